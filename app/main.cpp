@@ -1,0 +1,2 @@
+#include "engine/base/log.h"
+int main() { engine::Log::Info("kemu"); return 0; }

@@ -1,0 +1,55 @@
+# One helper per kind of target, so every target gets the same warnings and the
+# sanitizer build is a single switch (KEMU_SANITIZE).
+
+function(kemu_apply_flags target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(KEMU_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(KEMU_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# kemu_add_library(name DIR dir [DEPS ...] [INCLUDE_ROOT path])
+# Collects every .cpp below dir. INCLUDE_ROOT is what the target's own sources
+# and its users see as the include root.
+function(kemu_add_library name)
+  cmake_parse_arguments(ARG "" "DIR;INCLUDE_ROOT" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  kemu_apply_flags(${name})
+  if(KEMU_SANITIZE)
+    target_link_options(${name} INTERFACE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# kemu_add_executable(name SOURCES ... [DEPS ...])
+function(kemu_add_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  kemu_apply_flags(${name})
+endfunction()
+
+# kemu_add_test(name DIR dir [DEPS ...]): one GoogleTest binary from every
+# *_test.cpp below dir; each test case becomes its own ctest entry.
+function(kemu_add_test name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*_test.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KEMU_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KEMU_SHARED_DATA_DIR="${CMAKE_SOURCE_DIR}/../shared/data")
+  kemu_apply_flags(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120)
+endfunction()

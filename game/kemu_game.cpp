@@ -1,0 +1,1 @@
+// The game library; its parts live in the subsystem folders.

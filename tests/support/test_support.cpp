@@ -1,0 +1,1 @@
+// Shared test support: the test world and loopback servers.
