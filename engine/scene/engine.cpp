@@ -1,0 +1,338 @@
+#include "engine/scene/engine.h"
+
+#include <algorithm>
+#include <exception>
+#include <typeinfo>
+
+#include "engine/base/log.h"
+
+namespace engine {
+namespace {
+
+Engine* g_current = nullptr;
+
+template <typename Fn>
+void SafeCall(Component* c, const char* what, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& ex) {
+    Log::Error(std::string(what) + " of '" + c->name() + "' failed: " + ex.what());
+  } catch (...) {
+    Log::Error(std::string(what) + " of '" + c->name() + "' failed.");
+  }
+}
+
+template <typename T>
+void EraseValue(std::vector<T*>& v, const T* value) {
+  v.erase(std::remove(v.begin(), v.end(), value), v.end());
+}
+
+}  // namespace
+
+Engine::Engine(EngineOptions options) : clock_(options.clock) {
+  if (!clock_) {
+    ownedClock_ = std::make_unique<RealClock>();
+    clock_ = ownedClock_.get();
+  }
+  startClock_ = lastClock_ = clock_->Now();
+  scenes_ = std::make_unique<SceneManager>(*this);
+  previousCurrent_ = g_current;
+  g_current = this;
+}
+
+Engine::~Engine() {
+  Shutdown();
+  if (g_current == this) g_current = previousCurrent_;
+}
+
+Engine& Engine::Current() {
+  if (!g_current) {
+    Log::Error("No engine is running; create an engine before using scene services.");
+    std::terminate();
+  }
+  return *g_current;
+}
+
+Engine* Engine::CurrentOrNull() { return g_current; }
+
+void Engine::Boot(const std::string& firstScene) {
+  hooks_.Run(HookWave::SubsystemRegistration);
+  hooks_.Run(HookWave::BeforeSceneLoad);
+  scenes_->LoadSceneNow(firstScene);
+  hooks_.Run(HookWave::AfterSceneLoad);
+  booted_ = true;
+}
+
+// One frame. Components added while it runs start in the next frame's start
+// phase (or this frame's, when added before it); destruction requested while it
+// runs waits for the end of the frame, and a component marked for destruction
+// gets no further callbacks but OnDisable/OnDestroy.
+void Engine::Step() {
+  AdvanceClocks();                                // frame-quantised times for everyone below
+  routines_.SetCurrentFrame(times_.frameCount);
+  RunPhaseHooks(FramePhase::Input);               // this frame's touches, mouse and keys
+  scenes_->FinishDueLoads();                      // scene loads whose time has come
+  RunPhaseHooks(FramePhase::AsyncOperations);     // HTTP answers and other finished work
+  StartPending();                                 // Start before the first Update
+  RunUpdates(false);                              // Update by execution order
+  routines_.ResumeFramePhase(times_.frameCount);  // routines whose wait is over
+  RunUpdates(true);                               // LateUpdate by the same order
+  RunPhaseHooks(FramePhase::BeforeRender);        // cameras take their final pose
+  // Rendering would happen here; headless, what would be drawn is data.
+  routines_.ResumeEndOfFramePhase(times_.frameCount);
+  RunPhaseHooks(FramePhase::EndOfFrame);
+  DestroyMarked();                                // Destroy takes effect now
+}
+
+void Engine::AdvanceClocks() {
+  const double now = clock_->Now();
+  const double dt = std::max(0.0, now - lastClock_);
+  lastClock_ = now;
+  times_.unscaledTime = now - startClock_;
+  times_.unscaledDeltaTime = dt;
+  times_.deltaTime = std::min(dt, times_.maximumDeltaTime) * times_.timeScale;
+  times_.time += times_.deltaTime;
+  ++times_.frameCount;
+}
+
+void Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
+  phaseHooks_.emplace_back(phase, std::move(hook));
+}
+
+void Engine::RunPhaseHooks(FramePhase phase) {
+  auto hooks = phaseHooks_;
+  for (auto& [p, fn] : hooks)
+    if (p == phase) fn();
+}
+
+void Engine::StartPending() {
+  std::vector<Component*> waiting;
+  while (!pendingStart_.empty()) {
+    auto batch = std::move(pendingStart_);
+    pendingStart_.clear();
+    for (Component* c : batch) {
+      if (!c || c->destroyRequested_ || c->started_) {
+        if (c) c->queuedForStart_ = false;
+        continue;
+      }
+      if (!c->isActiveAndEnabled()) {
+        waiting.push_back(c);
+        continue;
+      }
+      c->queuedForStart_ = false;
+      c->started_ = true;
+      updatables_.push_back(c);
+      updatablesDirty_ = true;
+      SafeCall(c, "Start", [c] { c->Start(); });
+    }
+  }
+  pendingStart_ = std::move(waiting);
+}
+
+void Engine::SortUpdatables() {
+  updatables_.erase(std::remove(updatables_.begin(), updatables_.end(), nullptr), updatables_.end());
+  std::stable_sort(updatables_.begin(), updatables_.end(), [](const Component* a, const Component* b) {
+    const int oa = a->executionOrder(), ob = b->executionOrder();
+    return oa != ob ? oa < ob : a->creationIndex() < b->creationIndex();
+  });
+  updatablesDirty_ = false;
+}
+
+void Engine::RunUpdates(bool late) {
+  if (updatablesDirty_) SortUpdatables();
+  // Indexed: entries of components destroyed at once are nulled, never erased, here.
+  for (std::size_t i = 0; i < updatables_.size(); ++i) {
+    Component* c = updatables_[i];
+    if (!c || !c->isActiveAndEnabled()) continue;
+    if (late)
+      SafeCall(c, "LateUpdate", [c] { c->LateUpdate(); });
+    else
+      SafeCall(c, "Update", [c] { c->Update(); });
+  }
+}
+
+GameObject* Engine::CreateObject(std::string name, Transform* parent) {
+  auto obj = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject* raw = obj.get();
+  raw->sceneHandle_ = scenes_->handleForNewObjects();
+  objects_.push_back(std::move(obj));
+  if (parent) raw->transform().SetParent(parent, false);
+  return raw;
+}
+
+void Engine::OnComponentAttached(Component* c) {
+  if (scenes_->isBuilding()) {
+    deferredAwake_.push_back(c);
+    return;
+  }
+  if (c->gameObject().activeInHierarchy()) AwakeAndEnable(c);
+}
+
+void Engine::FlushDeferredAwake() {
+  auto batch = std::move(deferredAwake_);
+  deferredAwake_.clear();
+  for (Component* c : batch)
+    if (!c->destroyRequested_ && c->gameObject().activeInHierarchy()) AwakeAndEnable(c);
+}
+
+void Engine::AwakeAndEnable(Component* c) {
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    SafeCall(c, "Awake", [c] { c->Awake(); });
+  }
+  if (c->destroyRequested_ || !c->enabled_ || !c->gameObject().activeInHierarchy()) return;
+  if (!c->enabledCalled_) {
+    c->enabledCalled_ = true;
+    SafeCall(c, "OnEnable", [c] { c->OnEnable(); });
+  }
+  if (!c->started_ && !c->queuedForStart_) {
+    c->queuedForStart_ = true;
+    pendingStart_.push_back(c);
+  }
+}
+
+void Engine::DisableComponent(Component* c) {
+  if (!c->enabledCalled_) return;
+  c->enabledCalled_ = false;
+  SafeCall(c, "OnDisable", [c] { c->OnDisable(); });
+}
+
+void Engine::OnComponentEnabledChanged(Component* c, bool enabled) {
+  if (!c->awoken_ || !c->gameObject().activeInHierarchy() || c->destroyRequested_) return;
+  if (enabled)
+    AwakeAndEnable(c);
+  else
+    DisableComponent(c);
+}
+
+void Engine::OnActivationChanged(GameObject* obj, bool nowActive) {
+  if (scenes_->isBuilding() && nowActive) return;  // the scene's deferred awake handles it
+  std::vector<GameObject*> subtree{obj};
+  for (std::size_t i = 0; i < subtree.size(); ++i)
+    for (Transform* child : subtree[i]->transform().children())
+      if (child->gameObject().activeSelf()) subtree.push_back(&child->gameObject());
+  for (GameObject* o : subtree) {
+    for (const auto& up : o->components_) {
+      Component* c = up.get();
+      if (c->destroyRequested_) continue;
+      if (nowActive) {
+        AwakeAndEnable(c);
+      } else {
+        DisableComponent(c);
+        routines_.StopAllOf(c);
+      }
+    }
+  }
+}
+
+void Engine::Destroy(GameObject* obj) {
+  if (!obj || obj->destroyRequested_) return;
+  std::vector<GameObject*> subtree{obj};
+  for (std::size_t i = 0; i < subtree.size(); ++i) {
+    subtree[i]->destroyRequested_ = true;
+    for (Transform* child : subtree[i]->transform().children()) subtree.push_back(&child->gameObject());
+  }
+  doomedObjects_.push_back(obj);
+}
+
+void Engine::Destroy(Component* c) {
+  if (!c || c->destroyRequested_) return;
+  c->destroyRequested_ = true;
+  doomedComponents_.push_back(c);
+}
+
+void Engine::DestroyImmediate(GameObject* obj) {
+  if (!obj) return;
+  EraseValue(doomedObjects_, obj);
+  DestroyNow(obj);
+}
+
+void Engine::DestroyMarked() {
+  while (!doomedComponents_.empty() || !doomedObjects_.empty()) {
+    auto components = std::move(doomedComponents_);
+    doomedComponents_.clear();
+    for (Component* c : components) DestroyComponentNow(c);
+    auto objects = std::move(doomedObjects_);
+    doomedObjects_.clear();
+    for (GameObject* o : objects) DestroyNow(o);
+  }
+  if (updatablesDirty_ || std::find(updatables_.begin(), updatables_.end(), nullptr) != updatables_.end())
+    SortUpdatables();
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  GameObject& owner = c->gameObject();
+  auto it = std::find_if(owner.components_.begin(), owner.components_.end(),
+                         [c](const auto& p) { return p.get() == c; });
+  if (it == owner.components_.end()) return;
+  c->destroyRequested_ = true;
+  DisableComponent(c);
+  routines_.StopAllOf(c);
+  if (c->awoken_) SafeCall(c, "OnDestroy", [c] { c->OnDestroy(); });
+  c->life_.reset();
+  std::replace(updatables_.begin(), updatables_.end(), c, static_cast<Component*>(nullptr));
+  EraseValue(pendingStart_, c);
+  EraseValue(deferredAwake_, c);
+  EraseValue(doomedComponents_, c);
+  // Look again: OnDestroy may have added components to the same object.
+  it = std::find_if(owner.components_.begin(), owner.components_.end(), [c](const auto& p) { return p.get() == c; });
+  if (it != owner.components_.end()) owner.components_.erase(it);
+}
+
+void Engine::DestroyNow(GameObject* obj) {
+  auto found = std::find_if(objects_.begin(), objects_.end(), [obj](const auto& p) { return p.get() == obj; });
+  if (found == objects_.end()) return;
+  obj->destroyRequested_ = true;
+  auto children = obj->transform().children();
+  for (Transform* child : children) DestroyNow(&child->gameObject());
+  while (!obj->components_.empty()) DestroyComponentNow(obj->components_.back().get());
+  obj->transform().DetachFromParent();
+  obj->life_.reset();
+  EraseValue(doomedObjects_, obj);
+  auto it = std::find_if(objects_.begin(), objects_.end(), [obj](const auto& p) { return p.get() == obj; });
+  if (it != objects_.end()) objects_.erase(it);
+}
+
+void Engine::DontDestroyOnLoad(GameObject* obj) {
+  if (!obj) return;
+  Transform* root = obj->transform().root();
+  std::vector<Transform*> stack{root};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    t->gameObject().sceneHandle_ = scenes_->persistentScene()->handle();
+    for (Transform* c : t->children()) stack.push_back(c);
+  }
+}
+
+GameObject* Engine::Find(const std::string& name) const {
+  for (const auto& o : objects_)
+    if (!o->destroyRequested_ && o->name() == name && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+GameObject* Engine::FindWithTag(const std::string& tag) const {
+  for (const auto& o : objects_)
+    if (!o->destroyRequested_ && o->tag() == tag && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(const std::string& tag) const {
+  std::vector<GameObject*> out;
+  for (const auto& o : objects_)
+    if (!o->destroyRequested_ && o->tag() == tag && o->activeInHierarchy()) out.push_back(o.get());
+  return out;
+}
+
+void Engine::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  quitting.InvokeIsolated("[Engine] quitting");
+  while (!objects_.empty()) {
+    GameObject* root = objects_.back()->transform().root() ? &objects_.back()->transform().root()->gameObject()
+                                                             : objects_.back().get();
+    DestroyNow(root);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,138 @@
+#pragma once
+// The engine: owns the scene objects, the clocks, the routines and the scenes,
+// and steps the frame. One engine is "current" at a time (tests make a fresh
+// one each); static services of the game reach it through Engine::Current().
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/event.h"
+#include "engine/scene/clock.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/routine.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/start_hooks.h"
+#include "engine/scene/time.h"
+
+namespace engine {
+
+// The phases of one frame, in order. Hooks registered for a phase run at its
+// point of the frame (input backends, the HTTP client's answer queue).
+enum class FramePhase { Input, AsyncOperations, BeforeRender, EndOfFrame };
+
+struct EngineOptions {
+  Clock* clock = nullptr;  // not owned; nullptr: a RealClock owned by the engine
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  // --- start-up and the frame ---------------------------------------------
+  StartHooks& startHooks() { return hooks_; }
+  SceneManager& scenes() { return *scenes_; }
+  RoutineScheduler& routines() { return routines_; }
+  const FrameTimes& times() const { return times_; }
+  const Clock& clock() const { return *clock_; }
+  double realtimeSinceStartup() const { return clock_->Now() - startClock_; }
+
+  // Runs the first two hook waves, loads `firstScene` at once, then the third wave.
+  void Boot(const std::string& firstScene);
+  bool booted() const { return booted_; }
+  // Steps one frame (phases in engine.cpp).
+  void Step();
+  void AddPhaseHook(FramePhase phase, std::function<void()> hook);
+
+  // Asks the app to quit; the loop ends after this frame and Shutdown follows.
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  // Raises `quitting`, then destroys every object. Safe to call twice.
+  void Shutdown();
+
+  Event<> quitting;              // before the objects are destroyed on quit
+  Event<bool> applicationPause;  // true when the app goes to the background
+  Event<> lowMemory;             // the platform's low-memory notification
+
+  // --- objects --------------------------------------------------------------
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // Marks for destruction at the end of the frame (children with it).
+  void Destroy(GameObject* obj);
+  void Destroy(Component* c);
+  void DestroyImmediate(GameObject* obj);
+  // Moves the object's root to the persistent scene, kept across single loads.
+  void DontDestroyOnLoad(GameObject* obj);
+
+  GameObject* Find(const std::string& name) const;  // active objects only
+  GameObject* FindWithTag(const std::string& tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+  template <typename T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (const auto& o : objects_) {
+      if (o->destroyRequested_ || (!includeInactive && !o->activeInHierarchy())) continue;
+      if (auto* c = o->GetComponent<T>()) return c;
+    }
+    return nullptr;
+  }
+  template <typename T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (const auto& o : objects_) {
+      if (o->destroyRequested_ || (!includeInactive && !o->activeInHierarchy())) continue;
+      for (auto* c : o->GetComponents<T>()) out.push_back(c);
+    }
+    return out;
+  }
+  std::size_t objectCount() const { return objects_.size(); }
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+  // --- used by objects and components ----------------------------------------
+  void OnComponentAttached(Component* c);
+  void OnComponentEnabledChanged(Component* c, bool enabled);
+  void OnActivationChanged(GameObject* obj, bool nowActive);
+  void FlushDeferredAwake();
+  std::uint64_t NextCreationIndex() { return ++lastCreationIndex_; }
+
+ private:
+  void AdvanceClocks();
+  void RunPhaseHooks(FramePhase phase);
+  void StartPending();
+  void RunUpdates(bool late);
+  void DestroyMarked();
+  void DestroyNow(GameObject* obj);
+  void DestroyComponentNow(Component* c);
+  void AwakeAndEnable(Component* c);
+  void DisableComponent(Component* c);
+  void SortUpdatables();
+
+  std::unique_ptr<Clock> ownedClock_;
+  Clock* clock_;
+  double startClock_ = 0;
+  double lastClock_ = 0;
+  FrameTimes times_;
+  StartHooks hooks_;
+  RoutineScheduler routines_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> deferredAwake_;
+  std::vector<Component*> updatables_;
+  bool updatablesDirty_ = false;
+  std::vector<GameObject*> doomedObjects_;
+  std::vector<Component*> doomedComponents_;
+  std::vector<std::pair<FramePhase, std::function<void()>>> phaseHooks_;
+  std::uint64_t lastCreationIndex_ = 0;
+  bool booted_ = false;
+  bool quitRequested_ = false;
+  bool shutDown_ = false;
+  Engine* previousCurrent_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,167 @@
+#include "engine/scene/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_world.h"
+
+namespace engine {
+namespace {
+
+using kemu::test::TestWorld;
+
+// Records every callback with its component's label.
+struct Recorder : Component {
+  Recorder(std::vector<std::string>* log, std::string label, int order = 0)
+      : log_(log), label_(std::move(label)), order_(order) {}
+  int executionOrder() const override { return order_; }
+  void Awake() override { Add("Awake"); }
+  void OnEnable() override { Add("OnEnable"); }
+  void Start() override { Add("Start"); }
+  void Update() override { Add("Update"); }
+  void LateUpdate() override { Add("LateUpdate"); }
+  void OnDisable() override { Add("OnDisable"); }
+  void OnDestroy() override { Add("OnDestroy"); }
+  void Add(const std::string& what) { log_->push_back(label_ + "." + what); }
+  std::vector<std::string>* log_;
+  std::string label_;
+  int order_;
+};
+
+TEST(EngineFrameTest, PhasesRunInContractOrder) {
+  std::vector<std::string> log;  // outlives the world, whose shutdown still logs
+  TestWorld w;
+  auto* rec = w.engine().CreateObject("a")->AddComponent<Recorder>(&log, "a");
+  w.engine().AddPhaseHook(FramePhase::Input, [&] { log.push_back("input"); });
+  w.engine().AddPhaseHook(FramePhase::AsyncOperations, [&] { log.push_back("async"); });
+  w.engine().AddPhaseHook(FramePhase::BeforeRender, [&] { log.push_back("beforeRender"); });
+  rec->StartRoutine([](std::vector<std::string>* l) -> Routine {
+    co_await NextFrame();
+    l->push_back("routine");
+    co_await EndOfFrame();
+    l->push_back("endOfFrame");
+  }(&log));
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+  log.clear();
+  w.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"input", "async", "a.Start", "a.Update", "routine", "a.LateUpdate",
+                                           "beforeRender", "endOfFrame"}));
+}
+
+TEST(EngineFrameTest, UpdatesFollowExecutionOrderThenCreation) {
+  std::vector<std::string> log;  // outlives the world, whose shutdown still logs
+  TestWorld w;
+  w.engine().CreateObject("late")->AddComponent<Recorder>(&log, "late", 100);
+  w.engine().CreateObject("first")->AddComponent<Recorder>(&log, "first", -1000);
+  w.engine().CreateObject("b")->AddComponent<Recorder>(&log, "b");
+  w.engine().CreateObject("c")->AddComponent<Recorder>(&log, "c");
+  w.Step();
+  log.clear();
+  w.Step();
+  std::vector<std::string> updates;
+  for (auto& l : log)
+    if (l.ends_with(".Update")) updates.push_back(l);
+  EXPECT_EQ(updates, (std::vector<std::string>{"first.Update", "b.Update", "c.Update", "late.Update"}));
+}
+
+struct Spawner : Component {
+  std::vector<std::string>* log;
+  explicit Spawner(std::vector<std::string>* l) : log(l) {}
+  bool spawned = false;
+  void Update() override {
+    if (spawned) return;
+    spawned = true;
+    gameObject().engine().CreateObject("child")->AddComponent<Recorder>(log, "new");
+  }
+};
+
+TEST(EngineFrameTest, ComponentAddedDuringUpdateStartsNextFrame) {
+  std::vector<std::string> log;  // outlives the world, whose shutdown still logs
+  TestWorld w;
+  w.engine().CreateObject("s")->AddComponent<Spawner>(&log);
+  w.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"new.Awake", "new.OnEnable"}));
+  log.clear();
+  w.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"new.Start", "new.Update", "new.LateUpdate"}));
+}
+
+TEST(EngineFrameTest, DestroyTakesEffectAtEndOfFrameAndRefsGoEmpty) {
+  std::vector<std::string> log;  // outlives the world, whose shutdown still logs
+  TestWorld w;
+  GameObject* obj = w.engine().CreateObject("victim");
+  auto* rec = obj->AddComponent<Recorder>(&log, "v");
+  GameObject* child = w.engine().CreateObject("child", &obj->transform());
+  Ref<GameObject> objRef(obj), childRef(child);
+  Ref<Recorder> recRef(rec);
+  const ObjectId oldId = obj->id();
+  w.Step();
+  w.engine().Destroy(obj);
+  EXPECT_TRUE(objRef.isValid());  // still there until the end of the frame
+  EXPECT_EQ(w.engine().Find("victim"), nullptr);
+  log.clear();
+  w.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"v.OnDisable", "v.OnDestroy"}));  // no Update once marked
+  EXPECT_FALSE(objRef.isValid());
+  EXPECT_FALSE(childRef.isValid());
+  EXPECT_FALSE(recRef.isValid());
+  EXPECT_GT(w.engine().CreateObject("next")->id(), oldId);  // ids are never reused
+}
+
+TEST(EngineFrameTest, DeactivationDisablesAndStopsRoutinesReactivationEnables) {
+  std::vector<std::string> log;  // outlives the world, whose shutdown still logs
+  TestWorld w;
+  GameObject* parent = w.engine().CreateObject("p");
+  GameObject* child = w.engine().CreateObject("c", &parent->transform());
+  auto* rec = child->AddComponent<Recorder>(&log, "c");
+  int ticks = 0;
+  rec->StartRoutine([](int* t) -> Routine {
+    for (;;) {
+      ++*t;
+      co_await NextFrame();
+    }
+  }(&ticks));
+  w.Step();
+  log.clear();
+  parent->SetActive(false);
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_EQ(w.engine().routines().CountOf(rec), 0u);
+  const int before = ticks;
+  w.StepFrames(3);
+  EXPECT_EQ(ticks, before);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.OnDisable"}));
+  log.clear();
+  parent->SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.OnEnable"}));
+}
+
+TEST(EngineFrameTest, ClocksCapGameDeltaButNotUnscaled) {
+  TestWorld w;
+  w.Step(0.5);
+  EXPECT_DOUBLE_EQ(Time::unscaledDeltaTime(), 0.5);
+  EXPECT_NEAR(Time::deltaTime(), 1.0 / 3.0, 1e-9);
+  EXPECT_DOUBLE_EQ(Time::unscaledTime(), 0.5);
+  w.clock().Advance(0.25);  // real time moves between frames; frame times do not
+  EXPECT_DOUBLE_EQ(Time::unscaledTime(), 0.5);
+  EXPECT_DOUBLE_EQ(Time::realtimeSinceStartup(), 0.75);
+}
+
+TEST(EngineFrameTest, FindByNameTagAndType) {
+  std::vector<std::string> log;  // outlives the world, whose shutdown still logs
+  TestWorld w;
+  GameObject* map = w.engine().CreateObject("Map");
+  map->SetTag("Map");
+  map->AddComponent<Recorder>(&log, "m");
+  GameObject* hidden = w.engine().CreateObject("Hidden");
+  hidden->AddComponent<Recorder>(&log, "h");
+  hidden->SetActive(false);
+  EXPECT_EQ(w.engine().FindWithTag("Map"), map);
+  EXPECT_EQ(w.engine().Find("Hidden"), nullptr);
+  EXPECT_EQ(w.engine().FindObjectsOfType<Recorder>().size(), 1u);
+  EXPECT_EQ(w.engine().FindObjectsOfType<Recorder>(true).size(), 2u);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,102 @@
+#include "engine/scene/scene_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/engine.h"
+#include "tests/support/test_world.h"
+
+namespace engine {
+namespace {
+
+using kemu::test::TestWorld;
+
+struct Marker : Component {
+  std::vector<std::string>* log;
+  int value = 0;
+  explicit Marker(std::vector<std::string>* l) : log(l) {}
+  void Awake() override { log->push_back(name() + ".Awake value=" + std::to_string(value)); }
+};
+
+struct SceneManagerTest : ::testing::Test {
+  TestWorld w;
+  std::vector<std::string> log;
+  void SetUp() override {
+    auto builder = [this](const std::string& objName) {
+      return [this, objName](Engine& e, Scene&) {
+        auto* m = e.CreateObject(objName)->AddComponent<Marker>(&log);
+        m->value = 7;  // set by the builder before Awake runs
+      };
+    };
+    w.engine().scenes().registry().Register("A", builder("a"));
+    w.engine().scenes().registry().Register("B", SceneDef{builder("b"), 1.0});
+    w.engine().scenes().registry().Register("Overlay", builder("overlay"));
+  }
+};
+
+TEST_F(SceneManagerTest, BuilderFieldsAreSetBeforeAwake) {
+  w.engine().Boot("A");
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Awake value=7"}));
+  EXPECT_EQ(w.engine().scenes().activeScene()->name(), "A");
+}
+
+TEST_F(SceneManagerTest, SingleLoadReplacesAllButPersistent) {
+  w.engine().Boot("A");
+  GameObject* keeper = w.engine().CreateObject("keeper");
+  w.engine().DontDestroyOnLoad(keeper);
+  Ref<GameObject> a = w.engine().Find("a");
+  auto op = w.engine().scenes().LoadSceneAsync("B");
+  ASSERT_NE(op, nullptr);
+  w.StepFor(0.5);
+  EXPECT_FALSE(op->isDone());  // B takes one second to load
+  w.StepFor(0.6);
+  EXPECT_TRUE(op->isDone());
+  EXPECT_FALSE(a.isValid());
+  EXPECT_NE(w.engine().Find("keeper"), nullptr);
+  EXPECT_NE(w.engine().Find("b"), nullptr);
+  EXPECT_EQ(w.engine().Find("b")->scene()->name(), "B");
+  EXPECT_TRUE(w.engine().Find("keeper")->scene()->isPersistent());
+}
+
+TEST_F(SceneManagerTest, AdditiveLoadStacksAndUnloads) {
+  w.engine().Boot("A");
+  std::vector<std::string> loaded;
+  w.engine().scenes().sceneLoaded.Subscribe([&](Scene& s, LoadSceneMode) { loaded.push_back(s.name()); });
+  auto op = w.engine().scenes().LoadSceneAsync("Overlay", LoadSceneMode::Additive);
+  EXPECT_FALSE(op->isDone());
+  w.Step();
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Overlay"}));
+  EXPECT_NE(w.engine().Find("a"), nullptr);
+  EXPECT_EQ(w.engine().scenes().activeScene()->name(), "A");
+  auto un = w.engine().scenes().UnloadSceneAsync("Overlay");
+  w.Step();
+  EXPECT_TRUE(un->isDone());
+  EXPECT_EQ(w.engine().Find("overlay"), nullptr);
+}
+
+TEST_F(SceneManagerTest, UnknownSceneFailsToStart) {
+  LogCapture capture;
+  w.engine().Boot("A");
+  EXPECT_EQ(w.engine().scenes().LoadSceneAsync("Nope"), nullptr);
+  EXPECT_EQ(capture.count(LogLevel::Error, "'Nope'"), 1);
+}
+
+TEST_F(SceneManagerTest, StartHookWavesRunAroundTheFirstLoad) {
+  std::vector<std::string> order;
+  auto& hooks = w.engine().startHooks();
+  hooks.Add(HookWave::AfterSceneLoad, "after", [&] {
+    order.push_back(std::string("after:") + (w.engine().Find("a") ? "scene" : "none"));
+  });
+  hooks.Add(HookWave::BeforeSceneLoad, "before", [&] {
+    order.push_back(std::string("before:") + (w.engine().Find("a") ? "scene" : "none"));
+  });
+  hooks.Add(HookWave::SubsystemRegistration, "reset", [&] { order.push_back("reset"); });
+  w.engine().Boot("A");
+  EXPECT_EQ(order, (std::vector<std::string>{"reset", "before:none", "after:scene"}));
+}
+
+}  // namespace
+}  // namespace engine
