@@ -1,0 +1,43 @@
+#include "engine/ui/canvas/canvas.h"
+
+#include <cmath>
+
+#include "engine/scene/game_object.h"
+
+namespace engine {
+namespace {
+
+std::function<Vector2()>& ScreenSizeProvider() {
+  static std::function<Vector2()> provider;
+  return provider;
+}
+
+}  // namespace
+
+Vector2 Canvas::screenSize() {
+  auto& p = ScreenSizeProvider();
+  return p ? p() : Vector2{1080, 2340};
+}
+
+void Canvas::SetScreenSizeProvider(std::function<Vector2()> provider) { ScreenSizeProvider() = std::move(provider); }
+
+float Canvas::scaleFactor() const {
+  const auto* scaler = gameObject().GetComponent<CanvasScaler>();
+  return scaler ? scaler->ScaleFor(screenSize()) : 1.0f;
+}
+
+Rect Canvas::rootRect() const {
+  const Vector2 screen = screenSize();
+  const float s = scaleFactor();
+  return {0, 0, screen.x / s, screen.y / s};
+}
+
+float CanvasScaler::ScaleFor(Vector2 screen) const {
+  if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+  const float logW = std::log2(screen.x / referenceResolution.x);
+  const float logH = std::log2(screen.y / referenceResolution.y);
+  return std::pow(2.0f, LerpUnclamped(logW, logH, Clamp01(matchWidthOrHeight)));
+}
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+// Pointer hits over every canvas: canvases by sorting order (higher first),
+// inside a canvas the later-drawn element first. An element is a hit when it
+// is active, a raycast target, its screen rect holds the point and no
+// opacity group above it stops pointer hits.
+
+#include <vector>
+
+#include "engine/base/math.h"
+
+namespace engine {
+
+class Engine;
+class Graphic;
+
+class UIHitTest {
+ public:
+  // Every hit under the point, topmost first.
+  static std::vector<Graphic*> RaycastAll(Engine& engine, Vector2 screenPoint);
+  static bool IsScreenPointOverUI(Engine& engine, Vector2 screenPoint);
+  // Clicks the topmost hit's nearest button; returns whether one took it.
+  static bool Tap(Engine& engine, Vector2 screenPoint);
+};
+
+}  // namespace engine

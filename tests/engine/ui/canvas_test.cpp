@@ -1,0 +1,100 @@
+#include "engine/ui/canvas/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/engine.h"
+#include "engine/ui/canvas/button.h"
+#include "engine/ui/canvas/canvas_group.h"
+#include "engine/ui/canvas/graphic.h"
+#include "engine/ui/canvas/rect_transform.h"
+#include "engine/ui/canvas/ui_hit_test.h"
+#include "tests/support/test_world.h"
+
+namespace engine {
+namespace {
+
+using kemu::test::TestWorld;
+
+struct CanvasTest : ::testing::Test {
+  TestWorld w;
+  void SetUp() override { Canvas::SetScreenSizeProvider([] { return Vector2{1080, 2340}; }); }
+  void TearDown() override { Canvas::SetScreenSizeProvider(nullptr); }
+
+  GameObject* MakeCanvas(int order, Vector2 ref = {1080, 2340}) {
+    GameObject* o = w.engine().CreateObject("canvas");
+    auto* c = o->AddComponent<Canvas>();
+    c->sortingOrder = order;
+    auto* s = o->AddComponent<CanvasScaler>();
+    s->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    s->referenceResolution = ref;
+    s->matchWidthOrHeight = 0.5f;
+    o->AddComponent<RectTransform>();
+    return o;
+  }
+  Image* MakeImage(GameObject* parent, Vector2 anchorMin, Vector2 anchorMax) {
+    GameObject* o = w.engine().CreateObject("img", &parent->transform());
+    auto* rt = o->AddComponent<RectTransform>();
+    rt->SetAnchors(anchorMin, anchorMax);
+    rt->sizeDelta = {};
+    return o->AddComponent<Image>();
+  }
+};
+
+TEST_F(CanvasTest, ScalerMatchesWidthAndHeightHalfAndHalf) {
+  GameObject* c = MakeCanvas(0, {1080, 2340});
+  EXPECT_NEAR(c->GetComponent<Canvas>()->scaleFactor(), 1.0f, 1e-5f);
+  Canvas::SetScreenSizeProvider([] { return Vector2{540, 2340}; });
+  // Half as wide, as tall: 2^((log2 0.5 + log2 1) / 2) = 0.7071.
+  EXPECT_NEAR(c->GetComponent<Canvas>()->scaleFactor(), 0.70710678f, 1e-5f);
+}
+
+TEST_F(CanvasTest, AnchoredRectsAndOffsets) {
+  GameObject* c = MakeCanvas(0);
+  GameObject* o = w.engine().CreateObject("top", &c->transform());
+  auto* rt = o->AddComponent<RectTransform>();
+  rt->SetAnchors({0.5f, 1}, {0.5f, 1});
+  rt->pivot = {0.5f, 1};
+  rt->sizeDelta = {940, 86};
+  rt->anchoredPosition = {0, -515};
+  Rect r = rt->ScreenRect();
+  EXPECT_NEAR(r.x, 70, 1e-3);
+  EXPECT_NEAR(r.yMax(), 2340 - 515, 1e-3);
+  EXPECT_NEAR(r.height, 86, 1e-3);
+  rt->StretchToParent();
+  EXPECT_EQ(rt->offsetMin(), Vector2(0, 0));
+  EXPECT_NEAR(rt->ScreenRect().width, 1080, 1e-3);
+}
+
+TEST_F(CanvasTest, HitTestHonoursSortOrderTargetsAndGroups) {
+  GameObject* low = MakeCanvas(0);
+  GameObject* high = MakeCanvas(999);
+  Image* under = MakeImage(low, {0, 0}, {1, 1});
+  Image* over = MakeImage(high, {0, 0}, {1, 0.5f});
+  const Vector2 bottom{500, 100}, top{500, 2000};
+  EXPECT_EQ(UIHitTest::RaycastAll(w.engine(), bottom).front(), over);
+  EXPECT_EQ(UIHitTest::RaycastAll(w.engine(), top).front(), under);
+
+  over->raycastTarget = false;
+  EXPECT_EQ(UIHitTest::RaycastAll(w.engine(), bottom).front(), under);
+  over->raycastTarget = true;
+  auto* group = high->AddComponent<CanvasGroup>();
+  group->blocksRaycasts = false;
+  EXPECT_EQ(UIHitTest::RaycastAll(w.engine(), bottom).front(), under);
+  low->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+  EXPECT_FALSE(UIHitTest::IsScreenPointOverUI(w.engine(), bottom));
+}
+
+TEST_F(CanvasTest, TapClicksTheTopmostButtonOnlyWhenInteractable) {
+  GameObject* c = MakeCanvas(0);
+  Image* img = MakeImage(c, {0, 0}, {1, 1});
+  auto* button = img->gameObject().AddComponent<Button>();
+  int clicks = 0;
+  button->onClick.Subscribe([&] { ++clicks; });
+  EXPECT_TRUE(UIHitTest::Tap(w.engine(), {10, 10}));
+  c->AddComponent<CanvasGroup>()->interactable = false;
+  EXPECT_FALSE(UIHitTest::Tap(w.engine(), {10, 10}));
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace engine
