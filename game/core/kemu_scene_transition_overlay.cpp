@@ -1,0 +1,158 @@
+// Building the transition's overlay: the fade image and the loading card.
+
+#include <memory>
+
+#include "engine/render/texture.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/canvas/canvas.h"
+#include "engine/ui/canvas/canvas_group.h"
+#include "engine/ui/canvas/graphic.h"
+#include "engine/ui/canvas/rect_transform.h"
+#include "game/core/kemu_brand_colors.h"
+#include "game/core/kemu_scene_transition.h"
+#include "game/core/kemu_store_port.h"
+
+namespace kemu {
+namespace {
+
+using engine::Vector2;
+
+constexpr int kCanvasOrden = 999;
+constexpr Vector2 kResolucionReferencia{1080, 2340};
+
+engine::GameObject* Hijo(engine::GameObject& padre, const char* nombre) {
+  engine::GameObject* o = padre.engine().CreateObject(nombre, &padre.transform());
+  o->AddComponent<engine::RectTransform>();
+  return o;
+}
+
+engine::RectTransform& Arriba(engine::GameObject& o, Vector2 tam, Vector2 pos) {
+  auto& rt = *o.GetComponent<engine::RectTransform>();
+  rt.SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
+  rt.pivot = {0.5f, 1.0f};
+  rt.sizeDelta = tam;
+  rt.anchoredPosition = pos;
+  return rt;
+}
+
+// A vertical gradient from the bottom colour (row 0) to the top one (row 63).
+std::shared_ptr<engine::Sprite> Degradado() {
+  auto tex = std::make_shared<engine::Texture2D>(1, 64, engine::TextureFormat::RGBA32);
+  tex->wrapMode = engine::TextureWrapMode::Clamp;
+  tex->SetName("KemuTransitionGradient");
+  const engine::Color abajo = KemuSceneTransition::FondoAbajo, arriba = KemuSceneTransition::FondoArriba;
+  for (int i = 0; i < 64; ++i) tex->SetPixel(0, i, abajo + (arriba - abajo) * (i / 63.0f));
+  tex->Apply();
+  return engine::Sprite::Create(tex, {0, 0, 1, 64}, {0.5f, 0.5f});
+}
+
+}  // namespace
+
+void KemuSceneTransition::Llenar(engine::RectTransform& rt) { rt.StretchToParent(); }
+
+void KemuSceneTransition::ConstruirOverlay() {
+  engine::GameObject& raiz = gameObject();
+  auto* canvas = raiz.AddComponent<engine::Canvas>();
+  canvas->sortingOrder = kCanvasOrden;
+  canvas->receivesPointerHits = true;
+  auto* scaler = raiz.AddComponent<engine::CanvasScaler>();
+  scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+  scaler->referenceResolution = kResolucionReferencia;
+  scaler->matchWidthOrHeight = 0.5f;
+  raiz.AddComponent<engine::RectTransform>();
+  auto* grupo = raiz.AddComponent<engine::CanvasGroup>();
+  grupo->alpha = 0;
+  grupo->blocksRaycasts = false;
+  grupo->interactable = false;
+  _grupo = grupo;
+
+  engine::GameObject* fundido = Hijo(raiz, "Fundido");
+  Llenar(*fundido->GetComponent<engine::RectTransform>());
+  auto* img = fundido->AddComponent<engine::Image>();
+  img->color = ColorFundido;
+  img->raycastTarget = true;  // swallows touches while the group blocks input
+
+  ConstruirMarca(raiz);
+}
+
+void KemuSceneTransition::ConstruirMarca(engine::GameObject& padre) {
+  engine::GameObject* marca = Hijo(padre, "Marca");
+  Llenar(*marca->GetComponent<engine::RectTransform>());
+  auto* grupo = marca->AddComponent<engine::CanvasGroup>();
+  grupo->alpha = 0;
+  grupo->blocksRaycasts = false;
+  grupo->interactable = false;
+  _marcaGrupo = grupo;
+
+  engine::GameObject* fondo = Hijo(*marca, "Fondo");
+  Llenar(*fondo->GetComponent<engine::RectTransform>());
+  auto* fondoImg = fondo->AddComponent<engine::Image>();
+  fondoImg->sprite = Degradado();
+  fondoImg->raycastTarget = false;
+
+  if (auto logo = KemuStorePort::LoadSprite(LogoRecurso)) {
+    engine::GameObject* o = Hijo(*marca, "Logo");
+    Arriba(*o, {250, 250}, {0, -235});
+    auto* logoImg = o->AddComponent<engine::Image>();
+    logoImg->sprite = std::move(logo);
+    logoImg->preserveAspect = true;
+    logoImg->raycastTarget = false;
+  } else {
+    NuevoTexto(*marca, "LogoTexto", "KeMu", 150, engine::FontStyle::Bold, KeMuBrandColors::Azul, {0.1f, 0.88f},
+               {0.9f, 0.95f}, engine::TextAnchor::MiddleCenter);
+  }
+
+  engine::Text* sub = NuevoTexto(*marca, "Subtitulo", "", 52, engine::FontStyle::Normal,
+                                 {0.96f, 0.99f, 0.97f, 0.9f}, {0.5f, 1}, {0.5f, 1}, engine::TextAnchor::MiddleCenter);
+  Arriba(sub->gameObject(), {940, 86}, {0, -515});
+  _subtitulo = sub;
+  engine::Text* lema = NuevoTexto(*marca, "Lema", "", 40, engine::FontStyle::Italic, KeMuBrandColors::Amarillo,
+                                  {0.5f, 1}, {0.5f, 1}, engine::TextAnchor::MiddleCenter);
+  Arriba(lema->gameObject(), {940, 70}, {0, -620});
+  _lema = lema;
+
+  engine::GameObject* pista = Hijo(*marca, "Pista");
+  auto& pistaRt = *pista->GetComponent<engine::RectTransform>();
+  pistaRt.SetAnchors({0.5f, 0}, {0.5f, 0});
+  pistaRt.pivot = {0.5f, 0};
+  pistaRt.sizeDelta = {800, 28};
+  pistaRt.anchoredPosition = {0, 370};
+  auto* pistaImg = pista->AddComponent<engine::Image>();
+  pistaImg->color = {1, 1, 1, 0.16f};
+  pistaImg->raycastTarget = false;
+
+  engine::GameObject* segmento = Hijo(*pista, "Segmento");
+  auto& segRt = *segmento->GetComponent<engine::RectTransform>();
+  segRt.SetAnchors({0, 0}, {0, 1});
+  segRt.pivot = {0, 0.5f};
+  segRt.sizeDelta = {280, 0};
+  segRt.anchoredPosition = {0, 0};
+  auto* segImg = segmento->AddComponent<engine::Image>();
+  segImg->color = KeMuBrandColors::Azul;
+  segImg->raycastTarget = false;
+  _barraMovil = &segRt;
+}
+
+engine::Text* KemuSceneTransition::NuevoTexto(engine::GameObject& padre, const std::string& nombre,
+                                              const std::string& contenido, int tam, engine::FontStyle estilo,
+                                              engine::Color color, Vector2 anchorMin, Vector2 anchorMax,
+                                              engine::TextAnchor alineacion) {
+  engine::GameObject* o = padre.engine().CreateObject(nombre, &padre.transform());
+  auto* rt = o->AddComponent<engine::RectTransform>();
+  rt->SetAnchors(anchorMin, anchorMax);
+  rt->sizeDelta = {};
+  rt->anchoredPosition = {};
+  auto* text = o->AddComponent<engine::Text>();
+  text->text = contenido;
+  text->font = "builtin";
+  text->fontSize = tam;
+  text->fontStyle = estilo;
+  text->color = color;
+  text->alignment = alineacion;
+  text->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+  text->verticalOverflow = engine::VerticalWrapMode::Overflow;
+  text->raycastTarget = false;
+  return text;
+}
+
+}  // namespace kemu
