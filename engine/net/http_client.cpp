@@ -1,5 +1,7 @@
 #include "engine/net/http_client.h"
 
+#include <atomic>
+
 #include <exception>
 #include <utility>
 
@@ -35,7 +37,13 @@ void RunGuarded(HttpOperation& operation, HttpResponse response) {
 
 HttpClient::HttpClient() : worker_(std::make_shared<HttpWorker>()) {}
 
+namespace {
+std::atomic<HttpClient*> g_shared{nullptr};
+}  // namespace
+
 HttpClient::~HttpClient() {
+  HttpClient* self = this;
+  g_shared.compare_exchange_strong(self, nullptr);
   worker_->Stop();
   for (auto& [id, operation] : pending_) operation->Abandon("the HTTP client shut down");
   pending_.clear();
@@ -43,8 +51,11 @@ HttpClient::~HttpClient() {
 
 HttpClient& HttpClient::Shared() {
   static HttpClient client;
+  g_shared.store(&client);
   return client;
 }
+
+HttpClient* HttpClient::SharedIfCreated() { return g_shared.load(); }
 
 std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, HttpCallback onDone,
                                                 std::weak_ptr<void> owner) {

@@ -36,6 +36,9 @@ class HttpClient {
 
   // The process-wide client, created on first use.
   static HttpClient& Shared();
+  // The process-wide client when something has used it, else nullptr; the
+  // frame delivers its answers without creating it.
+  static HttpClient* SharedIfCreated();
 
   // Starts an exchange. `onDone` (optional) runs in DeliverCompleted with the
   // answer. When `owner` is given and has expired by then, the answer is

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "engine/base/log.h"
+#include "engine/net/http_client.h"
 
 namespace engine {
 namespace {
@@ -72,6 +73,7 @@ void Engine::Step() {
   routines_.SetCurrentFrame(times_.frameCount);
   RunPhaseHooks(FramePhase::Input);               // this frame's touches, mouse and keys
   scenes_->FinishDueLoads();                      // scene loads whose time has come
+  if (auto* http = HttpClient::SharedIfCreated()) http->DeliverCompleted();  // HTTP answers
   RunPhaseHooks(FramePhase::AsyncOperations);     // HTTP answers and other finished work
   StartPending();                                 // Start before the first Update
   RunUpdates(false);                              // Update by execution order
