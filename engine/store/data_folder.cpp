@@ -135,6 +135,12 @@ std::optional<std::string> DataFolder::ReadText(std::string_view name) const {
     if (errno != ENOENT) LogFileError("read", path, errno);
     return std::nullopt;
   }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Log::Error("[DataFolder] '" + path + "' is not a regular file; move it out of the data folder.");
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string text;
   char buffer[16384];
   for (;;) {
