@@ -53,6 +53,17 @@ std::optional<std::int32_t> DecodeInt(const Json& json) {
   return static_cast<std::int32_t>(value);
 }
 
+std::optional<std::variant<std::int32_t, float, std::string>> DecodeRecord(const std::string& type, const Json& json) {
+  if (type == "int") {
+    if (auto value = DecodeInt(json)) return *value;
+  } else if (type == "float") {
+    if (auto value = DecodeFloat(json)) return *value;
+  } else if (type == "string" && json.is_string()) {
+    return json.get<std::string>();
+  }
+  return std::nullopt;
+}
+
 template <class T, class Values>
 T GetAs(const Values& values, std::string_view key, T defaultValue) {
   const auto it = values.find(key);
@@ -92,16 +103,7 @@ void PreferenceStore::Load() {
     return KeepCorruptFile("its format is not " + std::to_string(kFormat));
   for (const auto& [key, record] : doc["values"].items()) {
     if (!record.is_object() || record.size() != 1) return KeepCorruptFile("the value of '" + key + "' is malformed");
-    const std::string& type = record.begin().key();
-    const Json& json = record.begin().value();
-    std::optional<Value> value;
-    if (type == "int") {
-      if (auto v = DecodeInt(json)) value = *v;
-    } else if (type == "float") {
-      if (auto v = DecodeFloat(json)) value = *v;
-    } else if (type == "string" && json.is_string()) {
-      value = json.get<std::string>();
-    }
+    std::optional<Value> value = DecodeRecord(record.begin().key(), record.begin().value());
     if (!value) return KeepCorruptFile("the value of '" + key + "' is malformed");
     values_.emplace(key, std::move(*value));
   }
