@@ -114,6 +114,8 @@ ServiceSlot<DeviceInfo>& Slot() {
 
 void Device::Use(DeviceInfo* info) { Slot().Use(info); }
 
+DeviceInfo* Device::Current() { return Slot().Peek(); }
+
 DeviceInfo& Device::Get() {
   if (DeviceInfo* info = Slot().Get()) return *info;
   static DeviceInfo fallback;

@@ -105,6 +105,7 @@ class DeviceInfo {
 class Device {
  public:
   static void Use(DeviceInfo* info);
+  static DeviceInfo* Current();  // the installed one, or nullptr (nothing logged)
   static DeviceInfo& Get();
 };
 

@@ -1,7 +1,7 @@
 #include "engine/device/url_opener.h"
 
 #include "engine/base/log.h"
-#include "tests/engine/store/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

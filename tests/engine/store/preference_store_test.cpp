@@ -2,7 +2,7 @@
 
 #include "engine/base/log.h"
 #include "engine/store/data_folder.h"
-#include "tests/engine/store/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
