@@ -12,8 +12,6 @@
 #include "engine/base/log.h"
 #include "engine/scene/engine.h"
 #include "game/core/kemu_app_options.h"
-#include "game/core/kemu_device_port.h"
-#include "game/core/kemu_store_port.h"
 #include "game/kemu_start_hooks.h"
 #include "game/scenes/kemu_scenes.h"
 
@@ -29,8 +27,8 @@ void PrintToStdout(engine::LogLevel level, std::string_view text) {
   std::fflush(stdout);
 }
 
-std::chrono::steady_clock::duration FramePeriod() {
-  const int fps = kemu::KemuDevicePort::Settings().targetFrameRate;
+std::chrono::steady_clock::duration FramePeriod(engine::Engine& engine) {
+  const int fps = engine.device().targetFrameRate();
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 60)));
 }
@@ -39,7 +37,7 @@ void RunLoop(engine::Engine& engine, long long frames) {
   auto next = std::chrono::steady_clock::now();
   for (long long n = 0; !g_stop && !engine.quitRequested() && (frames < 0 || n < frames); ++n) {
     engine.Step();
-    next += FramePeriod();
+    next += FramePeriod(engine);
     const auto now = std::chrono::steady_clock::now();
     if (next < now) next = now;  // a slow frame does not make the next ones rush
     std::this_thread::sleep_until(next);
@@ -55,11 +53,13 @@ int main(int argc, char** argv) {
     return args.exitCode();
   }
   engine::Log::SetSink(PrintToStdout);
-  if (!args.options.dataDir.empty()) kemu::KemuStorePort::SetPersistentDataPath(args.options.dataDir);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  engine::Engine engine;
+  engine::EngineOptions options;
+  options.dataPath = args.options.dataDir;
+  options.resourcesRoot = KEMU_RESOURCES_DIR;
+  engine::Engine engine(options);
   kemu::RegisterStartHooks(engine);
   kemu::RegisterScenes(engine.scenes().registry());
   engine.Boot(kemu::PrimeraEscena);

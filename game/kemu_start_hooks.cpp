@@ -3,10 +3,8 @@
 #include "engine/scene/engine.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/kemu_device_memory.h"
-#include "game/core/kemu_device_port.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
 #include "game/core/kemu_scene_transition.h"
-#include "game/core/kemu_store_port.h"
 #include "game/core/localization_settings.h"
 #include "game/core/mobile_performance_bootstrap.h"
 #include "game/core/screen_orientation_lock.h"
@@ -19,8 +17,6 @@ using engine::HookWave;
 
 void RegisterResets(engine::StartHooks& h) {
   const auto wave = HookWave::SubsystemRegistration;
-  h.Add(wave, "KemuDevicePort.ResetStatics", KemuDevicePort::ResetStatics);
-  h.Add(wave, "KemuStorePort.ResetStatics", KemuStorePort::ResetStatics);
   h.Add(wave, "KemuDeviceMemory.ResetStatics", KemuDeviceMemory::ResetStatics);
   h.Add(wave, "KemuDiagnosticoPantalla.ResetStatics", KemuDiagnosticoPantalla::ResetStatics);
   h.Add(wave, "KemuSceneTransition.ResetStatics", KemuSceneTransition::ResetStatics);

@@ -3,7 +3,7 @@
 #include <map>
 #include <optional>
 
-#include "game/core/kemu_store_port.h"
+#include "engine/store/resources.h"
 #include "game/core/localization_settings.h"
 #include "game/core/ui_strings.h"
 
@@ -21,8 +21,9 @@ const Lookup& Table() {
   auto& slot = LookupSlot();
   if (slot) return *slot;
   slot.emplace();
-  for (const KemuTextAsset& asset : KemuStorePort::LoadTextAssets(DialogueLocalization::ResourcesPath, ".json")) {
-    auto t = DialogueTranslationSO::FromJson(asset.name, asset.text);
+  for (const engine::TextAssetPtr& asset : engine::Resources::LoadAll(DialogueLocalization::ResourcesPath)) {
+    const auto doc = asset ? engine::ParseJson(*asset) : std::nullopt;
+    auto t = doc ? DialogueTranslationSO::FromJson(asset->name, *doc) : std::nullopt;
     if (!t || t->sourceDialogue.empty()) continue;
     slot->try_emplace(t->sourceDialogue, std::move(*t));  // the first loaded wins
   }

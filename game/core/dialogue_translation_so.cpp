@@ -56,8 +56,7 @@ std::string DialogueTranslationSO::GetVoiceClip(DialogueLanguage language) const
 }
 
 std::optional<DialogueTranslationSO> DialogueTranslationSO::FromJson(std::string_view assetName,
-                                                                     std::string_view json) {
-  const auto doc = nlohmann::json::parse(json, nullptr, false);
+                                                                     const nlohmann::json& doc) {
   if (!doc.is_object()) {
     engine::Log::Warning("[DialogueLocalization] La traduccion '" + std::string(assetName) +
                          "' no es un objeto JSON; se ignora.");

@@ -9,6 +9,8 @@
 // Blank fields fall back to the Spanish source.
 
 #include <optional>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +42,7 @@ struct DialogueTranslationSO {
   // A clip path; empty means none (there is no Raramuri recording).
   std::string GetVoiceClip(DialogueLanguage language) const;
 
-  static std::optional<DialogueTranslationSO> FromJson(std::string_view assetName, std::string_view json);
+  static std::optional<DialogueTranslationSO> FromJson(std::string_view assetName, const nlohmann::json& doc);
 };
 
 }  // namespace kemu

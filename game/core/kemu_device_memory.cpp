@@ -1,15 +1,16 @@
 #include "game/core/kemu_device_memory.h"
 
+#include <sys/utsname.h>
+
 #include <algorithm>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 
 #include "engine/base/log.h"
+#include "engine/device/device_info.h"
+#include "engine/device/memory_sampler.h"
 #include "engine/scene/engine.h"
-#include "game/core/kemu_device_port.h"
+#include "engine/store/data_folder.h"
 #include "game/core/kemu_forensic_file.h"
-#include "game/core/kemu_store_port.h"
 
 namespace kemu {
 namespace {
@@ -29,7 +30,13 @@ MemoryState& State() {
   return state;
 }
 
-void WriteState(const char* word) { KemuForensicFile::WriteWhole(KemuDeviceMemory::StatePath(), word); }
+void WriteState(const char* word) { engine::DataFiles::WriteAtomic(KemuDeviceMemory::StateFileName, word); }
+
+// The headless build draws nothing, so it has no graphics device to name.
+std::string DeviceModel() {
+  utsname u{};
+  return uname(&u) == 0 ? std::string(u.sysname) + " " + u.machine : std::string("desktop");
+}
 
 }  // namespace
 
@@ -43,14 +50,14 @@ KemuDeviceTier KemuDeviceMemory::ComputeTier(int ramMB, int processorCount) {
 KemuDeviceTier KemuDeviceMemory::Tier() {
   auto& s = State();
   if (!s.tierResolved) {
-    const KemuDeviceFacts f = KemuDevicePort::Facts();
-    s.tier = ComputeTier(f.systemMemoryMB, f.processorCount);
+    const engine::DeviceInfo& d = engine::Device::Get();
+    s.tier = ComputeTier(d.systemMemoryMB(), d.processorCount());
     s.tierResolved = true;
   }
   return s.tier;
 }
 
-int KemuDeviceMemory::TotalRamMB() { return std::max(KemuDevicePort::Facts().systemMemoryMB, 1024); }
+int KemuDeviceMemory::TotalRamMB() { return std::max(engine::Device::Get().systemMemoryMB(), 1024); }
 
 int KemuDeviceMemory::SoftLimitFor(int totalRamMB) {
   return std::clamp(static_cast<int>(totalRamMB * FraccionSoft), 450, 1300);
@@ -63,33 +70,24 @@ int KemuDeviceMemory::HardLimitFor(int totalRamMB) {
 int KemuDeviceMemory::SoftLimitMB() { return SoftLimitFor(TotalRamMB()); }
 int KemuDeviceMemory::HardLimitMB() { return HardLimitFor(TotalRamMB()); }
 
-// Valid only when both reads succeeded; /proc reports no low-memory threshold
-// or flag, so those stay 0 and false.
+// An invalid sample carries no figures at all, so nobody acts on half a reading.
 KemuDeviceMemory::MemSample KemuDeviceMemory::Sample() {
-  MemSample m;
-  const auto reads = KemuDevicePort::ReadProcMemory();
-  if (!reads) return m;
-  m.valid = true;
-  m.pssMB = reads->processKB / 1024;
-  m.availMB = reads->availableKB / 1024;
-  return m;
+  const engine::MemorySample s = engine::Memory::Sample();
+  if (!s.valid) return {};
+  return {true, s.pssKB / 1024, s.availableKB / 1024, s.thresholdKB / 1024, s.systemLow};
 }
 
 const std::string& KemuDeviceMemory::PreviousSessionSummary() { return State().previousSessionSummary; }
 
-std::string KemuDeviceMemory::LogPath() {
-  return (std::filesystem::path(KemuStorePort::PersistentDataPath()) / LogFileName).string();
-}
+std::string KemuDeviceMemory::LogPath() { return engine::DataFiles::Path() + "/" + LogFileName; }
 
-std::string KemuDeviceMemory::StatePath() {
-  return (std::filesystem::path(KemuStorePort::PersistentDataPath()) / StateFileName).string();
-}
+std::string KemuDeviceMemory::StatePath() { return engine::DataFiles::Path() + "/" + StateFileName; }
 
 void KemuDeviceMemory::Log(std::string_view line) {
   try {
     const std::string entry = KemuForensicFile::Stamp() + " " + std::string(line);
     engine::Log::Info("[KemuForensics] " + entry);
-    KemuForensicFile::Append(LogPath(), entry, MaxLogBytes);
+    KemuForensicFile::Append(LogFileName, entry, MaxLogBytes);
   } catch (...) {
     // The forensic trail must never take its writer down.
   }
@@ -102,7 +100,8 @@ std::string KemuDeviceMemory::BuildSummary(const std::string& previousState, con
   return summary;
 }
 
-// This platform keeps no record of why earlier processes ended.
+// Desktop Linux keeps no record of why earlier runs ended, and the platform
+// bridge that would read one is absent here.
 std::string KemuDeviceMemory::ReadExitReasons() { return {}; }
 
 void KemuDeviceMemory::StartForensics() {
@@ -110,12 +109,11 @@ void KemuDeviceMemory::StartForensics() {
   if (s.forensicsStarted) return;
   s.forensicsStarted = true;
   try {
-    const std::string previous = KemuForensicFile::ReadTrimmed(StatePath());
+    const std::string previous = KemuForensicFile::ReadTrimmed(StateFileName);
     s.previousSessionSummary = BuildSummary(previous, ReadExitReasons());
-    const KemuDeviceFacts f = KemuDevicePort::Facts();
-    Log("INICIO sesion. " + s.previousSessionSummary + " | device=" + f.deviceModel +
-        " ram=" + std::to_string(f.systemMemoryMB) + "MB gpu=" + f.graphicsDeviceName +
-        " api=" + f.graphicsDeviceType + " tier=" + KemuDeviceTierName(Tier()) +
+    Log("INICIO sesion. " + s.previousSessionSummary + " | device=" + DeviceModel() +
+        " ram=" + std::to_string(engine::Device::Get().systemMemoryMB()) + "MB gpu=headless api=Null tier=" +
+        KemuDeviceTierName(Tier()) +
         " soft=" + std::to_string(SoftLimitMB()) + "MB hard=" + std::to_string(HardLimitMB()) + "MB");
     WriteState("RUNNING");
   } catch (const std::exception& ex) {

@@ -49,6 +49,7 @@ class KemuDeviceMemory {
   // The summary line built from the previous state and the exit reasons.
   static std::string BuildSummary(const std::string& previousState, const std::string& exitReasons);
 
+  // Full paths in the engine's data folder.
   static std::string LogPath();
   static std::string StatePath();
 

@@ -2,41 +2,38 @@
 
 #include <chrono>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 #include <vector>
 
 #include "engine/scene/engine.h"
+#include "engine/store/data_folder.h"
 
 namespace kemu {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
   }
   return lines;
 }
 
-bool HalveByRename(const std::string& path) {
-  const std::vector<std::string> lines = ReadLines(path);
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (std::size_t i = lines.size() / 2; i < lines.size(); ++i) out << lines[i] << '\n';
-    if (!out.flush()) return false;
+bool KeepNewerHalf(std::string_view fileName) {
+  const auto text = engine::DataFiles::ReadText(fileName);
+  if (!text) return false;
+  const auto lines = SplitLines(*text);
+  std::string kept;
+  kept.reserve(text->size() / 2 + 64);
+  for (std::size_t i = lines.size() / 2; i < lines.size(); ++i) {
+    kept += lines[i];
+    kept += '\n';
   }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  return !ec;
+  return engine::DataFiles::WriteAtomic(fileName, kept);
 }
 
 }  // namespace
@@ -52,33 +49,19 @@ std::string KemuForensicFile::Stamp() {
   return buf;
 }
 
-bool KemuForensicFile::Append(const std::string& path, std::string_view entry, std::int64_t maxBytes) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (!ec && static_cast<std::int64_t>(size) > maxBytes) HalveByRename(path);  // on failure the trail just grows
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  if (!out) return false;
-  out << entry << '\n';
-  return static_cast<bool>(out.flush());
+bool KemuForensicFile::Append(std::string_view fileName, std::string_view entry, std::int64_t maxBytes) {
+  const auto size = engine::DataFiles::FileSize(fileName);
+  if (size && static_cast<std::int64_t>(*size) > maxBytes) KeepNewerHalf(fileName);  // on failure the trail just grows
+  return engine::DataFiles::AppendLine(fileName, entry);
 }
 
-bool KemuForensicFile::WriteWhole(const std::string& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << text;
-  return static_cast<bool>(out.flush());
-}
-
-std::string KemuForensicFile::ReadTrimmed(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string s = text.str();
-  const auto first = s.find_first_not_of(" \t\r\n");
+std::string KemuForensicFile::ReadTrimmed(std::string_view fileName) {
+  const auto text = engine::DataFiles::ReadText(fileName);
+  if (!text) return {};
+  const auto first = text->find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
+  const auto last = text->find_last_not_of(" \t\r\n");
+  return text->substr(first, last - first + 1);
 }
 
 }  // namespace kemu

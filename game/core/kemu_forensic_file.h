@@ -1,7 +1,7 @@
 #pragma once
-// File plumbing of the forensic trail: local time stamps from the engine's wall
-// clock, bounded appends and whole-file writes. Every operation reports
-// failure by its return value and never throws.
+// File plumbing of the forensic trail, on the engine's data folder: local time
+// stamps from the engine's wall clock and bounded appends. Every operation
+// reports failure by its return value and never throws.
 
 #include <cstdint>
 #include <string>
@@ -15,13 +15,12 @@ class KemuForensicFile {
   // system clock when no engine runs).
   static std::string Stamp();
   // When the file is longer than `maxBytes`, keeps its newer half of lines
-  // (rounded up), written to a temporary file that replaces the log by rename,
-  // so a process killed mid-rewrite leaves either the old or the new trail.
-  // Then appends `entry` + "\n".
-  static bool Append(const std::string& path, std::string_view entry, std::int64_t maxBytes);
-  static bool WriteWhole(const std::string& path, std::string_view text);
+  // (rounded up), replacing the file in one atomic step so a process killed
+  // mid-rewrite leaves either the old or the new trail, never a cut one.
+  // Then appends `entry` and a line end.
+  static bool Append(std::string_view fileName, std::string_view entry, std::int64_t maxBytes);
   // The file's text without surrounding white space; empty when missing.
-  static std::string ReadTrimmed(const std::string& path);
+  static std::string ReadTrimmed(std::string_view fileName);
 };
 
 }  // namespace kemu

@@ -41,7 +41,6 @@ class KemuSceneTransition : public engine::Component {
   static constexpr float SegundosLiberacionForzada = 1.5f;
   static constexpr int MaxCadena = 4;                   // chained loads after the first
   static constexpr const char* NombreObjeto = "KemuSceneTransition";
-  static constexpr const char* LogoRecurso = "KemuLogoCarga";
 
   static constexpr engine::Color ColorFundido{0.98f, 0.965f, 0.945f, 1.0f};
   static constexpr engine::Color FondoArriba{0.031f, 0.086f, 0.086f, 1.0f};

@@ -10,7 +10,6 @@
 #include "engine/ui/canvas/rect_transform.h"
 #include "game/core/kemu_brand_colors.h"
 #include "game/core/kemu_scene_transition.h"
-#include "game/core/kemu_store_port.h"
 
 namespace kemu {
 namespace {
@@ -90,17 +89,10 @@ void KemuSceneTransition::ConstruirMarca(engine::GameObject& padre) {
   fondoImg->sprite = Degradado();
   fondoImg->raycastTarget = false;
 
-  if (auto logo = KemuStorePort::LoadSprite(LogoRecurso)) {
-    engine::GameObject* o = Hijo(*marca, "Logo");
-    Arriba(*o, {250, 250}, {0, -235});
-    auto* logoImg = o->AddComponent<engine::Image>();
-    logoImg->sprite = std::move(logo);
-    logoImg->preserveAspect = true;
-    logoImg->raycastTarget = false;
-  } else {
-    NuevoTexto(*marca, "LogoTexto", "KeMu", 150, engine::FontStyle::Bold, KeMuBrandColors::Azul, {0.1f, 0.88f},
-               {0.9f, 0.95f}, engine::TextAnchor::MiddleCenter);
-  }
+  // The engine's resources hold no images yet, so the "KemuLogoCarga" sprite
+  // is never found and the wordmark stands in for it.
+  NuevoTexto(*marca, "LogoTexto", "KeMu", 150, engine::FontStyle::Bold, KeMuBrandColors::Azul, {0.1f, 0.88f},
+             {0.9f, 0.95f}, engine::TextAnchor::MiddleCenter);
 
   engine::Text* sub = NuevoTexto(*marca, "Subtitulo", "", 52, engine::FontStyle::Normal,
                                  {0.96f, 0.99f, 0.97f, 0.9f}, {0.5f, 1}, {0.5f, 1}, engine::TextAnchor::MiddleCenter);

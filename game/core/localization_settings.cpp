@@ -1,6 +1,6 @@
 #include "game/core/localization_settings.h"
 
-#include "game/core/kemu_store_port.h"
+#include "engine/store/preference_store.h"
 
 namespace kemu {
 namespace {
@@ -20,7 +20,7 @@ void EnsureLoaded() {
   auto& s = State();
   if (s.loaded) return;
   s.loaded = true;
-  const int stored = KemuStorePort::GetInt(LocalizationSettings::PrefKey, 0);
+  const int stored = engine::Prefs::GetInt(LocalizationSettings::PrefKey, 0);
   s.current = (stored >= 0 && stored <= 3) ? static_cast<DialogueLanguage>(stored) : DialogueLanguage::Spanish;
 }
 
@@ -36,8 +36,8 @@ void LocalizationSettings::SetLanguage(DialogueLanguage language) {
   auto& s = State();
   if (language == s.current) return;
   s.current = language;
-  KemuStorePort::SetInt(PrefKey, static_cast<int>(language));
-  KemuStorePort::Save();
+  engine::Prefs::SetInt(PrefKey, static_cast<int>(language));
+  engine::Prefs::Save();
   s.changed.InvokeIsolated("[LocalizationSettings] OnLanguageChanged", language);
 }
 

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "engine/base/log.h"
+#include "engine/device/device_info.h"
 #include "game/core/kemu_device_memory.h"
-#include "game/core/kemu_device_port.h"
 
 namespace kemu {
 
 void MobilePerformanceBootstrap::Init() {
-  KemuDeviceSettings& s = KemuDevicePort::Settings();
-  s.targetFrameRate = TargetFps;
-  const int ramMB = KemuDevicePort::Facts().systemMemoryMB;
+  engine::DeviceInfo& device = engine::Device::Get();
+  device.SetTargetFrameRate(TargetFps);
+  const int ramMB = device.systemMemoryMB();
   const KemuDeviceTier tier = KemuDeviceMemory::Tier();
   if (tier != KemuDeviceTier::Low) {
     engine::Log::Info("[MobilePerformanceBootstrap] Dispositivo de gama " + std::string(KemuDeviceTierName(tier)) +
@@ -22,11 +22,12 @@ void MobilePerformanceBootstrap::Init() {
   engine::Log::Info("[MobilePerformanceBootstrap] Dispositivo de gama baja/media-baja detectado (" +
                     std::to_string(ramMB) +
                     "MB RAM). Aplicando ajustes de rendimiento reducidos para evitar cierres forzados por el sistema.");
-  s.shadows = false;
-  s.globalTextureMipmapLimit = 1;
-  s.particleRaycastBudget = 64;
-  s.lodBias = 0.7f;
-  if (ramMB < RamMinimaFps60MB) s.targetFrameRate = TargetFpsBajo;
+  engine::QualitySettings& q = device.quality();
+  q.shadows = false;
+  q.globalTextureMipmapLimit = 1;
+  q.particleRaycastBudget = 64;
+  q.lodBias = 0.7f;
+  if (ramMB < RamMinimaFps60MB) device.SetTargetFrameRate(TargetFpsBajo);
 }
 
 }  // namespace kemu

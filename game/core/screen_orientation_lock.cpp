@@ -3,28 +3,25 @@
 namespace kemu {
 namespace {
 
-engine::Event<ScreenOrientation>& Applied() {
-  static engine::Event<ScreenOrientation> event;
+engine::Event<engine::ScreenOrientation>& Applied() {
+  static engine::Event<engine::ScreenOrientation> event;
   return event;
 }
 
-void Apply(ScreenOrientation o, bool portrait, bool landscape) {
-  KemuDeviceSettings& s = KemuDevicePort::Settings();
-  s.autorotateToPortrait = portrait;
-  s.autorotateToPortraitUpsideDown = false;
-  s.autorotateToLandscapeLeft = landscape;
-  s.autorotateToLandscapeRight = landscape;
-  s.orientation = o;
+void Apply(engine::ScreenOrientation o, bool portrait, bool landscape) {
+  engine::DeviceInfo& device = engine::Device::Get();
+  device.autorotation() = {portrait, false, landscape, landscape};
+  device.SetOrientation(o);
   if (!Applied().Empty()) Applied().InvokeIsolated("[ScreenOrientationLock] OnOrientationApplied", o);
 }
 
 }  // namespace
 
-void ScreenOrientationLock::LockPortrait() { Apply(ScreenOrientation::Portrait, true, false); }
+void ScreenOrientationLock::LockPortrait() { Apply(engine::ScreenOrientation::Portrait, true, false); }
 
-void ScreenOrientationLock::LockLandscape() { Apply(ScreenOrientation::LandscapeLeft, false, true); }
+void ScreenOrientationLock::LockLandscape() { Apply(engine::ScreenOrientation::LandscapeLeft, false, true); }
 
-engine::Event<ScreenOrientation>& ScreenOrientationLock::OnOrientationApplied() { return Applied(); }
+engine::Event<engine::ScreenOrientation>& ScreenOrientationLock::OnOrientationApplied() { return Applied(); }
 
 void ScreenOrientationLock::ResetStatics() { Applied().Clear(); }
 

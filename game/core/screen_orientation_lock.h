@@ -3,7 +3,7 @@
 // landscape while open and back to portrait after.
 
 #include "engine/base/event.h"
-#include "game/core/kemu_device_port.h"
+#include "engine/device/device_info.h"
 
 namespace kemu {
 
@@ -14,7 +14,7 @@ class ScreenOrientationLock {
   // The start hook before the first scene loads.
   static void ForcePortraitOnBoot() { LockPortrait(); }
   // Raised after each lock with the orientation applied.
-  static engine::Event<ScreenOrientation>& OnOrientationApplied();
+  static engine::Event<engine::ScreenOrientation>& OnOrientationApplied();
 
   static void ResetStatics();
 };

@@ -22,8 +22,7 @@ const std::string& UIStringTableSO::Entry::Get(DialogueLanguage language) const 
   return es;
 }
 
-std::optional<UIStringTableSO> UIStringTableSO::FromJson(std::string_view assetName, std::string_view json) {
-  const auto doc = nlohmann::json::parse(json, nullptr, false);
+std::optional<UIStringTableSO> UIStringTableSO::FromJson(std::string_view assetName, const nlohmann::json& doc) {
   if (!doc.is_array()) {
     engine::Log::Warning("[UIStrings] La tabla '" + std::string(assetName) +
                          "' no es una lista JSON de filas {key, es, en, de}; se ignora.");

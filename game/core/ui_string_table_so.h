@@ -4,6 +4,8 @@
 // cell means the text is not translated.
 
 #include <optional>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +29,7 @@ struct UIStringTableSO {
   std::vector<Entry> entries;
 
   // Nothing (and a warning naming the asset) when the text is not a table.
-  static std::optional<UIStringTableSO> FromJson(std::string_view assetName, std::string_view json);
+  static std::optional<UIStringTableSO> FromJson(std::string_view assetName, const nlohmann::json& doc);
 };
 
 bool IsBlank(std::string_view text);

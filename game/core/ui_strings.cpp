@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/base/log.h"
-#include "game/core/kemu_store_port.h"
+#include "engine/store/resources.h"
 #include "game/core/localization_settings.h"
 #include "game/core/ui_string_table_so.h"
 
@@ -22,8 +22,9 @@ std::optional<Lookup>& LookupSlot() {
 
 Lookup BuildLookup() {
   Lookup lookup;
-  for (const KemuTextAsset& asset : KemuStorePort::LoadTextAssets(UIStrings::ResourcesPath, ".json")) {
-    const auto table = UIStringTableSO::FromJson(asset.name, asset.text);
+  for (const engine::TextAssetPtr& asset : engine::Resources::LoadAll(UIStrings::ResourcesPath)) {
+    const auto doc = asset ? engine::ParseJson(*asset) : std::nullopt;
+    const auto table = doc ? UIStringTableSO::FromJson(asset->name, *doc) : std::nullopt;
     if (!table) continue;
     for (const auto& row : table->entries) {
       if (row.key.empty()) continue;

@@ -1,66 +1,46 @@
 #pragma once
-// A fresh engine with the game's start hooks, a temporary data folder and
-// (optionally) a temporary resources root. Declared in this order so the
-// engine shuts down (writing its last files) before the folder goes away.
+// A fresh engine with the game's start hooks registered, on a manual clock
+// with a temporary data folder. A test may give its own resources root (a
+// temporary folder with authored files) in place of the shipped resources.
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/scene/engine.h"
-#include "game/core/kemu_device_port.h"
-#include "game/core/kemu_store_port.h"
+#include "engine/store/resources.h"
 #include "game/kemu_start_hooks.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
 
 namespace kemu::test {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kemu_core_XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string Write(const std::string& relative, const std::string& text) const {
-    const auto p = std::filesystem::path(path_) / relative;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
+using engine::testing::ReadFile;
+using engine::testing::TempFolder;
+using engine::testing::WriteFile;
 
- private:
-  std::string path_;
+struct CoreWorldOptions {
+  std::string resourcesRoot;  // default empty = the shipped resources
+  std::string dataPath;       // default empty = a fresh temporary folder
+  int systemMemoryMB = -1;    // default -1 = the machine's
+  int processorCount = -1;    // default -1 = the machine's
 };
 
-struct PortsGuard {
-  PortsGuard(const std::string& dataDir, const std::string& resourcesRoot) {
-    KemuStorePort::SetPersistentDataPath(dataDir);
-    KemuStorePort::SetResourcesRoot(resourcesRoot);
-  }
-  ~PortsGuard() {
-    KemuStorePort::SetPersistentDataPath("");
-    KemuStorePort::SetResourcesRoot("");
-    KemuDevicePort::OverrideFacts(std::nullopt);
-    KemuDevicePort::OverrideProcMemory(nullptr);
-  }
-};
-
-// Boots on "Inicio" (an empty scene) unless told otherwise. `resourcesRoot`
-// empty means the shipped resources.
 class CoreWorld {
  public:
-  explicit CoreWorld(std::string resourcesRoot = "")
-      : ports_(temp_.path() + "/data", resourcesRoot) {
+  explicit CoreWorld(CoreWorldOptions o = {})
+      : world_(TestWorldOptions{o.dataPath, o.systemMemoryMB, o.processorCount}) {
+    if (!o.resourcesRoot.empty()) {
+      resources_ = std::make_unique<engine::ResourceFolder>(o.resourcesRoot);
+      engine::Resources::Use(resources_.get());
+    }
     RegisterStartHooks(world_.engine());
     AddScene("Inicio");
   }
+  ~CoreWorld() {
+    if (resources_) engine::Resources::Use(&world_.engine().resources());
+  }
+
   void AddScene(const std::string& name, double loadSeconds = 0.0,
                 engine::SceneBuilder builder = [](engine::Engine&, engine::Scene&) {}) {
     world_.engine().scenes().registry().Register(name, engine::SceneDef{std::move(builder), loadSeconds});
@@ -69,19 +49,12 @@ class CoreWorld {
 
   TestWorld& world() { return world_; }
   engine::Engine& engine() { return world_.engine(); }
-  const TempFolder& temp() const { return temp_; }
-  std::string dataDir() const { return temp_.path() + "/data"; }
+  const std::string& dataPath() const { return world_.dataPath(); }
   std::string activeScene() { return engine().scenes().activeScene()->name(); }
 
  private:
-  TempFolder temp_;
-  PortsGuard ports_;
   TestWorld world_;
+  std::unique_ptr<engine::ResourceFolder> resources_;
 };
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace kemu::test

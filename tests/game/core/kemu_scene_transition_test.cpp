@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -17,12 +18,22 @@ namespace kemu {
 namespace {
 
 using test::CoreWorld;
+using test::CoreWorldOptions;
 
 struct KemuSceneTransitionTest : ::testing::Test {
-  CoreWorld w;
+  std::optional<CoreWorld> holder;
+  CoreWorld& w;  // the same storage across Fresh()
   std::vector<std::string> loads;
 
-  void SetUp() override {
+  KemuSceneTransitionTest() : w(holder.emplace()) { Listen(); }
+  // A new engine in place of the current one, for each case of a table.
+  void Fresh(CoreWorldOptions o = {}) {
+    holder.reset();
+    holder.emplace(std::move(o));
+    loads.clear();
+    Listen();
+  }
+  void Listen() {
     w.engine().scenes().sceneLoaded.Subscribe(
         [this](engine::Scene& s, engine::LoadSceneMode) { loads.push_back(s.name()); });
   }
@@ -38,7 +49,8 @@ TEST_F(KemuSceneTransitionTest, CoveringFadeFrameCountsFollowTheCappedStep) {
   struct Case { double fps; int frames; };
   for (const Case c : {Case{10, 6}, Case{60, 12}}) {
     SCOPED_TRACE(c.fps);
-    CoreWorld world;
+    Fresh();
+    CoreWorld& world = w;
     world.AddScene("Destino");
     world.Boot();
     world.world().Step(1.0 / c.fps);
@@ -115,14 +127,13 @@ TEST_F(KemuSceneTransitionTest, TwoRequestsDuringOneLoad) {
   struct Case { bool marcaB, marcaC, tarjeta; };
   for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
     SCOPED_TRACE(testing::Message() << c.marcaB << c.marcaC);
-    CoreWorld world;
-    std::vector<std::string> seen;
+    Fresh();
+    CoreWorld& world = w;
     world.AddScene("A", 0.15);
     world.AddScene("B");
     world.AddScene("C");
     world.Boot();
-    world.engine().scenes().sceneLoaded.Subscribe(
-        [&](engine::Scene& s, engine::LoadSceneMode) { seen.push_back(s.name()); });
+    loads.clear();
     KemuSceneTransition::CargarEscena("A", false);
     auto& t = *KemuSceneTransition::Instancia();
     world.world().StepFor(0.25);  // covered, A loading; covered in all for under 0.6 s
@@ -136,7 +147,7 @@ TEST_F(KemuSceneTransitionTest, TwoRequestsDuringOneLoad) {
           return !t.transicionEnCurso();
         },
         600));
-    EXPECT_EQ(seen, (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(loads, (std::vector<std::string>{"A", "C"}));
     if (c.tarjeta)
       EXPECT_GT(maxMarca, 0.3f);
     else
@@ -222,7 +233,10 @@ TEST_F(KemuSceneTransitionTest, CardShowsUnaskedAfterCoveringForSixTenths) {
 
 TEST_F(KemuSceneTransitionTest, CardLinesStayEmptyWithoutTheirStrings) {
   test::TempFolder emptyResources;
-  CoreWorld world(emptyResources.path());
+  CoreWorldOptions o;
+  o.resourcesRoot = emptyResources.path();
+  Fresh(o);
+  CoreWorld& world = w;
   world.AddScene("A");
   world.Boot();
   KemuSceneTransition::CargarEscena("A", true);
