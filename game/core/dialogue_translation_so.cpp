@@ -8,11 +8,6 @@
 namespace kemu {
 namespace {
 
-std::string Field(const nlohmann::json& obj, const char* field) {
-  auto it = obj.find(field);
-  return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 const std::string& Pick(const std::string& translated, const std::string& fallback) {
   return IsBlank(translated) ? fallback : translated;
 }
@@ -64,16 +59,16 @@ std::optional<DialogueTranslationSO> DialogueTranslationSO::FromJson(std::string
   }
   DialogueTranslationSO t;
   t.name = std::string(assetName);
-  t.sourceDialogue = Field(doc, "sourceDialogue");
-  t.characterNameEN = Field(doc, "characterNameEN");
-  t.characterNameDE = Field(doc, "characterNameDE");
-  t.characterNameRA = Field(doc, "characterNameRA");
-  t.voiceES = Field(doc, "voiceES");
-  t.voiceEN = Field(doc, "voiceEN");
-  t.voiceDE = Field(doc, "voiceDE");
+  t.sourceDialogue = JsonText(doc, "sourceDialogue");
+  t.characterNameEN = JsonText(doc, "characterNameEN");
+  t.characterNameDE = JsonText(doc, "characterNameDE");
+  t.characterNameRA = JsonText(doc, "characterNameRA");
+  t.voiceES = JsonText(doc, "voiceES");
+  t.voiceEN = JsonText(doc, "voiceEN");
+  t.voiceDE = JsonText(doc, "voiceDE");
   if (auto it = doc.find("lines"); it != doc.end() && it->is_array())
     for (const auto& line : *it)
-      t.lines.push_back({Field(line, "textEN"), Field(line, "textDE"), Field(line, "textRA")});
+      t.lines.push_back({JsonText(line, "textEN"), JsonText(line, "textDE"), JsonText(line, "textRA")});
   return t;
 }
 

@@ -25,13 +25,26 @@ engine::GameObject* Hijo(engine::GameObject& padre, const char* nombre) {
   return o;
 }
 
-engine::RectTransform& Arriba(engine::GameObject& o, Vector2 tam, Vector2 pos) {
+engine::RectTransform& Colocar(engine::GameObject& o, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 tam,
+                               Vector2 pos) {
   auto& rt = *o.GetComponent<engine::RectTransform>();
-  rt.SetAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
-  rt.pivot = {0.5f, 1.0f};
+  rt.SetAnchors(anchorMin, anchorMax);
+  rt.pivot = pivot;
   rt.sizeDelta = tam;
   rt.anchoredPosition = pos;
   return rt;
+}
+
+// Anchored and pivoted at the top centre of its parent.
+engine::RectTransform& Arriba(engine::GameObject& o, Vector2 tam, Vector2 pos) {
+  return Colocar(o, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}, tam, pos);
+}
+
+// A plain image that lets pointer hits through.
+void Pintar(engine::GameObject& o, engine::Color color) {
+  auto* img = o.AddComponent<engine::Image>();
+  img->color = color;
+  img->raycastTarget = false;
 }
 
 // A vertical gradient from the bottom colour (row 0) to the top one (row 63).
@@ -104,24 +117,11 @@ void KemuSceneTransition::ConstruirMarca(engine::GameObject& padre) {
   _lema = lema;
 
   engine::GameObject* pista = Hijo(*marca, "Pista");
-  auto& pistaRt = *pista->GetComponent<engine::RectTransform>();
-  pistaRt.SetAnchors({0.5f, 0}, {0.5f, 0});
-  pistaRt.pivot = {0.5f, 0};
-  pistaRt.sizeDelta = {800, 28};
-  pistaRt.anchoredPosition = {0, 370};
-  auto* pistaImg = pista->AddComponent<engine::Image>();
-  pistaImg->color = {1, 1, 1, 0.16f};
-  pistaImg->raycastTarget = false;
-
+  Colocar(*pista, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {800, 28}, {0, 370});
+  Pintar(*pista, {1, 1, 1, 0.16f});
   engine::GameObject* segmento = Hijo(*pista, "Segmento");
-  auto& segRt = *segmento->GetComponent<engine::RectTransform>();
-  segRt.SetAnchors({0, 0}, {0, 1});
-  segRt.pivot = {0, 0.5f};
-  segRt.sizeDelta = {280, 0};
-  segRt.anchoredPosition = {0, 0};
-  auto* segImg = segmento->AddComponent<engine::Image>();
-  segImg->color = KeMuBrandColors::Azul;
-  segImg->raycastTarget = false;
+  auto& segRt = Colocar(*segmento, {0, 0}, {0, 1}, {0, 0.5f}, {280, 0}, {0, 0});
+  Pintar(*segmento, KeMuBrandColors::Azul);
   _barraMovil = &segRt;
 }
 

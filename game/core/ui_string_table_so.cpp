@@ -5,14 +5,10 @@
 #include "engine/base/log.h"
 
 namespace kemu {
-namespace {
-
-std::string Cell(const nlohmann::json& row, const char* field) {
-  auto it = row.find(field);
-  return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+std::string JsonText(const nlohmann::json& obj, const char* field) {
+  auto it = obj.find(field);
+  return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
-
-}  // namespace
 
 bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
@@ -32,7 +28,7 @@ std::optional<UIStringTableSO> UIStringTableSO::FromJson(std::string_view assetN
   table.name = std::string(assetName);
   for (const auto& row : doc) {
     if (!row.is_object()) continue;
-    table.entries.push_back({Cell(row, "key"), Cell(row, "es"), Cell(row, "en"), Cell(row, "de")});
+    table.entries.push_back({JsonText(row, "key"), JsonText(row, "es"), JsonText(row, "en"), JsonText(row, "de")});
   }
   return table;
 }

@@ -33,5 +33,7 @@ struct UIStringTableSO {
 };
 
 bool IsBlank(std::string_view text);
+// The string at `field` of a JSON object; empty when absent or not a string.
+std::string JsonText(const nlohmann::json& obj, const char* field);
 
 }  // namespace kemu

@@ -20,16 +20,14 @@ using engine::testing::TempFolder;
 using engine::testing::WriteFile;
 
 struct CoreWorldOptions {
+  TestWorldOptions world;     // data folder and device facts
   std::string resourcesRoot;  // default empty = the shipped resources
-  std::string dataPath;       // default empty = a fresh temporary folder
-  int systemMemoryMB = -1;    // default -1 = the machine's
-  int processorCount = -1;    // default -1 = the machine's
 };
 
 class CoreWorld {
  public:
   explicit CoreWorld(CoreWorldOptions o = {})
-      : world_(TestWorldOptions{o.dataPath, o.systemMemoryMB, o.processorCount}) {
+      : world_(o.world) {
     if (!o.resourcesRoot.empty()) {
       resources_ = std::make_unique<engine::ResourceFolder>(o.resourcesRoot);
       engine::Resources::Use(resources_.get());

@@ -51,7 +51,7 @@ TEST(KemuDeviceMemoryTest, LimitTableAndRamFloor) {
     EXPECT_EQ(KemuDeviceMemory::HardLimitFor(c.ram), c.hard);
   }
   CoreWorldOptions o;
-  o.systemMemoryMB = 900;
+  o.world.systemMemoryMB = 900;
   CoreWorld w(o);
   w.Boot();
   EXPECT_EQ(KemuDeviceMemory::TotalRamMB(), 1024);
@@ -109,7 +109,7 @@ TEST(KemuDeviceMemoryTest, SessionSummaryTable) {
 TEST(KemuDeviceMemoryTest, SessionStateFollowsTheRunAcrossRestarts) {
   test::TempFolder data;
   CoreWorldOptions o;
-  o.dataPath = data.path();
+  o.world.dataPath = data.path();
   {
     CoreWorld w(o);
     w.Boot();

@@ -21,8 +21,8 @@ TEST(MobilePerformanceBootstrapTest, InitByDeviceTier) {
                        Case{16000, 8, 60, false}}) {
     SCOPED_TRACE(c.ram);
     CoreWorldOptions o;
-    o.systemMemoryMB = c.ram;
-    o.processorCount = c.cores;
+    o.world.systemMemoryMB = c.ram;
+    o.world.processorCount = c.cores;
     engine::LogCapture log;
     CoreWorld w(o);
     w.Boot();

@@ -129,7 +129,7 @@ TEST(LocalizationSettingsTest, StoredLanguageIsReadOnceAndOutOfRangeIsSpanish) {
       ASSERT_TRUE(prefs.Save());
     }
     CoreWorldOptions o;
-    o.dataPath = data.path();
+    o.world.dataPath = data.path();
     CoreWorld w(o);
     w.Boot();
     EXPECT_EQ(LocalizationSettings::CurrentLanguage(), c.lang);
