@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/frustum.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/canvas/canvas.h"
 #include "tests/support/geometry_expect.h"
@@ -93,6 +94,29 @@ TEST_F(CameraTest, MainIsTheEnabledCameraTaggedMainCamera) {
   second->gameObject().SetActive(false);
   EXPECT_EQ(Camera::main(), nullptr);
   EXPECT_EQ(Camera::allCameras().size(), 1u);
+}
+
+TEST_F(CameraTest, FrustumPlanesKeepWhatTheCameraSees) {
+  Camera* cam = MakeCamera();
+  cam->transform().SetPosition({0, 10, 0});
+  cam->transform().SetRotation(Quaternion::Euler(0, 90, 0));  // looks along +x
+  const FrustumPlanes planes = CalculateFrustumPlanes(*cam);
+  EXPECT_NEAR(planes[4].GetDistanceToPoint({0.3f, 10, 0}), 0.0f, 1e-3f);  // near plane
+  struct Case {
+    const char* what;
+    Bounds box;
+    bool visible;
+  } cases[] = {
+      {"ahead", Bounds({50, 10, 0}, {2, 2, 2}), true},
+      {"behind", Bounds({-50, 10, 0}, {2, 2, 2}), false},
+      {"beyond far", Bounds({1200, 10, 0}, {2, 2, 2}), false},
+      {"far off to the side", Bounds({50, 10, 200}, {2, 2, 2}), false},
+      {"straddling the edge", Bounds({50, 10 + 50 * std::tan(30 * kDeg2Rad), 0}, {2, 2, 2}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TestPlanesAABB(planes, c.box), c.visible);
+  }
 }
 
 }  // namespace
