@@ -41,22 +41,21 @@ bool Mesh::SetTriangles(std::vector<int> t) {
   return true;
 }
 
+bool Mesh::FitsVertices(std::size_t count, const char* what) const {
+  if (count == 0 || count == vertices_.size()) return true;
+  Log::Error(Label(*this) + "needs one " + what + " per vertex (" + std::to_string(vertices_.size()) + "), got " +
+             std::to_string(count) + ".");
+  return false;
+}
+
 bool Mesh::SetNormals(std::vector<Vector3> n) {
-  if (!n.empty() && n.size() != vertices_.size()) {
-    Log::Error(Label(*this) + "needs one normal per vertex (" + std::to_string(vertices_.size()) + "), got " +
-               std::to_string(n.size()) + ".");
-    return false;
-  }
+  if (!FitsVertices(n.size(), "normal")) return false;
   normals_ = std::move(n);
   return true;
 }
 
 bool Mesh::SetUVs(std::vector<Vector2> uv) {
-  if (!uv.empty() && uv.size() != vertices_.size()) {
-    Log::Error(Label(*this) + "needs one uv per vertex (" + std::to_string(vertices_.size()) + "), got " +
-               std::to_string(uv.size()) + ".");
-    return false;
-  }
+  if (!FitsVertices(uv.size(), "uv")) return false;
   uv_ = std::move(uv);
   return true;
 }

@@ -37,6 +37,9 @@ class Mesh {
   void RecalculateNormals();
 
  private:
+  // Empty or one per vertex; logs and refuses otherwise.
+  bool FitsVertices(std::size_t count, const char* what) const;
+
   std::vector<Vector3> vertices_;
   std::vector<Vector3> normals_;
   std::vector<Vector2> uv_;
