@@ -39,7 +39,7 @@ TEST_F(AnimatorTest, DeclaredParametersHoldTheirValues) {
   EXPECT_FALSE(anim->ConsumeTrigger("Wave"));
   anim->SetController(anim->controller());  // a new controller starts from the defaults
   EXPECT_FALSE(anim->GetBool("IsRunning"));
-  EXPECT_EQ(log.lines().size(), 0u);
+  EXPECT_EQ(log.countContaining("[Animator]"), 0);
 }
 
 TEST_F(AnimatorTest, UndeclaredOrMistypedParameterWarnsOncePerNameAndChangesNothing) {

@@ -35,7 +35,7 @@ TEST(MatrixTest, ChainMatrixAgreesWithTransformAndInverts) {
   const Matrix4x4 m = LocalToWorldMatrix(child->transform());
   const Matrix4x4 inv = WorldToLocalMatrix(child->transform());
   for (Vector3 p : {Vector3{0, 0, 0}, Vector3{1, 2, 3}, Vector3{-4, 0.5f, 7}}) {
-    SCOPED_TRACE(testing::Message() << p.x << "," << p.y << "," << p.z);
+    SCOPED_TRACE(::testing::Message() << p.x << "," << p.y << "," << p.z);
     ExpectNear(m.MultiplyPoint3x4(p), child->transform().TransformPoint(p), 1e-3f);
     ExpectNear(inv.MultiplyPoint3x4(m.MultiplyPoint3x4(p)), p, 1e-3f);
   }

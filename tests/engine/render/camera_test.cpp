@@ -46,7 +46,7 @@ TEST_F(CameraTest, ScreenRaysPassThroughTheProjectedPoints) {
   cam->transform().SetPosition({5, 80, -60});
   cam->transform().SetRotation(Quaternion::Euler(50, 30, 0));
   for (Vector3 world : {Vector3{0, 0, 0}, Vector3{20, 0, 15}, Vector3{-12, 4, 40}}) {
-    SCOPED_TRACE(testing::Message() << world.x << "," << world.y << "," << world.z);
+    SCOPED_TRACE(::testing::Message() << world.x << "," << world.y << "," << world.z);
     const Vector3 screen = cam->WorldToScreenPoint(world);
     ASSERT_GT(screen.z, 0);
     const Ray ray = cam->ScreenPointToRay(screen);
