@@ -3,33 +3,38 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::LoadLocationTrack;
 
 // A fresh folder per test for track files.
 class LocationTrackTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kemu-track-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const std::string& name, const std::string& text) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
+    engine::testing::WriteFile(dir_ / name, text);
+    return dir_ / name;
   }
-  fs::path dir_;
+  // Each case's text goes to its own file; the error must start with that file's name.
+  struct BadCase {
+    const char* text;
+    const char* expected;  // what follows the file name
+  };
+  template <std::size_t N>
+  void ExpectErrors(const BadCase (&cases)[N], const std::string& extension) {
+    for (std::size_t i = 0; i < N; ++i) {
+      SCOPED_TRACE(cases[i].text);
+      const std::string path = Write("bad" + std::to_string(i) + extension, cases[i].text);
+      const auto r = LoadLocationTrack(path);
+      EXPECT_FALSE(r.ok);
+      EXPECT_NE(r.error.find(path + cases[i].expected), std::string::npos) << r.error;
+    }
+  }
+  engine::testing::TempFolder dir_;
 };
 
 double MetersBetween(double lat1, double lon1, double lat2, double lon2) {
@@ -54,11 +59,7 @@ TEST_F(LocationTrackTest, CsvFieldsCommentsAndDefaults) {
 }
 
 TEST_F(LocationTrackTest, MalformedTracksNameTheFileAndLine) {
-  struct Case {
-    const char* text;
-    const char* expected;  // after the file name
-  };
-  const Case cases[] = {
+  const BadCase cases[] = {
       {"43.73,7.42\n43.7x,7.42\n", ":2: latitude '43.7x' is not a number"},
       {"43.73,7.42\n43.73\n", ":2: expected lat,lon[,accuracy][,seconds] but found 1 field"},
       {"43.73,,5\n", ":1: missing longitude"},
@@ -70,15 +71,8 @@ TEST_F(LocationTrackTest, MalformedTracksNameTheFileAndLine) {
       {"", ": the track has no points"},
       {"# only a comment\n\n", ": the track has no points"},
   };
-  int i = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::string path = Write("bad" + std::to_string(i++) + ".csv", c.text);
-    const auto r = LoadLocationTrack(path);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find(path + c.expected), std::string::npos) << r.error;
-  }
-  const std::string missing = (dir_ / "nowhere.csv").string();
+  ExpectErrors(cases, ".csv");
+  const std::string missing = dir_ / "nowhere.csv";
   const auto r = LoadLocationTrack(missing);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("'" + missing + "'"), std::string::npos) << r.error;
@@ -99,11 +93,7 @@ TEST_F(LocationTrackTest, GpxTrackPointsWithTimes) {
 }
 
 TEST_F(LocationTrackTest, MalformedGpxNamesTheFileAndLine) {
-  struct Case {
-    const char* body;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const BadCase cases[] = {
       {"<gpx>\n<trk><trkseg>\n<trkpt lon=\"7.42\"/>\n</trkseg></trk></gpx>", ":3: track point without a lat attribute"},
       {"<gpx>\n<trk><trkseg><trkpt lat=\"43.7\" lon=\"east\"/></trkseg></trk></gpx>", ":2: lon 'east' is not a number"},
       {"<gpx>\n<trkpt lat=\"43.7\" lon=\"7.4\"><time>yesterday</time></trkpt></gpx>", ":2: time 'yesterday' is not"},
@@ -111,14 +101,7 @@ TEST_F(LocationTrackTest, MalformedGpxNamesTheFileAndLine) {
       {"<!DOCTYPE gpx [<!ENTITY a \"aaaa\">]>\n<gpx/>", ":1: entity declarations are not allowed"},
       {"<gpx>\n</gpx>", ": the track has no points"},
   };
-  int i = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
-    const std::string path = Write("bad" + std::to_string(i++) + ".gpx", c.body);
-    const auto r = LoadLocationTrack(path);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find(path + c.expected), std::string::npos) << r.error;
-  }
+  ExpectErrors(cases, ".gpx");
 }
 
 // The sample walk must stay a real walk: a fix a second at walking pace, phone-like

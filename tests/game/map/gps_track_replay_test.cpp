@@ -2,12 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "engine/base/log.h"
 #include "engine/device/location_service.h"
@@ -15,12 +10,12 @@
 #include "engine/scene/game_object.h"
 #include "game/map/geo_anchor_origin.h"
 #include "game/map/gps_location_service.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
 
 namespace kemu {
 namespace {
 
-namespace fs = std::filesystem;
 constexpr double kDt = 0.125;
 
 const std::string kWalk = std::string(KEMU_SOURCE_DIR) + "/resources/tracks/monaco-ville-walk.csv";
@@ -53,15 +48,14 @@ TEST(GPSTrackReplayTest, TheShippedWalkDrivesTheServiceToItsEnd) {
 }
 
 TEST(GPSTrackReplayTest, BadTrackFilesInstallNothing) {
-  const fs::path dir = fs::temp_directory_path() / ("kemu-replay-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const std::string broken = (dir / "broken.csv").string();
-  std::ofstream(broken) << "43.73,7.42\n43.73;7.42\n";
+  engine::testing::TempFolder dir;
+  const std::string broken = dir / "broken.csv";
+  engine::testing::WriteFile(broken, "43.73,7.42\n43.73;7.42\n");
   struct Case {
     std::string path;
     std::string expected;
   };
-  const Case cases[] = {{broken, broken + ":2:"}, {(dir / "absent.csv").string(), (dir / "absent.csv").string()}};
+  const Case cases[] = {{broken, broken + ":2:"}, {dir / "absent.csv", dir / "absent.csv"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     test::TestWorld world;
@@ -70,7 +64,6 @@ TEST(GPSTrackReplayTest, BadTrackFilesInstallNothing) {
     EXPECT_NE(r.error.find(c.expected), std::string::npos) << r.error;
     EXPECT_EQ(engine::LocationService::Current(), nullptr);
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace
