@@ -9,6 +9,7 @@
 #include "game/core/mobile_performance_bootstrap.h"
 #include "game/core/screen_orientation_lock.h"
 #include "game/core/ui_strings.h"
+#include "game/map/geo_anchor_origin.h"
 
 namespace kemu {
 namespace {
@@ -24,6 +25,7 @@ void RegisterResets(engine::StartHooks& h) {
   h.Add(wave, "UIStrings.ResetStatics", UIStrings::ResetStatics);
   h.Add(wave, "LocalizationSettings.ResetStatics", LocalizationSettings::ResetStatics);
   h.Add(wave, "DialogueLocalization.ResetStatics", DialogueLocalization::ResetStatics);
+  h.Add(wave, "GeoAnchorOrigin.ResetForNewRun", GeoAnchorOrigin::ResetForNewRun);
 }
 
 void RegisterBeforeSceneLoad(engine::StartHooks& h) {
