@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/core/ui_strings.h"
 #include "game/dialogue/dialogue_line.h"
 
 namespace kemu {
@@ -17,7 +18,7 @@ DialogueTextKeyResolver::Fn& Current() {
 std::string DialogueTextKeyResolver::Resolve(const std::string& key, const std::vector<std::string>& args) {
   if (key.empty()) return {};
   if (auto& fn = Current()) return fn(key, args);
-  return "[" + key + "]";
+  return UIStrings::Format(key, args);
 }
 
 void DialogueTextKeyResolver::Set(Fn fn) { Current() = std::move(fn); }

@@ -12,8 +12,8 @@ class DialogueTextKeyResolver {
  public:
   using Fn = std::function<std::string(const std::string& key, const std::vector<std::string>& args)>;
 
-  // The formatted UI string of `key`; a key nobody can resolve shows as
-  // "[key]", never as a bare key.
+  // The formatted UI string of `key` (UIStrings unless replaced); a key the
+  // table lacks shows as "[key]", never as a bare key.
   static std::string Resolve(const std::string& key, const std::vector<std::string>& args);
   // Replaces the resolution (empty: back to the default).
   static void Set(Fn fn);

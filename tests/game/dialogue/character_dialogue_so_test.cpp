@@ -82,7 +82,7 @@ TEST(SampleDialoguesTest, LoadWithTranslationsAndPlayThrough) {
   ASSERT_GE(byId.size(), 3u);
 
   std::map<std::string, nlohmann::json> translations;
-  for (const auto& path : JsonFilesIn(kDialogues / "Translations")) {
+  for (const auto& path : JsonFilesIn(kDialogues.parent_path() / "KeMuLocalization" / "Dialogues")) {
     SCOPED_TRACE(path.string());
     std::ifstream in(path);
     auto t = nlohmann::json::parse(in);
