@@ -16,6 +16,7 @@
 #include "engine/net/http_client.h"
 #include "engine/net/network_reachability.h"
 #include "engine/scene/engine.h"
+#include "tests/support/http_frames.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/refused_port.h"
 #include "tests/support/test_world.h"
@@ -67,15 +68,8 @@ class ConnectivityServiceTest : public ::testing::Test {
   }
 
   // Hands every outstanding answer over, then steps one frame.
-  void Frame(double dt = kDt) {
-    auto& http = engine::HttpClient::Shared();
-    while (http.pendingCount() > 0 && http.WaitForCompletions(std::chrono::seconds(5))) http.DeliverCompleted();
-    world.Step(dt);
-  }
-  void RunFor(double seconds) {
-    const double end = now() + seconds;
-    while (now() < end - 1e-9) Frame();
-  }
+  void Frame(double dt = kDt) { kemu::test::StepAfterAnswers(world, dt); }
+  void RunFor(double seconds) { kemu::test::RunAfterAnswersFor(world, seconds, kDt); }
   template <typename Pred>
   bool RunUntil(Pred done, double maxSeconds) {
     const double end = now() + maxSeconds;

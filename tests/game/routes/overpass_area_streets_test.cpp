@@ -12,6 +12,7 @@
 #include "engine/base/log.h"
 #include "engine/net/http_client.h"
 #include "game/routes/overpass_query.h"
+#include "tests/support/http_frames.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_world.h"
 
@@ -56,15 +57,8 @@ class OverpassAreaStreetsTest : public ::testing::Test {
     ASSERT_EQ(area.FetchAreaStreetsIfNeeded(kLat, kLon, now(), false), OverpassAreaStreets::Decision::Descargar);
     routine = host->StartRoutine(area.Descargar(kLat, kLon));
   }
-  void Frame(double dt = 0.5) {
-    auto& http = engine::HttpClient::Shared();
-    while (http.pendingCount() > 0 && http.WaitForCompletions(std::chrono::seconds(5))) http.DeliverCompleted();
-    world.Step(dt);
-  }
-  void RunFor(double seconds) {
-    const double end = now() + seconds;
-    while (now() < end - 1e-9) Frame();
-  }
+  void Frame(double dt = 0.5) { kemu::test::StepAfterAnswers(world, dt); }
+  void RunFor(double seconds) { kemu::test::RunAfterAnswersFor(world, seconds, 0.5); }
   double now() { return world.engine().times().unscaledTime; }
 
   engine::LogCapture log;
