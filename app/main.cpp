@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/net/http_client.h"
+#include "engine/net/network_reachability.h"
 #include "engine/scene/engine.h"
 #include "game/core/kemu_app_options.h"
 #include "game/kemu_start_hooks.h"
@@ -61,6 +63,10 @@ int main(int argc, char** argv) {
   options.dataPath = args.options.dataDir;
   options.resourcesRoot = KEMU_RESOURCES_DIR;
   engine::Engine engine(options);
+  if (args.options.offline) {
+    engine::HttpClient::Shared().SetOffline(true);
+    engine::NetworkReachability::Force(engine::Reachability::NotReachable);
+  }
   kemu::KemuSceneOptions scenes;
   if (!args.options.trackPath.empty()) {
     const auto replay = kemu::InstallTrackReplay(engine, args.options.trackPath);

@@ -2,6 +2,7 @@
 
 #include "engine/mapview/map_input_hooks.h"
 #include "engine/scene/engine.h"
+#include "game/accounts/connectivity_service.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
@@ -33,6 +34,7 @@ void RegisterResets(engine::StartHooks& h) {
   h.Add(wave, "MapInputGate.ResetStatics", MapInputGate::ResetStatics);
   h.Add(wave, "DialogueInputHandler.ResetStatics", DialogueInputHandler::ResetStatics);
   h.Add(wave, "MapInputHooks.Reset", engine::MapInputHooks::Reset);
+  h.Add(wave, "ConnectivityService.ReiniciarEstado", ConnectivityService::ReiniciarEstado);
 }
 
 void RegisterBeforeSceneLoad(engine::StartHooks& h) {
@@ -40,6 +42,7 @@ void RegisterBeforeSceneLoad(engine::StartHooks& h) {
   h.Add(wave, "MobilePerformanceBootstrap.Init", MobilePerformanceBootstrap::Init);
   h.Add(wave, "ScreenOrientationLock.ForcePortraitOnBoot", ScreenOrientationLock::ForcePortraitOnBoot);
   h.Add(wave, "KemuSceneTransition.Inicializar", KemuSceneTransition::Inicializar);
+  h.Add(wave, "ConnectivityService.Bootstrap", ConnectivityService::Bootstrap);
 }
 
 void RegisterAfterSceneLoad(engine::StartHooks& h) {

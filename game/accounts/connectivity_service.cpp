@@ -10,6 +10,7 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
+#include "game/core/kemu_device_memory.h"
 
 namespace kemu {
 namespace {
@@ -32,7 +33,7 @@ void Forense(const std::string& line) {
   if (const auto& sink = ForensicSink()) {
     sink(line);
   } else {
-    engine::Log::Info(line);
+    KemuDeviceMemory::Log(line);
   }
 }
 

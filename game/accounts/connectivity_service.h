@@ -83,8 +83,8 @@ class ConnectivityService : public engine::Component {
   // Start hook (subsystem registration): process-wide state back to its start.
   static void ReiniciarEstado();
 
-  // Where the forensic breadcrumbs go; by default the information log. The
-  // device-memory forensic log is plugged in here at start-up.
+  // Where the forensic breadcrumbs go; by default KemuDeviceMemory::Log.
+  // Tests capture them here; an empty sink restores the default.
   static void SetForensicLog(std::function<void(std::string_view)> sink);
 
   ConnectivitySettings settings;
