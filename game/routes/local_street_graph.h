@@ -143,12 +143,13 @@ class LocalStreetGraph {
     std::vector<Entry> entries_;
   };
 
-  // Per-node search state, valid for the search whose generation it carries.
+  // Per-node search state, valid for the search whose stamps it carries: the
+  // search's seen stamp once g and cameFrom are set, its closed stamp once the
+  // node is closed; anything else means untouched by this search.
   struct SearchSlot {
-    float g = 0;                 // best cost found so far
-    int cameFrom = -1;           // predecessor on that best path
-    std::uint32_t seenGen = 0;   // generation in which g and cameFrom were set
-    std::uint32_t closedGen = 0; // generation in which the node was closed
+    float g = 0;              // best cost found so far
+    int cameFrom = -1;        // predecessor on that best path
+    std::uint32_t stamp = 0;  // 2 x generation (seen) or 2 x generation + 1 (closed)
   };
 
   // Fresh id for every object; a moved-from object gets a new one.
@@ -159,6 +160,24 @@ class LocalStreetGraph {
     Serial& operator=(Serial&& other) noexcept;
   };
 
+  // An edge's segment as Project uses it, kept beside the edge list so that a
+  // snap reads one record per candidate.
+  struct EdgeSegment {
+    engine::Vector2 a;   // position of node a
+    engine::Vector2 ab;  // node b minus node a
+    float l2;            // |ab|^2
+    int cellX0;          // lowest 30 m cell of the edge's bounding box
+    int cellY0;
+  };
+
+  // Adjacency packed for the search: per node, its neighbours in the order of
+  // its adjacency list, with the edge length and the neighbour's position.
+  struct Neighbour {
+    int node;
+    float len;
+    engine::Vector2 pos;
+  };
+
   struct CellRange {
     std::int64_t x0, y0, x1, y1;  // inclusive
     bool Intersects(const CellRange& o) const {
@@ -166,12 +185,23 @@ class LocalStreetGraph {
     }
   };
 
+  struct SnapScan;
+
+  // Cell coordinates stay well inside int so that neighbours never overflow.
+  static constexpr std::int64_t kCellLimit = std::int64_t{1} << 30;
+  // floor(v) as a cell coordinate, saturated (NaN gives 0) so that far or
+  // broken coordinates never overflow.
+  static int CellOf(float v);
+
   CellRange EdgeCellsOf(const Edge& e) const;
   void RegisterEdgeCells(int edgeId);
-  void ConsiderEdge(int id, engine::Vector2 p, int preferEdge, EdgeSnap& best,
-                    EdgeSnap& preferred) const;
+  void ConsiderEdge(int id, SnapScan& scan) const;
+  void ScanCell(std::int64_t x, std::int64_t y, SnapScan& scan) const;
+  void ScanNearestRings(SnapScan& scan) const;
+  void ScanWholeBlock(SnapScan& scan) const;
   bool RunSearch(const EdgeSnap& start, const EdgeSnap& goal);
   void BeginSearch();
+  void PackAdjacency();
   void Relax(int from, int to, float cost, engine::Vector2 toPos, engine::Vector2 goalPos);
   void AssemblePath(engine::Vector2 goal, engine::Vector2 sp, engine::Vector2 gp,
                     StreetPath& path);
@@ -200,8 +230,15 @@ class LocalStreetGraph {
   Serial id_;
   std::uint64_t version_ = 0;
 
+  std::vector<EdgeSegment> segments_;
+
+  // Rebuilt by the first search after the graph changed.
+  std::vector<int> neighbourStart_;
+  std::vector<Neighbour> neighbours_;
+  std::uint64_t packedVersion_ = ~std::uint64_t{0};
   std::vector<SearchSlot> slots_;
-  std::uint32_t generation_ = 0;
+  std::uint32_t seenStamp_ = 0;
+  std::uint32_t closedStamp_ = 1;
   MinHeap open_;
   std::vector<engine::Vector2> reversed_;
 };
