@@ -147,31 +147,55 @@ void ReportBadLine(int number, std::string_view line, std::string_view expected)
   std::cerr << "kemu-route: line " << number << ": \"" << line << "\" is not " << expected << "\n";
 }
 
-int RunCsv(kemu::LocalStreetGraph& graph, const Options& options) {
+struct Query {
+  int number = 0;                       // 1-based input line
+  std::string_view line;                // trimmed text
+  std::vector<std::string_view> fields; // comma-separated, trimmed
+  GeoPoint from;
+  GeoPoint to;
+};
+
+// Runs one route per input line. A line that is not `fieldCount` fields with
+// the two ends from field `firstEnd` on is reported and handed over without a
+// route. `handle(query, route)` returns false when the line failed; the
+// result is 1 when any line failed, else 0.
+template <typename Handle>
+int ForEachQuery(kemu::LocalStreetGraph& graph, const Options& options, size_t fieldCount,
+                 size_t firstEnd, std::string_view expected, Handle&& handle) {
   kemu::StreetPath path;
   int status = 0;
   std::string raw;
   for (int number = 1; std::getline(std::cin, raw); ++number) {
-    const std::string_view line = kemu::TrimAscii(raw);
-    const std::vector<std::string_view> fields = SplitCommas(line);
-    GeoPoint from;
-    GeoPoint to;
-    if (fields.size() != 4 || !ParseEnds(fields, 0, from, to)) {
-      ReportBadLine(number, line, "fromLat,fromLon,toLat,toLon in decimal degrees");
-      std::cout << ",\n";
+    Query query;
+    query.number = number;
+    query.line = kemu::TrimAscii(raw);
+    query.fields = SplitCommas(query.line);
+    if (query.fields.size() != fieldCount ||
+        !ParseEnds(query.fields, firstEnd, query.from, query.to)) {
+      ReportBadLine(number, query.line, expected);
+      handle(query, nullptr);
       status = 1;
       continue;
     }
-    const Route route = FindRoute(graph, from, to, options.snapMeters, path);
-    if (!route.found) {
-      std::cout << ",\n";
-      continue;
-    }
-    char out[64];
-    std::snprintf(out, sizeof out, "%.2f,%zu\n", route.lengthMeters, route.points.size());
-    std::cout << out;
+    const Route route = FindRoute(graph, query.from, query.to, options.snapMeters, path);
+    if (!handle(query, &route)) status = 1;
   }
   return status;
+}
+
+int RunCsv(kemu::LocalStreetGraph& graph, const Options& options) {
+  return ForEachQuery(graph, options, 4, 0, "fromLat,fromLon,toLat,toLon in decimal degrees",
+                      [](const Query&, const Route* route) {
+                        if (route == nullptr || !route->found) {
+                          std::cout << ",\n";
+                          return true;
+                        }
+                        char out[64];
+                        std::snprintf(out, sizeof out, "%.2f,%zu\n", route->lengthMeters,
+                                      route->points.size());
+                        std::cout << out;
+                        return true;
+                      });
 }
 
 std::string UtcNow() {
@@ -209,28 +233,18 @@ kemu::BakedRouteLegs::Leg MakeLeg(const std::vector<std::string_view>& fields, G
 int RunLegs(kemu::LocalStreetGraph& graph, const Options& options) {
   const std::string bakedUtc = options.bakedUtc.empty() ? UtcNow() : options.bakedUtc;
   kemu::BakedRouteLegs asset;
-  kemu::StreetPath path;
-  int status = 0;
-  std::string raw;
-  for (int number = 1; std::getline(std::cin, raw); ++number) {
-    const std::string_view line = kemu::TrimAscii(raw);
-    const std::vector<std::string_view> fields = SplitCommas(line);
-    GeoPoint from;
-    GeoPoint to;
-    if (fields.size() != 7 || !ParseEnds(fields, 3, from, to)) {
-      ReportBadLine(number, line,
-                    "routeId,fromBuildingId,toBuildingId,fromLat,fromLon,toLat,toLon");
-      status = 1;
-      continue;
-    }
-    const Route route = FindRoute(graph, from, to, options.snapMeters, path);
-    if (!route.found) {
-      std::cerr << "kemu-route: line " << number << ": no route for \"" << line << "\"\n";
-      status = 1;
-      continue;
-    }
-    asset.legs.push_back(MakeLeg(fields, from, to, route, bakedUtc));
-  }
+  const int status = ForEachQuery(
+      graph, options, 7, 3, "routeId,fromBuildingId,toBuildingId,fromLat,fromLon,toLat,toLon",
+      [&](const Query& query, const Route* route) {
+        if (route == nullptr) return false;
+        if (!route->found) {
+          std::cerr << "kemu-route: line " << query.number << ": no route for \"" << query.line
+                    << "\"\n";
+          return false;
+        }
+        asset.legs.push_back(MakeLeg(query.fields, query.from, query.to, *route, bakedUtc));
+        return true;
+      });
   if (status == 0) std::cout << kemu::BakedRouteLegsToJson(asset);
   return status;
 }
