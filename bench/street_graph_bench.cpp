@@ -84,8 +84,11 @@ LocalStreetGraph& OldTownGraph() {
   return graph;
 }
 
-// Random points a few metres off random nodes, so that every end snaps.
-std::vector<std::pair<Vector2, Vector2>> RandomPairs(const LocalStreetGraph& graph) {
+// Random points a few metres off random nodes, so that every end snaps; with
+// a distance range, the second point is drawn until it lies that far from the
+// first (the guide's usual hop to the next building is a few hundred metres).
+std::vector<std::pair<Vector2, Vector2>> RandomPairs(const LocalStreetGraph& graph,
+                                                     float minMeters = 0, float maxMeters = 1e9f) {
   std::mt19937 random(kSeed);
   std::uniform_int_distribution<int> node(0, graph.NodeCount() - 1);
   std::uniform_real_distribution<float> offset(-5, 5);
@@ -94,7 +97,17 @@ std::vector<std::pair<Vector2, Vector2>> RandomPairs(const LocalStreetGraph& gra
     return Vector2(p.x + offset(random), p.y + offset(random));
   };
   std::vector<std::pair<Vector2, Vector2>> pairs;
-  for (int i = 0; i < kPairCount; ++i) pairs.push_back({point(), point()});
+  while (pairs.size() < kPairCount) {
+    const Vector2 a = point();
+    for (int tries = 0; tries < 1000; ++tries) {
+      const Vector2 b = point();
+      const float d = Vector2::Distance(a, b);
+      if (d >= minMeters && d <= maxMeters) {
+        pairs.push_back({a, b});
+        break;
+      }
+    }
+  }
   return pairs;
 }
 
@@ -107,8 +120,9 @@ void ReportPerSearch(benchmark::State& state, long long allocations) {
   state.counters["allocs_per_search"] = static_cast<double>(allocations) / searches;
 }
 
-void RunFindPath(benchmark::State& state, LocalStreetGraph& graph) {
-  const auto pairs = RandomPairs(graph);
+void RunFindPath(benchmark::State& state, LocalStreetGraph& graph, float minMeters = 0,
+                 float maxMeters = 1e9f) {
+  const auto pairs = RandomPairs(graph, minMeters, maxMeters);
   kemu::StreetPath path;
   int found = 0;
   for (const auto& [s, g] : pairs) found += graph.FindPath(s, g, kNetworkSnapMeters, path);
@@ -124,6 +138,7 @@ void RunFindPath(benchmark::State& state, LocalStreetGraph& graph) {
 
 void BM_FindPathMonaco(benchmark::State& state) { RunFindPath(state, MonacoGraph()); }
 void BM_FindPathOldTown(benchmark::State& state) { RunFindPath(state, OldTownGraph()); }
+void BM_FindPathMonacoHop(benchmark::State& state) { RunFindPath(state, MonacoGraph(), 200, 600); }
 
 // --- Boost Graph side by side -------------------------------------------------
 
@@ -158,11 +173,12 @@ class EuclideanToGoal : public boost::astar_heuristic<BoostGraph, float> {
 // The same nodes and edges as our graph; each search runs from node a of the
 // start's nearest edge to node a of the goal's (snapping is left out of the
 // Boost timing, which favours it).
-void RunBoostAStar(benchmark::State& state, LocalStreetGraph& graph) {
+void RunBoostAStar(benchmark::State& state, LocalStreetGraph& graph, float minMeters = 0,
+                   float maxMeters = 1e9f) {
   BoostGraph g(graph.NodeCount());
   for (const LocalStreetGraph::Edge& e : graph.Edges()) boost::add_edge(e.a, e.b, e.len, g);
   std::vector<std::pair<BoostVertex, BoostVertex>> ends;
-  for (const auto& [s, t] : RandomPairs(graph)) {
+  for (const auto& [s, t] : RandomPairs(graph, minMeters, maxMeters)) {
     ends.push_back({static_cast<BoostVertex>(graph.Edges()[graph.NearestEdge(s, kNetworkSnapMeters).edgeId].a),
                     static_cast<BoostVertex>(graph.Edges()[graph.NearestEdge(t, kNetworkSnapMeters).edgeId].a)});
   }
@@ -196,6 +212,7 @@ void RunBoostAStar(benchmark::State& state, LocalStreetGraph& graph) {
 
 void BM_BoostAStarMonaco(benchmark::State& state) { RunBoostAStar(state, MonacoGraph()); }
 void BM_BoostAStarOldTown(benchmark::State& state) { RunBoostAStar(state, OldTownGraph()); }
+void BM_BoostAStarMonacoHop(benchmark::State& state) { RunBoostAStar(state, MonacoGraph(), 200, 600); }
 
 // --- Snapping -----------------------------------------------------------------
 
@@ -258,6 +275,8 @@ BENCHMARK(BM_FindPathMonaco)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoostAStarMonaco)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPathOldTown)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoostAStarOldTown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPathMonacoHop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoostAStarMonacoHop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NearestEdgeDensestOldTownCell)->Arg(40)->Arg(120)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_ParseMonacoText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildMonacoGraphFromText)->Unit(benchmark::kMillisecond);

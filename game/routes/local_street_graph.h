@@ -202,6 +202,7 @@ class LocalStreetGraph {
   bool RunSearch(const EdgeSnap& start, const EdgeSnap& goal);
   void BeginSearch();
   void PackAdjacency();
+  void LabelComponents();
   void Relax(int from, int to, float cost, engine::Vector2 toPos, engine::Vector2 goalPos);
   void AssemblePath(engine::Vector2 goal, engine::Vector2 sp, engine::Vector2 gp,
                     StreetPath& path);
@@ -232,7 +233,13 @@ class LocalStreetGraph {
 
   std::vector<EdgeSegment> segments_;
 
-  // Rebuilt by the first search after the graph changed.
+  // Rebuilt by the first search after the graph changed. The search numbers
+  // nodes in a space-filling order of their position so that nodes near each
+  // other sit near each other in memory; ids only name nodes, so the order
+  // changes nothing in the search but its cache misses.
+  std::vector<int> packedIndex_;               // node id -> search index
+  std::vector<engine::Vector2> packedPos_;     // search index -> position
+  std::vector<int> component_;                 // search index -> connected part
   std::vector<int> neighbourStart_;
   std::vector<Neighbour> neighbours_;
   std::uint64_t packedVersion_ = ~std::uint64_t{0};

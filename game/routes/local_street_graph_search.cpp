@@ -71,26 +71,91 @@ bool LocalStreetGraph::FindPath(Vector2 start, Vector2 goal, float maxSnap, Stre
   return false;
 }
 
+namespace {
+
+// Spreads the low 21 bits of v to the even bits.
+std::uint64_t SpreadBits(std::uint64_t v) {
+  v &= 0x1FFFFF;
+  v = (v | (v << 16)) & 0x0000FFFF0000FFFFull;
+  v = (v | (v << 8)) & 0x00FF00FF00FF00FFull;
+  v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0Full;
+  v = (v | (v << 2)) & 0x3333333333333333ull;
+  v = (v | (v << 1)) & 0x5555555555555555ull;
+  return v;
+}
+
+}  // namespace
+
+// Z-order of 16 m cells, ties by id.
 void LocalStreetGraph::PackAdjacency() {
-  neighbourStart_.assign(nodes_.size() + 1, 0);
+  const size_t n = nodes_.size();
+  float minX = 0, minY = 0;
+  for (size_t i = 0; i < n; ++i) {
+    minX = i == 0 ? nodes_[i].x : std::min(minX, nodes_[i].x);
+    minY = i == 0 ? nodes_[i].y : std::min(minY, nodes_[i].y);
+  }
+  std::vector<std::pair<std::uint64_t, int>> order(n);
+  for (size_t i = 0; i < n; ++i) {
+    const auto cell = [](float v) {
+      return static_cast<std::uint64_t>(std::clamp(v / 16.0f, 0.0f, 2097151.0f));
+    };
+    order[i] = {SpreadBits(cell(nodes_[i].x - minX)) | (SpreadBits(cell(nodes_[i].y - minY)) << 1),
+                static_cast<int>(i)};
+  }
+  std::sort(order.begin(), order.end());
+  packedIndex_.assign(n, 0);
+  packedPos_.assign(n + 2, Vector2{});
+  for (size_t k = 0; k < n; ++k) {
+    packedIndex_[order[k].second] = static_cast<int>(k);
+    packedPos_[k] = nodes_[order[k].second];
+  }
+  neighbourStart_.assign(n + 1, 0);
   neighbours_.clear();
   neighbours_.reserve(edges_.size() * 2);
-  for (size_t node = 0; node < nodes_.size(); ++node) {
-    neighbourStart_[node] = static_cast<int>(neighbours_.size());
+  for (size_t k = 0; k < n; ++k) {
+    const int node = order[k].second;
+    neighbourStart_[k] = static_cast<int>(neighbours_.size());
     for (const int edgeId : adjacency_[node]) {
       const Edge& e = edges_[edgeId];
-      const int other = e.a == static_cast<int>(node) ? e.b : e.a;
-      neighbours_.push_back({other, e.len, nodes_[other]});
+      const int other = e.a == node ? e.b : e.a;
+      neighbours_.push_back({packedIndex_[other], e.len, nodes_[other]});
     }
   }
-  neighbourStart_[nodes_.size()] = static_cast<int>(neighbours_.size());
+  neighbourStart_[n] = static_cast<int>(neighbours_.size());
+  LabelComponents();
   packedVersion_ = version_;
+}
+
+// Connected parts by flood fill, so that a search between two parts ends at
+// once instead of exhausting the start's part (same answer: no path).
+void LocalStreetGraph::LabelComponents() {
+  const int n = NodeCount();
+  component_.assign(n, -1);
+  std::vector<int> stack;
+  int label = 0;
+  for (int seed = 0; seed < n; ++seed) {
+    if (component_[seed] >= 0) continue;
+    component_[seed] = label;
+    stack.push_back(seed);
+    while (!stack.empty()) {
+      const int node = stack.back();
+      stack.pop_back();
+      for (int k = neighbourStart_[node]; k < neighbourStart_[node + 1]; ++k) {
+        const int other = neighbours_[k].node;
+        if (component_[other] < 0) {
+          component_[other] = label;
+          stack.push_back(other);
+        }
+      }
+    }
+    ++label;
+  }
 }
 
 // Slots are stamped per search instead of being cleared, so a search touches
 // only the nodes it reaches.
 void LocalStreetGraph::BeginSearch() {
-  if (packedVersion_ != version_ || neighbourStart_.size() != nodes_.size() + 1) PackAdjacency();
+  if (packedVersion_ != version_ || packedIndex_.size() != nodes_.size()) PackAdjacency();
   const size_t needed = nodes_.size() + 2;
   if (slots_.size() < needed) slots_.resize(needed);
   seenStamp_ += 2;
@@ -118,8 +183,11 @@ bool LocalStreetGraph::RunSearch(const EdgeSnap& start, const EdgeSnap& goal) {
   const int goalId = startId + 1;
   const Vector2 sp = start.point;
   const Vector2 gp = goal.point;
-  const Edge& startEdge = edges_[start.edgeId];
-  const Edge& goalEdge = edges_[goal.edgeId];
+  const int startA = packedIndex_[edges_[start.edgeId].a];
+  const int startB = packedIndex_[edges_[start.edgeId].b];
+  const int goalA = packedIndex_[edges_[goal.edgeId].a];
+  const int goalB = packedIndex_[edges_[goal.edgeId].b];
+  if (component_[startA] != component_[goalA]) return false;
   slots_[startId] = {0.0f, -1, seenStamp_};
   open_.Push(startId, Vector2::Distance(sp, gp));
   while (open_.Count() > 0) {
@@ -130,10 +198,10 @@ bool LocalStreetGraph::RunSearch(const EdgeSnap& start, const EdgeSnap& goal) {
     slot.stamp = closedStamp_;
     const float d = slot.g;
     if (from == startId) {
-      const Vector2 pa = nodes_[startEdge.a];
-      const Vector2 pb = nodes_[startEdge.b];
-      Relax(startId, startEdge.a, d + Vector2::Distance(sp, pa), pa, gp);
-      Relax(startId, startEdge.b, d + Vector2::Distance(sp, pb), pb, gp);
+      const Vector2 pa = packedPos_[startA];
+      const Vector2 pb = packedPos_[startB];
+      Relax(startId, startA, d + Vector2::Distance(sp, pa), pa, gp);
+      Relax(startId, startB, d + Vector2::Distance(sp, pb), pb, gp);
       if (start.edgeId == goal.edgeId) Relax(startId, goalId, d + Vector2::Distance(sp, gp), gp, gp);
       continue;
     }
@@ -141,8 +209,8 @@ bool LocalStreetGraph::RunSearch(const EdgeSnap& start, const EdgeSnap& goal) {
     for (const Neighbour* n = neighbours_.data() + neighbourStart_[from]; n != end; ++n) {
       Relax(from, n->node, d + n->len, n->pos, gp);
     }
-    if (from == goalEdge.a || from == goalEdge.b) {
-      Relax(from, goalId, d + Vector2::Distance(nodes_[from], gp), gp, gp);
+    if (from == goalA || from == goalB) {
+      Relax(from, goalId, d + Vector2::Distance(packedPos_[from], gp), gp, gp);
     }
   }
   return slots_[goalId].stamp == seenStamp_;
@@ -154,7 +222,7 @@ void LocalStreetGraph::AssemblePath(Vector2 goal, Vector2 sp, Vector2 gp, Street
   reversed_.clear();
   reversed_.push_back(goal);
   for (int id = goalId; id >= 0; id = slots_[id].cameFrom) {
-    reversed_.push_back(id == startId ? sp : id == goalId ? gp : nodes_[id]);
+    reversed_.push_back(id == startId ? sp : id == goalId ? gp : packedPos_[id]);
   }
   for (auto it = reversed_.rbegin(); it != reversed_.rend(); ++it) {
     if (!path.points.empty() && Vector2::Distance(*it, path.points.back()) < kPathPointSpacing) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "game/routes/local_street_graph.h"
 #include "tests/game/routes/street_graph_fixtures.h"
@@ -111,6 +113,137 @@ TEST(LocalStreetGraphSearchTest, FindPathLengthsEqualPlainDijkstra) {
       EXPECT_NEAR(path.lengthMeters, expected.lengthMeters, 1e-3 * (1 + expected.lengthMeters));
       ExpectPathShape(graph, start, goal, path);
     }
+  }
+}
+
+// The search written out literally: score maps, a closed set and the heap
+// with swaps, on the graph's own nodes, edges and adjacency lists. Equal
+// priorities and equal costs decide among equally short paths, so on a
+// regular grid only the same rules give the same points.
+class LiteralSearch {
+ public:
+  explicit LiteralSearch(const LocalStreetGraph& graph) : graph_(graph) {}
+
+  bool FindPath(Vector2 start, Vector2 goal, float maxSnap, std::vector<Vector2>& path) {
+    path.clear();
+    const EdgeSnap s = graph_.NearestEdge(start, maxSnap);
+    const EdgeSnap g = graph_.NearestEdge(goal, maxSnap);
+    if (!s.found || !g.found) return false;
+    const int S = graph_.NodeCount(), G = S + 1;
+    auto pos = [&](int id) { return id == S ? s.point : id == G ? g.point : graph_.Nodes()[id]; };
+    std::unordered_map<int, float> score{{S, 0.0f}};
+    std::unordered_map<int, int> cameFrom;
+    std::unordered_set<int> closed;
+    ids_.clear();
+    pri_.clear();
+    Push(S, Vector2::Distance(s.point, g.point));
+    auto relax = [&](int from, int to, float cost) {
+      if (closed.count(to) || (score.count(to) && score[to] <= cost)) return;
+      score[to] = cost;
+      cameFrom[to] = from;
+      Push(to, cost + Vector2::Distance(pos(to), g.point));
+    };
+    const auto& edges = graph_.Edges();
+    while (!ids_.empty()) {
+      const int from = Pop();
+      if (from == G) break;
+      if (!closed.insert(from).second) continue;
+      const float d = score[from];
+      if (from == S) {
+        relax(S, edges[s.edgeId].a, d + Vector2::Distance(s.point, pos(edges[s.edgeId].a)));
+        relax(S, edges[s.edgeId].b, d + Vector2::Distance(s.point, pos(edges[s.edgeId].b)));
+        if (s.edgeId == g.edgeId) relax(S, G, d + Vector2::Distance(s.point, g.point));
+        continue;
+      }
+      for (const int e : graph_.Adjacency(from)) {
+        relax(from, edges[e].a == from ? edges[e].b : edges[e].a, d + edges[e].len);
+      }
+      if (from == edges[g.edgeId].a || from == edges[g.edgeId].b) {
+        relax(from, G, d + Vector2::Distance(pos(from), g.point));
+      }
+    }
+    if (!cameFrom.count(G)) return false;
+    std::vector<Vector2> reversed = {goal};
+    for (int id = G;; id = cameFrom[id]) {
+      reversed.push_back(pos(id));
+      if (id == S) break;
+    }
+    for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) {
+      if (path.empty() || Vector2::Distance(*it, path.back()) >= 0.05f) path.push_back(*it);
+    }
+    if (path.size() > 1) return true;
+    path.clear();
+    return false;
+  }
+
+ private:
+  void Push(int id, float priority) {
+    ids_.push_back(id);
+    pri_.push_back(priority);
+    for (size_t i = ids_.size() - 1; i > 0;) {
+      const size_t parent = (i - 1) / 2;
+      if (pri_[parent] <= pri_[i]) break;
+      Swap(parent, i);
+      i = parent;
+    }
+  }
+  int Pop() {
+    const int top = ids_[0];
+    ids_[0] = ids_.back();
+    pri_[0] = pri_.back();
+    ids_.pop_back();
+    pri_.pop_back();
+    for (size_t i = 0;;) {
+      size_t smallest = i;
+      const size_t left = 2 * i + 1, right = 2 * i + 2;
+      if (left < ids_.size() && pri_[left] < pri_[smallest]) smallest = left;
+      if (right < ids_.size() && pri_[right] < pri_[smallest]) smallest = right;
+      if (smallest == i) break;
+      Swap(i, smallest);
+      i = smallest;
+    }
+    return top;
+  }
+  void Swap(size_t a, size_t b) {
+    std::swap(ids_[a], ids_[b]);
+    std::swap(pri_[a], pri_[b]);
+  }
+
+  const LocalStreetGraph& graph_;
+  std::vector<int> ids_;
+  std::vector<float> pri_;
+};
+
+TEST(LocalStreetGraphSearchTest, FindPathPicksTheSamePathAsTheLiteralSearch) {
+  // A 10 x 10 grid of 10 m blocks, one line per street: many equally short
+  // paths between any two points.
+  std::vector<MetreLine> lines;
+  for (int i = 0; i <= 10; ++i) {
+    MetreLine row, column;
+    for (int j = 0; j <= 10; ++j) {
+      row.push_back({j * 10.0f, i * 10.0f});
+      column.push_back({i * 10.0f, j * 10.0f});
+    }
+    lines.push_back(row);
+    lines.push_back(column);
+  }
+  LocalStreetGraph graph = GraphFromLines(lines);
+  LiteralSearch literal(graph);
+  std::mt19937 random(99);
+  std::uniform_real_distribution<float> coordinate(-5, 105);
+  StreetPath path;
+  std::vector<Vector2> expected;
+  for (int i = 0; i < 300; ++i) {
+    Vector2 start(coordinate(random), coordinate(random));
+    Vector2 goal(coordinate(random), coordinate(random));
+    if (i % 2 == 0) {  // on the nodes themselves
+      start = {std::round(start.x / 10) * 10, std::round(start.y / 10) * 10};
+      goal = {std::round(goal.x / 10) * 10, std::round(goal.y / 10) * 10};
+    }
+    SCOPED_TRACE(::testing::Message() << "pair " << i);
+    const bool expectedFound = literal.FindPath(start, goal, kSnap, expected);
+    ASSERT_EQ(graph.FindPath(start, goal, kSnap, path), expectedFound);
+    ASSERT_EQ(path.points, expected);
   }
 }
 
