@@ -38,10 +38,10 @@ using kemu::GeoPoint;
 constexpr float kNetworkSnapMeters = 120.0f;
 
 struct Options {
-  std::string file;            // street-network file; required
-  bool legs = false;           // emit baked legs JSON instead of CSV
+  std::string file;                       // street-network file; required
+  bool legs = false;                      // emit baked legs JSON instead of CSV
   float snapMeters = kNetworkSnapMeters;  // snap limit of both ends, metres; 120
-  std::string bakedUtc;        // bake time written into legs; now when empty
+  std::string bakedUtc;                   // bake time written into legs; now when empty
 };
 
 struct Route {
@@ -135,8 +135,8 @@ bool ParseEnds(const std::vector<std::string_view>& fields, size_t first, GeoPoi
 Route FindRoute(kemu::LocalStreetGraph& graph, GeoPoint from, GeoPoint to, float snapMeters,
                 kemu::StreetPath& path) {
   Route route;
-  route.found = graph.FindPath(graph.ToLocal(from.y, from.x), graph.ToLocal(to.y, to.x),
-                               snapMeters, path);
+  route.found =
+      graph.FindPath(graph.ToLocal(from.y, from.x), graph.ToLocal(to.y, to.x), snapMeters, path);
   if (!route.found) return route;
   route.lengthMeters = path.lengthMeters;
   for (const engine::Vector2& p : path.points) route.points.push_back(graph.ToGeo(p));
@@ -148,9 +148,9 @@ void ReportBadLine(int number, std::string_view line, std::string_view expected)
 }
 
 struct Query {
-  int number = 0;                       // 1-based input line
-  std::string_view line;                // trimmed text
-  std::vector<std::string_view> fields; // comma-separated, trimmed
+  int number = 0;                        // 1-based input line
+  std::string_view line;                 // trimmed text
+  std::vector<std::string_view> fields;  // comma-separated, trimmed
   GeoPoint from;
   GeoPoint to;
 };

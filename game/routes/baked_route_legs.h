@@ -26,12 +26,12 @@ struct BakedRouteLegs {
     std::string toBuildingId;    // building at the end; ""
     double fromLat = 0;          // point requested at the start when baked, degrees; 0
     double fromLon = 0;
-    double toLat = 0;            // point requested at the end when baked, degrees; 0
+    double toLat = 0;  // point requested at the end when baked, degrees; 0
     double toLon = 0;
-    float lengthMeters = 0;      // polyline length, metres; 0
-    std::string bakedUtc;        // ISO UTC time of baking; ""
-    std::string source;          // what produced the polyline; ""
-    std::vector<GeoPt> points;   // street polyline in walking order, from -> to; empty
+    float lengthMeters = 0;     // polyline length, metres; 0
+    std::string bakedUtc;       // ISO UTC time of baking; ""
+    std::string source;         // what produced the polyline; ""
+    std::vector<GeoPt> points;  // street polyline in walking order, from -> to; empty
   };
 
   std::vector<Leg> legs;  // empty by default
@@ -48,10 +48,10 @@ struct BakedRouteLegs {
 };
 
 struct BakedRouteLegsParse {
-  bool ok = false;        // the text is a JSON object; `legs` holds what it had
-  std::string error;      // why not, when !ok
-  BakedRouteLegs asset;   // legs read
-  int skipped = 0;        // legs, points and fields ignored for a wrong shape or value
+  bool ok = false;           // the text is a JSON object; `legs` holds what it had
+  std::string error;         // why not, when !ok
+  BakedRouteLegs asset;      // legs read
+  int skipped = 0;           // legs, points and fields ignored for a wrong shape or value
   std::string firstSkipped;  // where the first of them was, e.g. "legs[2].points[5]"
 };
 

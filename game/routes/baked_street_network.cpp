@@ -57,8 +57,7 @@ std::string ParseHeader(std::string_view header, BakedStreetNetworkData& network
   const bool inRange = std::fabs(box[0]) <= 90 && std::fabs(box[2]) <= 90 &&
                        std::fabs(box[1]) <= 180 && std::fabs(box[3]) <= 180;
   if (!inRange || box[0] > box[2] || box[1] > box[3]) {
-    return "header box " + Quoted(header) +
-           " is not south <= north and west <= east in degrees";
+    return "header box " + Quoted(header) + " is not south <= north and west <= east in degrees";
   }
   network.south = box[0];
   network.west = box[1];
@@ -116,12 +115,11 @@ void LogLoad(const StreetNetworkParse& parse) {
   engine::Log::Info("[BakedStreetNetwork] Red de calles horneada cargada: " +
                     std::to_string(parse.network.polylines.size()) + " calles.");
   if (parse.droppedTokens > 0) {
-    engine::Log::Warning("[BakedStreetNetwork] Se descartaron " +
-                         std::to_string(parse.droppedTokens) +
-                         " puntos mal escritos; el primero en la linea " +
-                         std::to_string(parse.firstDroppedLine) + ": " +
-                         Quoted(parse.firstDroppedToken) +
-                         " (se espera latitud,longitud con punto decimal).");
+    engine::Log::Warning(
+        "[BakedStreetNetwork] Se descartaron " + std::to_string(parse.droppedTokens) +
+        " puntos mal escritos; el primero en la linea " + std::to_string(parse.firstDroppedLine) +
+        ": " + Quoted(parse.firstDroppedToken) +
+        " (se espera latitud,longitud con punto decimal).");
   }
 }
 

@@ -117,8 +117,8 @@ void LocalStreetGraph::AddEdge(int a, int b) {
   edges_.push_back({a, b, len});
   const Vector2 ab = nodes_[b] - nodes_[a];
   const CellRange cells = EdgeCellsOf(edges_.back());
-  segments_.push_back({nodes_[a], ab, ab.sqrMagnitude(), static_cast<int>(cells.x0),
-                       static_cast<int>(cells.y0)});
+  segments_.push_back(
+      {nodes_[a], ab, ab.sqrMagnitude(), static_cast<int>(cells.x0), static_cast<int>(cells.y0)});
   adjacency_[a].push_back(id);
   adjacency_[b].push_back(id);
   RegisterEdgeCells(id);

@@ -36,11 +36,11 @@ struct StickyEdge {
 // Result of NearestEdge. When the nearest edge lies beyond the search radius,
 // `found` is false but the other fields still describe that edge.
 struct EdgeSnap {
-  bool found = false;      // an edge lies within the radius
-  int edgeId = -1;         // nearest edge; -1 when none was met
-  float t = 0;             // fraction along the edge from its node a, 0..1
-  engine::Vector2 point;   // closest point of the edge; the query point when none
-  float dist = FLT_MAX;    // metres from the query point to `point`
+  bool found = false;     // an edge lies within the radius
+  int edgeId = -1;        // nearest edge; -1 when none was met
+  float t = 0;            // fraction along the edge from its node a, 0..1
+  engine::Vector2 point;  // closest point of the edge; the query point when none
+  float dist = FLT_MAX;   // metres from the query point to `point`
 };
 
 // A path found by FindPath; reuse one object across searches to keep its buffer.
@@ -204,8 +204,7 @@ class LocalStreetGraph {
   void PackAdjacency();
   void LabelComponents();
   void Relax(int from, int to, float cost, engine::Vector2 toPos, engine::Vector2 goalPos);
-  void AssemblePath(engine::Vector2 goal, engine::Vector2 sp, engine::Vector2 gp,
-                    StreetPath& path);
+  void AssemblePath(engine::Vector2 goal, engine::Vector2 sp, engine::Vector2 gp, StreetPath& path);
 
   double refLat_;
   double refLon_;
@@ -237,9 +236,9 @@ class LocalStreetGraph {
   // nodes in a space-filling order of their position so that nodes near each
   // other sit near each other in memory; ids only name nodes, so the order
   // changes nothing in the search but its cache misses.
-  std::vector<int> packedIndex_;               // node id -> search index
-  std::vector<engine::Vector2> packedPos_;     // search index -> position
-  std::vector<int> component_;                 // search index -> connected part
+  std::vector<int> packedIndex_;            // node id -> search index
+  std::vector<engine::Vector2> packedPos_;  // search index -> position
+  std::vector<int> component_;              // search index -> connected part
   std::vector<int> neighbourStart_;
   std::vector<Neighbour> neighbours_;
   std::uint64_t packedVersion_ = ~std::uint64_t{0};

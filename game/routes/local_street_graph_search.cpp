@@ -7,7 +7,8 @@
 // lengths; the heuristic is the straight-line distance to the snapped goal,
 // which never overestimates, so the first time the goal leaves the heap its
 // path is a shortest one. Improved nodes are pushed again rather than moved in
-// the heap; stale entries are skipped when popped (lazy deletion).
+// the heap; stale entries are skipped when popped (lazy deletion). Ends in two
+// unconnected parts of the graph are answered at once.
 
 #include <algorithm>
 
@@ -167,7 +168,8 @@ void LocalStreetGraph::BeginSearch() {
   open_.Clear();
 }
 
-[[gnu::always_inline]] inline void LocalStreetGraph::Relax(int from, int to, float cost, Vector2 toPos, Vector2 goalPos) {
+[[gnu::always_inline]] inline void LocalStreetGraph::Relax(int from, int to, float cost,
+                                                           Vector2 toPos, Vector2 goalPos) {
   SearchSlot& slot = slots_[to];
   if (slot.stamp == closedStamp_) return;
   if (slot.stamp == seenStamp_ && slot.g <= cost) return;
@@ -202,7 +204,8 @@ bool LocalStreetGraph::RunSearch(const EdgeSnap& start, const EdgeSnap& goal) {
       const Vector2 pb = packedPos_[startB];
       Relax(startId, startA, d + Vector2::Distance(sp, pa), pa, gp);
       Relax(startId, startB, d + Vector2::Distance(sp, pb), pb, gp);
-      if (start.edgeId == goal.edgeId) Relax(startId, goalId, d + Vector2::Distance(sp, gp), gp, gp);
+      if (start.edgeId == goal.edgeId)
+        Relax(startId, goalId, d + Vector2::Distance(sp, gp), gp, gp);
       continue;
     }
     const Neighbour* end = neighbours_.data() + neighbourStart_[from + 1];

@@ -46,7 +46,8 @@ void LocalStreetGraph::ConsiderEdge(int id, SnapScan& scan) const {
   if (!(d <= best.dist)) return;
   const std::int64_t cellX = std::max<std::int64_t>(segments_[id].cellX0, scan.block.x0);
   const std::int64_t cellY = std::max<std::int64_t>(segments_[id].cellY0, scan.block.y0);
-  if (d == best.dist && std::tie(cellX, cellY, id) >= std::tie(scan.bestCellX, scan.bestCellY, best.edgeId)) {
+  if (d == best.dist &&
+      std::tie(cellX, cellY, id) >= std::tie(scan.bestCellX, scan.bestCellY, best.edgeId)) {
     return;
   }
   best = {false, id, t, q, d};
@@ -79,8 +80,9 @@ void LocalStreetGraph::ScanNearestRings(SnapScan& scan) const {
     const std::int64_t x0 = scan.centreX - k, x1 = scan.centreX + k;
     const std::int64_t y0 = scan.centreY - k, y1 = scan.centreY + k;
     if (x0 < c.x0 && x1 > c.x1 && y0 < c.y0 && y1 > c.y1) break;  // past every listed cell
-    const double ringDistance = std::min({cellDistance(x0, scan.centreY), cellDistance(x1, scan.centreY),
-                                          cellDistance(scan.centreX, y0), cellDistance(scan.centreX, y1)});
+    const double ringDistance =
+        std::min({cellDistance(x0, scan.centreY), cellDistance(x1, scan.centreY),
+                  cellDistance(scan.centreX, y0), cellDistance(scan.centreX, y1)});
     if (k > 0 && ringDistance > static_cast<double>(scan.best.dist) + scan.slack) break;
     for (std::int64_t x = std::max(x0, c.x0); x <= std::min(x1, c.x1); ++x) {
       if (x == x0 || x == x1) {
@@ -120,8 +122,9 @@ EdgeSnap LocalStreetGraph::NearestEdge(Vector2 p, float maxDist, int preferEdge,
   }
   ScanNearestRings(scan);
   // The rings are complete only within the circle that fits in the block.
-  const double inscribed = std::min({p.x - scan.block.x0 * double{EdgeCell}, (scan.block.x1 + 1) * double{EdgeCell} - p.x,
-                                     p.y - scan.block.y0 * double{EdgeCell}, (scan.block.y1 + 1) * double{EdgeCell} - p.y});
+  const double inscribed = std::min(
+      {p.x - scan.block.x0 * double{EdgeCell}, (scan.block.x1 + 1) * double{EdgeCell} - p.x,
+       p.y - scan.block.y0 * double{EdgeCell}, (scan.block.y1 + 1) * double{EdgeCell} - p.y});
   if (scan.best.edgeId < 0 || static_cast<double>(scan.best.dist) + scan.slack > inscribed) {
     ScanWholeBlock(scan);
   }

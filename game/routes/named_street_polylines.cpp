@@ -1,9 +1,8 @@
 #include "game/routes/named_street_polylines.h"
 
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/base/log.h"
 

@@ -45,7 +45,8 @@ ReferenceNetwork ReferenceNetworkFromLines(const std::vector<std::vector<Vector2
     return it->second;
   };
   for (const auto& line : lines) {
-    for (size_t i = 1; i < line.size(); ++i) net.segments.push_back({idOf(line[i - 1]), idOf(line[i])});
+    for (size_t i = 1; i < line.size(); ++i)
+      net.segments.push_back({idOf(line[i - 1]), idOf(line[i])});
   }
   return net;
 }

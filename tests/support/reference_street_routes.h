@@ -18,7 +18,8 @@ struct ReferenceNetwork {
 
 struct ReferenceRoute {
   bool found = false;
-  double lengthMeters = 0;  // snapped start .. snapped goal, plus the goal's distance off the street
+  double lengthMeters =
+      0;  // snapped start .. snapped goal, plus the goal's distance off the street
 };
 
 // Consecutive points of each line become segments; equal points share a node.

@@ -66,8 +66,17 @@ TEST(BakedRouteLegsTest, TextThatIsNoAssetIsRejected) {
 
 TEST(BakedRouteLegsTest, JsonRoundTripKeepsTheLegs) {
   BakedRouteLegs asset;
-  asset.legs.push_back({"r", "a", "b", 43.731, 7.4207, 43.7303, 7.4224, 220.96f,
-                        "2024-05-01T10:00:00Z", "kemu-route", {{43.7309889, 7.4206815}, {43.73, 7.42}}});
+  asset.legs.push_back({"r",
+                        "a",
+                        "b",
+                        43.731,
+                        7.4207,
+                        43.7303,
+                        7.4224,
+                        220.96f,
+                        "2024-05-01T10:00:00Z",
+                        "kemu-route",
+                        {{43.7309889, 7.4206815}, {43.73, 7.42}}});
   const std::string json = BakedRouteLegsToJson(asset);
   EXPECT_NE(json.find("\"lengthMeters\": 220.96,"), std::string::npos);
   EXPECT_LT(json.find("\"routeId\""), json.find("\"points\""));  // declaration order
@@ -84,11 +93,12 @@ class BakedRouteLegsLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BakedRouteLegs::Invalidate();
-    previous_ = BakedAssetText::SetReader([this](std::string_view path) -> std::optional<std::string> {
-      ++reads_;
-      EXPECT_EQ(path, BakedRouteLegs::ResourcesPath);
-      return text_;
-    });
+    previous_ =
+        BakedAssetText::SetReader([this](std::string_view path) -> std::optional<std::string> {
+          ++reads_;
+          EXPECT_EQ(path, BakedRouteLegs::ResourcesPath);
+          return text_;
+        });
   }
   void TearDown() override {
     BakedAssetText::SetReader(std::move(previous_));
@@ -117,7 +127,9 @@ TEST_F(BakedRouteLegsLoadTest, BrokenAssetWarnsAndCountsAsMissing) {
   text_ = "{\"legs\": [";
   engine::LogCapture log;
   EXPECT_EQ(BakedRouteLegs::Load(), nullptr);
-  EXPECT_EQ(log.count(engine::LogLevel::Warning, "[BakedRouteLegs] No se pudieron leer los tramos horneados: "), 1);
+  EXPECT_EQ(log.count(engine::LogLevel::Warning,
+                      "[BakedRouteLegs] No se pudieron leer los tramos horneados: "),
+            1);
 }
 
 TEST(BakedRouteLegsTest, ShippedLegsJoinTheOldTownLandmarksInOrder) {
@@ -132,8 +144,11 @@ TEST(BakedRouteLegsTest, ShippedLegsJoinTheOldTownLandmarksInOrder) {
       EXPECT_EQ(leg.fromBuildingId, asset->legs[i - 1].toBuildingId);
     }
     ASSERT_GE(leg.points.size(), 2u);
-    EXPECT_LT(HaversineMeters(leg.points.front().lat, leg.points.front().lon, leg.fromLat, leg.fromLon), 10);
-    EXPECT_LT(HaversineMeters(leg.points.back().lat, leg.points.back().lon, leg.toLat, leg.toLon), 10);
+    EXPECT_LT(
+        HaversineMeters(leg.points.front().lat, leg.points.front().lon, leg.fromLat, leg.fromLon),
+        10);
+    EXPECT_LT(HaversineMeters(leg.points.back().lat, leg.points.back().lon, leg.toLat, leg.toLon),
+              10);
     EXPECT_GT(leg.lengthMeters, 100);
   }
   BakedRouteLegs::Invalidate();

@@ -26,42 +26,89 @@ struct ParseCase {
 TEST(BakedStreetNetworkTest, ParseStreetNetworkTable) {
   const std::string h = kHeader;
   const std::vector<ParseCase> cases = {
-      {"plain", h + "\n43.73,7.42 43.731,7.421\n43.73,7.43 43.72,7.43 43.71,7.43\n",
-       StreetNetworkParseStatus::Loaded, {2, 3}, 0},
-      {"CR LF and surrounding blanks", h + "\r\n  43.73,7.42 43.731,7.421 \r\n\r\n",
-       StreetNetworkParseStatus::Loaded, {2}, 0},
-      {"exponents and signs", h + "\n4.373e1,7.42E0 +43.731,+7.421 43.7,-7.4 .5e2,7.\n",
-       StreetNetworkParseStatus::Loaded, {4}, 0},
-      {"repeated blanks give empty tokens, not bad points", h + "\n43.73,7.42   43.731,7.421\n",
-       StreetNetworkParseStatus::Loaded, {2}, 0},
-      {"a tab separates points too", h + "\n43.73,7.42\t43.731,7.421\n",
-       StreetNetworkParseStatus::Loaded, {2}, 0},
+      {"plain",
+       h + "\n43.73,7.42 43.731,7.421\n43.73,7.43 43.72,7.43 43.71,7.43\n",
+       StreetNetworkParseStatus::Loaded,
+       {2, 3},
+       0},
+      {"CR LF and surrounding blanks",
+       h + "\r\n  43.73,7.42 43.731,7.421 \r\n\r\n",
+       StreetNetworkParseStatus::Loaded,
+       {2},
+       0},
+      {"exponents and signs",
+       h + "\n4.373e1,7.42E0 +43.731,+7.421 43.7,-7.4 .5e2,7.\n",
+       StreetNetworkParseStatus::Loaded,
+       {4},
+       0},
+      {"repeated blanks give empty tokens, not bad points",
+       h + "\n43.73,7.42   43.731,7.421\n",
+       StreetNetworkParseStatus::Loaded,
+       {2},
+       0},
+      {"a tab separates points too",
+       h + "\n43.73,7.42\t43.731,7.421\n",
+       StreetNetworkParseStatus::Loaded,
+       {2},
+       0},
       {"semicolon and leading comma lose only their point",
-       h + "\n43.73;7.42 43.731,7.421 ,7.43 43.732,7.422\n", StreetNetworkParseStatus::Loaded, {2}, 2},
+       h + "\n43.73;7.42 43.731,7.421 ,7.43 43.732,7.422\n",
+       StreetNetworkParseStatus::Loaded,
+       {2},
+       2},
       {"words, extra comma, nan and out-of-range values are bad points",
        h + "\nabc 43.73,7.42,1 nan,7.4 43.7,inf 95,7.4 43.7,181 43.73,7.42 43.731,7.421\n",
-       StreetNetworkParseStatus::Loaded, {2}, 6},
-      {"a line left with one point is dropped", h + "\n43.73,7.42 x,y\n43.73,7.42\n",
-       StreetNetworkParseStatus::Loaded, {}, 1},
-      {"thousands separator is not a decimal point", h + "\n43.730,7.420 43,731.5,7.421 43.74,7.42\n",
-       StreetNetworkParseStatus::Loaded, {2}, 1},
-      {"extra header tokens are ignored", h + " extra 12\n43.73,7.42 43.731,7.421\n",
-       StreetNetworkParseStatus::Loaded, {2}, 0},
-      {"UTF-8 byte order mark", "\xEF\xBB\xBF" + h + "\n43.73,7.42 43.731,7.421\n",
-       StreetNetworkParseStatus::Loaded, {2}, 0},
+       StreetNetworkParseStatus::Loaded,
+       {2},
+       6},
+      {"a line left with one point is dropped",
+       h + "\n43.73,7.42 x,y\n43.73,7.42\n",
+       StreetNetworkParseStatus::Loaded,
+       {},
+       1},
+      {"thousands separator is not a decimal point",
+       h + "\n43.730,7.420 43,731.5,7.421 43.74,7.42\n",
+       StreetNetworkParseStatus::Loaded,
+       {2},
+       1},
+      {"extra header tokens are ignored",
+       h + " extra 12\n43.73,7.42 43.731,7.421\n",
+       StreetNetworkParseStatus::Loaded,
+       {2},
+       0},
+      {"UTF-8 byte order mark",
+       "\xEF\xBB\xBF" + h + "\n43.73,7.42 43.731,7.421\n",
+       StreetNetworkParseStatus::Loaded,
+       {2},
+       0},
       {"header and a line break only", h + "\n", StreetNetworkParseStatus::Loaded, {}, 0},
       {"header without a line break", h, StreetNetworkParseStatus::NoText, {}, 0},
       {"empty text", "", StreetNetworkParseStatus::NoText, {}, 0},
-      {"double blank in the header", "v1 43.7290  7.4170 43.7335 7.4290\n43.73,7.42 43.731,7.421\n",
-       StreetNetworkParseStatus::BadHeader, {}, 0},
-      {"wrong version", "v2 43.7290 7.4170 43.7335 7.4290\n43.73,7.42 43.731,7.421\n",
-       StreetNetworkParseStatus::BadHeader, {}, 0},
-      {"too few header values", "v1 43.7290 7.4170 43.7335\n43.73,7.42 43.731,7.421\n",
-       StreetNetworkParseStatus::BadHeader, {}, 0},
-      {"decimal comma in the header", "v1 43,7290 7.4170 43.7335 7.4290\n43.73,7.42 43.731,7.421\n",
-       StreetNetworkParseStatus::BadHeader, {}, 0},
-      {"reversed box", "v1 43.7335 7.4170 43.7290 7.4290\n43.73,7.42 43.731,7.421\n",
-       StreetNetworkParseStatus::BadHeader, {}, 0},
+      {"double blank in the header",
+       "v1 43.7290  7.4170 43.7335 7.4290\n43.73,7.42 43.731,7.421\n",
+       StreetNetworkParseStatus::BadHeader,
+       {},
+       0},
+      {"wrong version",
+       "v2 43.7290 7.4170 43.7335 7.4290\n43.73,7.42 43.731,7.421\n",
+       StreetNetworkParseStatus::BadHeader,
+       {},
+       0},
+      {"too few header values",
+       "v1 43.7290 7.4170 43.7335\n43.73,7.42 43.731,7.421\n",
+       StreetNetworkParseStatus::BadHeader,
+       {},
+       0},
+      {"decimal comma in the header",
+       "v1 43,7290 7.4170 43.7335 7.4290\n43.73,7.42 43.731,7.421\n",
+       StreetNetworkParseStatus::BadHeader,
+       {},
+       0},
+      {"reversed box",
+       "v1 43.7335 7.4170 43.7290 7.4290\n43.73,7.42 43.731,7.421\n",
+       StreetNetworkParseStatus::BadHeader,
+       {},
+       0},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,12 +160,13 @@ class BakedStreetNetworkLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BakedStreetNetwork::Reset();
-    previous_ = BakedAssetText::SetReader([this](std::string_view path) -> std::optional<std::string> {
-      ++reads_[std::string(path)];
-      const auto it = texts_.find(std::string(path));
-      if (it == texts_.end()) return std::nullopt;
-      return it->second;
-    });
+    previous_ =
+        BakedAssetText::SetReader([this](std::string_view path) -> std::optional<std::string> {
+          ++reads_[std::string(path)];
+          const auto it = texts_.find(std::string(path));
+          if (it == texts_.end()) return std::nullopt;
+          return it->second;
+        });
   }
   void TearDown() override {
     BakedAssetText::SetReader(std::move(previous_));
@@ -139,11 +187,14 @@ TEST_F(BakedStreetNetworkLoadTest, LoadsOncePerProcessAndLogsTheCount) {
   EXPECT_TRUE(BakedStreetNetwork::Covers(43.731, 7.423, 80));
   EXPECT_EQ(BakedStreetNetwork::Get(), BakedStreetNetwork::Get());
   EXPECT_EQ(reads_["KeMuRoutes/StreetNetwork"], 1);
-  EXPECT_EQ(log.count(LogLevel::Info, "[BakedStreetNetwork] Red de calles horneada cargada: 2 calles."), 1);
+  EXPECT_EQ(
+      log.count(LogLevel::Info, "[BakedStreetNetwork] Red de calles horneada cargada: 2 calles."),
+      1);
 }
 
 TEST_F(BakedStreetNetworkLoadTest, BadHeaderWarnsOnceAndIsNotRetried) {
-  texts_["KeMuRoutes/StreetNetwork"] = "v1 43.7290  7.4170 43.7335 7.4290\n43.73,7.42 43.731,7.421\n";
+  texts_["KeMuRoutes/StreetNetwork"] =
+      "v1 43.7290  7.4170 43.7335 7.4290\n43.73,7.42 43.731,7.421\n";
   LogCapture log;
   EXPECT_FALSE(BakedStreetNetwork::Available());
   EXPECT_FALSE(BakedStreetNetwork::Covers(43.731, 7.423, 0));
@@ -151,7 +202,8 @@ TEST_F(BakedStreetNetworkLoadTest, BadHeaderWarnsOnceAndIsNotRetried) {
   EXPECT_FALSE(BakedStreetNetwork::TryGetCenter(lat, lon));
   EXPECT_TRUE(BakedStreetNetwork::Polylines().empty());
   EXPECT_EQ(reads_["KeMuRoutes/StreetNetwork"], 1);
-  EXPECT_EQ(log.count(LogLevel::Warning, "[BakedStreetNetwork] No se pudo leer la red horneada: "), 1);
+  EXPECT_EQ(log.count(LogLevel::Warning, "[BakedStreetNetwork] No se pudo leer la red horneada: "),
+            1);
   EXPECT_EQ(log.lines().size(), 1u);
 }
 
@@ -168,7 +220,10 @@ TEST_F(BakedStreetNetworkLoadTest, BadPointsAreCountedInOneWarning) {
       std::string(kHeader) + "\n43.73;7.42 43.73,7.42 43.731,7.421\n43.73,7.42 ,7 43.72,7.42\n";
   LogCapture log;
   EXPECT_EQ(BakedStreetNetwork::Polylines().size(), 2u);
-  EXPECT_EQ(log.count(LogLevel::Warning, "Se descartaron 2 puntos mal escritos; el primero en la linea 2: \"43.73;7.42\""), 1);
+  EXPECT_EQ(
+      log.count(LogLevel::Warning,
+                "Se descartaron 2 puntos mal escritos; el primero en la linea 2: \"43.73;7.42\""),
+      1);
 }
 
 TEST_F(BakedStreetNetworkLoadTest, ResetReadsAgain) {

@@ -81,13 +81,20 @@ void ExpectPathShape(LocalStreetGraph& graph, Vector2 start, Vector2 goal, const
 
 TEST(LocalStreetGraphSearchTest, FindPathLengthsEqualPlainDijkstra) {
   const std::vector<SearchCase> cases = {
-      {"grid with holes", GridWithHoles(),
-       {{{5, 41}, {95, 39}}, {{61, 5}, {59, 95}}, {{0, 0}, {100, 100}}, {{-8, 50}, {108, 50}}}, 60},
+      {"grid with holes",
+       GridWithHoles(),
+       {{{5, 41}, {95, 39}}, {{61, 5}, {59, 95}}, {{0, 0}, {100, 100}}, {{-8, 50}, {108, 50}}},
+       60},
       {"ladder", Ladder(), {{{10, 2}, {190, 28}}, {{75, 31}, {75, -1}}, {{0, 15}, {200, 15}}}, 40},
       {"disconnected parts", TwoParts(), {{{20, 1}, {160, 39}}, {{1, 20}, {39, 20}}}, 20},
-      {"doubling back", DeadEndsAndLoop(),
-       {{{62, 90}, {10, 1}}, {{100, 2}, {170, -30}}, {{-12, 58}, {178, 3}}, {{65, 20}, {58, 99}}}, 40},
-      {"start and goal on one edge", {{{0, 0}, {100, 0}}}, {{{10, 3}, {80, -4}}, {{80, 4}, {10, 3}}}, 0},
+      {"doubling back",
+       DeadEndsAndLoop(),
+       {{{62, 90}, {10, 1}}, {{100, 2}, {170, -30}}, {{-12, 58}, {178, 3}}, {{65, 20}, {58, 99}}},
+       40},
+      {"start and goal on one edge",
+       {{{0, 0}, {100, 0}}},
+       {{{10, 3}, {80, -4}}, {{80, 4}, {10, 3}}},
+       0},
   };
   std::mt19937 random(20240611);
   for (const SearchCase& c : cases) {
@@ -96,11 +103,12 @@ TEST(LocalStreetGraphSearchTest, FindPathLengthsEqualPlainDijkstra) {
     const auto reference = fixtures::ReferenceNetworkFromLines(c.lines);
     std::vector<std::pair<Vector2, Vector2>> pairs = c.pairs;
     std::uniform_real_distribution<float> x(-10, 210), y(-50, 110);
-    for (int i = 0; i < c.randomPairs; ++i) pairs.push_back({{x(random), y(random)}, {x(random), y(random)}});
+    for (int i = 0; i < c.randomPairs; ++i)
+      pairs.push_back({{x(random), y(random)}, {x(random), y(random)}});
     StreetPath path;  // one buffer for every search, as callers keep it
     for (const auto& [start, goal] : pairs) {
-      SCOPED_TRACE(::testing::Message() << "from " << start.x << "," << start.y << " to " << goal.x
-                                      << "," << goal.y);
+      SCOPED_TRACE(::testing::Message()
+                   << "from " << start.x << "," << start.y << " to " << goal.x << "," << goal.y);
       const fixtures::ReferenceRoute expected =
           fixtures::ReferenceShortestRoute(reference, start, goal, kSnap);
       const bool found = graph.FindPath(start, goal, kSnap, path);
@@ -289,8 +297,8 @@ TEST(LocalStreetGraphSearchTest, SearchAfterTheGraphGrewSeesTheNewStreets) {
   fixtures::AddMetreLine(graph, bridge);
   lines.push_back(bridge);
   ASSERT_TRUE(graph.FindPath({20, 1}, {160, 1}, kSnap, path));
-  const auto expected =
-      fixtures::ReferenceShortestRoute(fixtures::ReferenceNetworkFromLines(lines), {20, 1}, {160, 1}, kSnap);
+  const auto expected = fixtures::ReferenceShortestRoute(fixtures::ReferenceNetworkFromLines(lines),
+                                                         {20, 1}, {160, 1}, kSnap);
   EXPECT_NEAR(path.lengthMeters, expected.lengthMeters, 1e-3);
 }
 

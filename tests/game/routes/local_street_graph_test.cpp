@@ -17,8 +17,8 @@ using fixtures::MetreLine;
 
 TEST(LocalStreetGraphTest, KeyKeepsEveryCellApartOnBothSidesOfZero) {
   const std::vector<std::pair<int, int>> cells = {
-      {0, 0},  {-1, 0}, {0, -1}, {-1, -1}, {1, -1}, {-1, 1},
-      {1, 0},  {0, 1},  {INT_MIN, -1}, {-1, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MIN, INT_MAX}};
+      {0, 0}, {-1, 0},       {0, -1},       {-1, -1},           {1, -1},           {-1, 1}, {1, 0},
+      {0, 1}, {INT_MIN, -1}, {-1, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MIN, INT_MAX}};
   std::set<std::int64_t> keys;
   for (const auto& [x, y] : cells) {
     SCOPED_TRACE(::testing::Message() << "cell " << x << "," << y);
@@ -160,7 +160,14 @@ TEST(LocalStreetGraphTest, NearestEdgeTable) {
   const std::vector<SnapCase> cases = {
       {"nearest street", {50, 3}, 40, -1, 0, true, 0, 3},
       {"preferred street kept when the other is 1 m closer", {50, 4.5f}, 40, 1, 4, true, 1, 5.5f},
-      {"preferred street dropped when the other is 5 m closer", {50, 2.5f}, 40, 1, 4, true, 0, 2.5f},
+      {"preferred street dropped when the other is 5 m closer",
+       {50, 2.5f},
+       40,
+       1,
+       4,
+       true,
+       0,
+       2.5f},
       {"no stickiness, nearest wins", {50, 4.5f}, 40, 1, 0, true, 0, 4.5f},
       {"preferred street beyond the radius is not kept", {50, 4}, 5, 1, 4, true, 0, 4},
       {"nearest beyond the radius still reported", {50, -20}, 10, -1, 0, false, 0, 20},

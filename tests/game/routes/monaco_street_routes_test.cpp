@@ -81,7 +81,7 @@ class MonacoStreetRoutesTest : public ::testing::Test {
 TEST_F(MonacoStreetRoutesTest, LandmarkRoutesFollowStreetsAndAreShortest) {
   ASSERT_GT(graph_->EdgeCount(), 20000);
   const std::vector<std::pair<Landmark, Landmark>> pairs = {
-      {kPalace, kCathedral}, {kCathedral, kMuseum}, {kMuseum, kFort},   {kPalace, kCasino},
+      {kPalace, kCathedral}, {kCathedral, kMuseum}, {kMuseum, kFort},    {kPalace, kCasino},
       {kFort, kStadium},     {kMarket, kGarden},    {kCasino, kStadium}, {kGarden, kPalace}};
   StreetPath path;
   for (const auto& [from, to] : pairs) {

@@ -100,7 +100,9 @@ TEST(NamedStreetPolylinesTest, NothingFromEmptyOrBrokenInput) {
   EXPECT_TRUE(ExtractNamedStreetPolylines(R"({"routes": []})", all).empty());
   EXPECT_TRUE(ExtractNamedStreetPolylines(R"({"routes": [{"segments": [{"steps": [
       {"name": "A", "way_points": ["0", 2]}, {"name": "B", "way_points": [3]},
-      {"name": "C", "way_points": [-1, 2]}, {"name": "D", "way_points": [2.5, 4]}]}]}]})", all).empty());
+      {"name": "C", "way_points": [-1, 2]}, {"name": "D", "way_points": [2.5, 4]}]}]}]})",
+                                          all)
+                  .empty());
   engine::LogCapture log;
   EXPECT_TRUE(ExtractNamedStreetPolylines(R"({"routes": [{"way_points": [0, 3)", all).empty());
   EXPECT_EQ(log.count(engine::LogLevel::Warning, "no es JSON valido"), 1);

@@ -18,15 +18,21 @@ TEST(RouteGeometryTest, PolylineLengthMetersSumsTheHaversineSteps) {
   const std::vector<GeoPoint> one = {{7.42, 43.73}};
   EXPECT_EQ(PolylineLengthMeters(one), -1.0f);
   const std::vector<GeoPoint> line = {{7.42, 43.73}, {7.42, 43.731}, {7.421, 43.731}};
-  EXPECT_NEAR(PolylineLengthMeters(line),
-              HaversineMeters(43.73, 7.42, 43.731, 7.42) + HaversineMeters(43.731, 7.42, 43.731, 7.421),
-              1e-3);
+  EXPECT_NEAR(
+      PolylineLengthMeters(line),
+      HaversineMeters(43.73, 7.42, 43.731, 7.42) + HaversineMeters(43.731, 7.42, 43.731, 7.421),
+      1e-3);
 }
 
 TEST(RouteGeometryTest, CercaDePolilineaTable) {
   const std::vector<GeoPoint> street = {{7.420, 43.730}, {7.422, 43.730}};  // east-west, ~160 m
   const double tenMetresNorth = 10 / 111320.0;
-  struct Case { const char* name; double lat, lon; float metros; bool near; };
+  struct Case {
+    const char* name;
+    double lat, lon;
+    float metros;
+    bool near;
+  };
   const std::vector<Case> cases = {
       {"beside the middle", 43.730 + tenMetresNorth, 7.421, 10.5f, true},
       {"just too far", 43.730 + tenMetresNorth, 7.421, 9.5f, false},
@@ -43,7 +49,8 @@ TEST(RouteGeometryTest, CercaDePolilineaTable) {
 
 TEST(RouteGeometryTest, ProjectOnBakedPolylinePicksTheFirstClosestSegment) {
   // Out along a street and back on the same street: both segments are equally close.
-  const std::vector<GeoPt> leg = {{43.730, 7.420}, {43.730, 7.422}, {43.730, 7.420}, {43.731, 7.420}};
+  const std::vector<GeoPt> leg = {
+      {43.730, 7.420}, {43.730, 7.422}, {43.730, 7.420}, {43.731, 7.420}};
   const BakedPolylineProjection p = ProjectOnBakedPolyline(leg, 43.7301, 7.4215);
   EXPECT_EQ(p.segment, 0);
   EXPECT_NEAR(p.t, 0.75, 1e-9);

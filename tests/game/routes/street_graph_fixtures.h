@@ -10,7 +10,8 @@ namespace kemu::fixtures {
 
 using MetreLine = std::vector<engine::Vector2>;
 
-inline void AddMetreLine(LocalStreetGraph& graph, const MetreLine& line, int skipFirstSegments = 0) {
+inline void AddMetreLine(LocalStreetGraph& graph, const MetreLine& line,
+                         int skipFirstSegments = 0) {
   std::vector<GeoPoint> geo;
   for (const engine::Vector2& p : line) geo.push_back(graph.ToGeo(p));
   graph.AddPolyline(geo, skipFirstSegments);
