@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "game/routes/baked_asset_text.h"
+#include "tests/game/routes/fake_asset_texts.h"
 
 namespace kemu {
 namespace {
@@ -91,40 +92,31 @@ TEST(BakedRouteLegsTest, JsonRoundTripKeepsTheLegs) {
 
 class BakedRouteLegsLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    BakedRouteLegs::Invalidate();
-    previous_ =
-        BakedAssetText::SetReader([this](std::string_view path) -> std::optional<std::string> {
-          ++reads_;
-          EXPECT_EQ(path, BakedRouteLegs::ResourcesPath);
-          return text_;
-        });
+  void SetUp() override { BakedRouteLegs::Invalidate(); }
+  void TearDown() override { BakedRouteLegs::Invalidate(); }
+  void SetText(std::string text) {
+    assets_.texts[std::string(BakedRouteLegs::ResourcesPath)] = text;
   }
-  void TearDown() override {
-    BakedAssetText::SetReader(std::move(previous_));
-    BakedRouteLegs::Invalidate();
-  }
+  int Reads() { return assets_.reads[std::string(BakedRouteLegs::ResourcesPath)]; }
 
-  std::optional<std::string> text_;
-  int reads_ = 0;
-  AssetTextReader previous_;
+  fixtures::FakeAssetTexts assets_;
 };
 
 TEST_F(BakedRouteLegsLoadTest, LoadRemembersEvenAMissingAssetUntilInvalidated) {
   EXPECT_EQ(BakedRouteLegs::Load(), nullptr);
-  text_ = R"({"legs": [{"toBuildingId": "museo"}]})";
+  SetText(R"({"legs": [{"toBuildingId": "museo"}]})");
   EXPECT_EQ(BakedRouteLegs::Load(), nullptr);
-  EXPECT_EQ(reads_, 1);
+  EXPECT_EQ(Reads(), 1);
   BakedRouteLegs::Invalidate();
   const auto first = BakedRouteLegs::Load();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->legs.size(), 1u);
   EXPECT_EQ(BakedRouteLegs::Load(), first);  // the same object: callers compare by identity
-  EXPECT_EQ(reads_, 2);
+  EXPECT_EQ(Reads(), 2);
 }
 
 TEST_F(BakedRouteLegsLoadTest, BrokenAssetWarnsAndCountsAsMissing) {
-  text_ = "{\"legs\": [";
+  SetText("{\"legs\": [");
   engine::LogCapture log;
   EXPECT_EQ(BakedRouteLegs::Load(), nullptr);
   EXPECT_EQ(log.count(engine::LogLevel::Warning,

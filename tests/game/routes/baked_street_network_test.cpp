@@ -6,6 +6,7 @@
 
 #include "engine/base/log.h"
 #include "game/routes/baked_asset_text.h"
+#include "tests/game/routes/fake_asset_texts.h"
 
 namespace kemu {
 namespace {
@@ -155,27 +156,14 @@ TEST(BakedStreetNetworkTest, CoversShrinksTheBoxByTheMargin) {
   EXPECT_FALSE(network.Covers(43.731, 7.423, 0));  // not available
 }
 
-// Serves fixed texts by resource path and counts the reads.
 class BakedStreetNetworkLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    BakedStreetNetwork::Reset();
-    previous_ =
-        BakedAssetText::SetReader([this](std::string_view path) -> std::optional<std::string> {
-          ++reads_[std::string(path)];
-          const auto it = texts_.find(std::string(path));
-          if (it == texts_.end()) return std::nullopt;
-          return it->second;
-        });
-  }
-  void TearDown() override {
-    BakedAssetText::SetReader(std::move(previous_));
-    BakedStreetNetwork::Reset();
-  }
+  void SetUp() override { BakedStreetNetwork::Reset(); }
+  void TearDown() override { BakedStreetNetwork::Reset(); }
 
-  std::map<std::string, std::string> texts_;
-  std::map<std::string, int> reads_;
-  AssetTextReader previous_;
+  fixtures::FakeAssetTexts assets_;
+  std::map<std::string, std::string>& texts_ = assets_.texts;
+  std::map<std::string, int>& reads_ = assets_.reads;
 };
 
 TEST_F(BakedStreetNetworkLoadTest, LoadsOncePerProcessAndLogsTheCount) {
