@@ -1,0 +1,65 @@
+#pragma once
+// Baked route legs: an authored JSON asset with one street polyline per pair
+// of consecutive buildings of a route, baked ahead of time so that a route can
+// be shown without asking the routing service.
+//
+//   {"legs":[{"routeId":"...","fromBuildingId":"...","toBuildingId":"...",
+//             "fromLat":0,"fromLon":0,"toLat":0,"toLon":0,"lengthMeters":0,
+//             "bakedUtc":"...","source":"...","points":[{"lat":0,"lon":0},...]}]}
+//
+// Fields map by name and missing ones keep their defaults. The game reads
+// `points`, `fromBuildingId` and `toBuildingId`; the rest describes the bake.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/routes/route_geometry.h"
+
+namespace kemu {
+
+struct BakedRouteLegs {
+  struct Leg {
+    std::string routeId;         // resolved id of the route the leg belongs to; ""
+    std::string fromBuildingId;  // building at the start; ""
+    std::string toBuildingId;    // building at the end; ""
+    double fromLat = 0;          // point requested at the start when baked, degrees; 0
+    double fromLon = 0;
+    double toLat = 0;  // point requested at the end when baked, degrees; 0
+    double toLon = 0;
+    float lengthMeters = 0;     // polyline length, metres; 0
+    std::string bakedUtc;       // ISO UTC time of baking; ""
+    std::string source;         // what produced the polyline; ""
+    std::vector<GeoPt> points;  // street polyline in walking order, from -> to; empty
+  };
+
+  std::vector<Leg> legs;  // empty by default
+
+  static constexpr std::string_view ResourcesPath = "KeMuRoutes/BakedRouteLegs";
+
+  // The process-wide asset, read once; null when there is none (also remembered).
+  static std::shared_ptr<const BakedRouteLegs> Load();
+  // Forgets the asset so that the next Load reads it again.
+  static void Invalidate();
+
+  // One polyline per leg with more than one point, in leg order.
+  std::vector<GeoPolyline> ToGeoPolylines() const;
+};
+
+struct BakedRouteLegsParse {
+  bool ok = false;           // the text is a JSON object; `legs` holds what it had
+  std::string error;         // why not, when !ok
+  BakedRouteLegs asset;      // legs read
+  int skipped = 0;           // legs, points and fields ignored for a wrong shape or value
+  std::string firstSkipped;  // where the first of them was, e.g. "legs[2].points[5]"
+};
+
+// Pure parse; never throws, logs nothing. A point without numeric, finite,
+// in-range lat and lon is dropped; a field of the wrong type keeps its default.
+BakedRouteLegsParse ParseBakedRouteLegs(std::string_view json);
+
+// The asset as JSON text, fields in declaration order.
+std::string BakedRouteLegsToJson(const BakedRouteLegs& asset);
+
+}  // namespace kemu

@@ -1,0 +1,263 @@
+// kemu-route: walking routes over a street-network file, computed with the
+// game's own street graph exactly as the game builds it for its baked network.
+//
+//   kemu-route [--snap METERS] FILE
+//       stdin:  fromLat,fromLon,toLat,toLon        one route per line
+//       stdout: length_m,points                    "," when there is no route
+//   kemu-route --legs [--snap METERS] [--baked-utc TIME] FILE
+//       stdin:  routeId,fromBuildingId,toBuildingId,fromLat,fromLon,toLat,toLon
+//       stdout: the baked route legs JSON asset (only when every leg has a route)
+//
+// A bad input line is reported on stderr with its number and text; the other
+// lines go on. Exit status: 0 when every line was answered with a route (or
+// with "," in CSV mode), 1 when a line was bad or a leg had no route, 2 for
+// usage errors and unreadable or unusable files.
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/routes/baked_asset_text.h"
+#include "game/routes/baked_route_legs.h"
+#include "game/routes/baked_street_network.h"
+#include "game/routes/invariant_decimal.h"
+#include "game/routes/local_street_graph.h"
+#include "game/routes/route_geometry.h"
+
+namespace {
+
+using kemu::GeoPoint;
+
+// The game snaps both ends of a baked-network route within this distance.
+constexpr float kNetworkSnapMeters = 120.0f;
+
+struct Options {
+  std::string file;                       // street-network file; required
+  bool legs = false;                      // emit baked legs JSON instead of CSV
+  float snapMeters = kNetworkSnapMeters;  // snap limit of both ends, metres; 120
+  std::string bakedUtc;                   // bake time written into legs; now when empty
+};
+
+struct Route {
+  bool found = false;
+  float lengthMeters = 0;
+  std::vector<GeoPoint> points;
+};
+
+void PrintUsage() {
+  std::cerr << "usage: kemu-route [--legs] [--snap METERS] [--baked-utc TIME] STREET_NETWORK_FILE\n"
+               "  reads fromLat,fromLon,toLat,toLon lines on standard input and prints\n"
+               "  length_m,points per line (\",\" when there is no route); with --legs reads\n"
+               "  routeId,fromBuildingId,toBuildingId,fromLat,fromLon,toLat,toLon lines and\n"
+               "  prints the baked route legs JSON.\n";
+}
+
+std::optional<Options> ParseArguments(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    double value = 0;
+    if (arg == "--legs") {
+      options.legs = true;
+    } else if (arg == "--snap" && hasValue && kemu::TryParseInvariantDouble(argv[i + 1], value) &&
+               value > 0) {
+      options.snapMeters = static_cast<float>(value);
+      ++i;
+    } else if (arg == "--baked-utc" && hasValue) {
+      options.bakedUtc = argv[++i];
+    } else if (!arg.starts_with("-") && options.file.empty()) {
+      options.file = arg;
+    } else {
+      std::cerr << "kemu-route: unexpected argument \"" << arg << "\"\n";
+      return std::nullopt;
+    }
+  }
+  if (options.file.empty()) return std::nullopt;
+  return options;
+}
+
+std::optional<kemu::LocalStreetGraph> LoadGraph(const std::string& file) {
+  const std::optional<std::string> text = kemu::BakedAssetText::ReadFile(file);
+  if (!text) {
+    std::cerr << "kemu-route: cannot read street-network file \"" << file << "\"\n";
+    return std::nullopt;
+  }
+  const kemu::StreetNetworkParse parse = kemu::ParseStreetNetwork(*text);
+  if (parse.status == kemu::StreetNetworkParseStatus::BadHeader) {
+    std::cerr << "kemu-route: " << file << ": " << parse.error << "\n";
+    return std::nullopt;
+  }
+  if (!parse.network.Available()) {
+    std::cerr << "kemu-route: " << file << " holds no street polylines\n";
+    return std::nullopt;
+  }
+  if (parse.droppedTokens > 0) {
+    std::cerr << "kemu-route: " << file << ": skipped " << parse.droppedTokens
+              << " malformed points, the first on line " << parse.firstDroppedLine << ": \""
+              << parse.firstDroppedToken << "\"\n";
+  }
+  return parse.network.BuildGraph();
+}
+
+std::vector<std::string_view> SplitCommas(std::string_view line) {
+  std::vector<std::string_view> fields;
+  size_t begin = 0;
+  for (size_t comma; (comma = line.find(',', begin)) != std::string_view::npos; begin = comma + 1) {
+    fields.push_back(kemu::TrimAscii(line.substr(begin, comma - begin)));
+  }
+  fields.push_back(kemu::TrimAscii(line.substr(begin)));
+  return fields;
+}
+
+// Reads latitude, longitude pairs from fields[first..first + 3].
+bool ParseEnds(const std::vector<std::string_view>& fields, size_t first, GeoPoint& from,
+               GeoPoint& to) {
+  double v[4] = {};
+  for (size_t i = 0; i < 4; ++i) {
+    if (!kemu::TryParseInvariantDouble(fields[first + i], v[i])) return false;
+  }
+  if (std::fabs(v[0]) > 90 || std::fabs(v[2]) > 90 || std::fabs(v[1]) > 180 ||
+      std::fabs(v[3]) > 180) {
+    return false;
+  }
+  from = {v[1], v[0]};
+  to = {v[3], v[2]};
+  return true;
+}
+
+Route FindRoute(kemu::LocalStreetGraph& graph, GeoPoint from, GeoPoint to, float snapMeters,
+                kemu::StreetPath& path) {
+  Route route;
+  route.found =
+      graph.FindPath(graph.ToLocal(from.y, from.x), graph.ToLocal(to.y, to.x), snapMeters, path);
+  if (!route.found) return route;
+  route.lengthMeters = path.lengthMeters;
+  for (const engine::Vector2& p : path.points) route.points.push_back(graph.ToGeo(p));
+  return route;
+}
+
+void ReportBadLine(int number, std::string_view line, std::string_view expected) {
+  std::cerr << "kemu-route: line " << number << ": \"" << line << "\" is not " << expected << "\n";
+}
+
+struct Query {
+  int number = 0;                        // 1-based input line
+  std::string_view line;                 // trimmed text
+  std::vector<std::string_view> fields;  // comma-separated, trimmed
+  GeoPoint from;
+  GeoPoint to;
+};
+
+// Runs one route per input line. A line that is not `fieldCount` fields with
+// the two ends from field `firstEnd` on is reported and handed over without a
+// route. `handle(query, route)` returns false when the line failed; the
+// result is 1 when any line failed, else 0.
+template <typename Handle>
+int ForEachQuery(kemu::LocalStreetGraph& graph, const Options& options, size_t fieldCount,
+                 size_t firstEnd, std::string_view expected, Handle&& handle) {
+  kemu::StreetPath path;
+  int status = 0;
+  std::string raw;
+  for (int number = 1; std::getline(std::cin, raw); ++number) {
+    Query query;
+    query.number = number;
+    query.line = kemu::TrimAscii(raw);
+    query.fields = SplitCommas(query.line);
+    if (query.fields.size() != fieldCount ||
+        !ParseEnds(query.fields, firstEnd, query.from, query.to)) {
+      ReportBadLine(number, query.line, expected);
+      handle(query, nullptr);
+      status = 1;
+      continue;
+    }
+    const Route route = FindRoute(graph, query.from, query.to, options.snapMeters, path);
+    if (!handle(query, &route)) status = 1;
+  }
+  return status;
+}
+
+int RunCsv(kemu::LocalStreetGraph& graph, const Options& options) {
+  return ForEachQuery(graph, options, 4, 0, "fromLat,fromLon,toLat,toLon in decimal degrees",
+                      [](const Query&, const Route* route) {
+                        if (route == nullptr || !route->found) {
+                          std::cout << ",\n";
+                          return true;
+                        }
+                        char out[64];
+                        std::snprintf(out, sizeof out, "%.2f,%zu\n", route->lengthMeters,
+                                      route->points.size());
+                        std::cout << out;
+                        return true;
+                      });
+}
+
+std::string UtcNow() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+double Round7(double degrees) { return std::round(degrees * 1e7) / 1e7; }
+
+kemu::BakedRouteLegs::Leg MakeLeg(const std::vector<std::string_view>& fields, GeoPoint from,
+                                  GeoPoint to, const Route& route, const std::string& bakedUtc) {
+  kemu::BakedRouteLegs::Leg leg;
+  leg.routeId = fields[0];
+  leg.fromBuildingId = fields[1];
+  leg.toBuildingId = fields[2];
+  leg.fromLat = from.y;
+  leg.fromLon = from.x;
+  leg.toLat = to.y;
+  leg.toLon = to.x;
+  std::vector<GeoPoint> rounded;
+  for (const GeoPoint& p : route.points) {
+    rounded.push_back({Round7(p.x), Round7(p.y)});
+    leg.points.push_back({rounded.back().y, rounded.back().x});
+  }
+  leg.lengthMeters = std::round(kemu::PolylineLengthMeters(rounded) * 100.0f) / 100.0f;
+  leg.bakedUtc = bakedUtc;
+  leg.source = "kemu-route";
+  return leg;
+}
+
+int RunLegs(kemu::LocalStreetGraph& graph, const Options& options) {
+  const std::string bakedUtc = options.bakedUtc.empty() ? UtcNow() : options.bakedUtc;
+  kemu::BakedRouteLegs asset;
+  const int status = ForEachQuery(
+      graph, options, 7, 3, "routeId,fromBuildingId,toBuildingId,fromLat,fromLon,toLat,toLon",
+      [&](const Query& query, const Route* route) {
+        if (route == nullptr) return false;
+        if (!route->found) {
+          std::cerr << "kemu-route: line " << query.number << ": no route for \"" << query.line
+                    << "\"\n";
+          return false;
+        }
+        asset.legs.push_back(MakeLeg(query.fields, query.from, query.to, *route, bakedUtc));
+        return true;
+      });
+  if (status == 0) std::cout << kemu::BakedRouteLegsToJson(asset);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = ParseArguments(argc, argv);
+  if (!options) {
+    PrintUsage();
+    return 2;
+  }
+  std::optional<kemu::LocalStreetGraph> graph = LoadGraph(options->file);
+  if (!graph) return 2;
+  return options->legs ? RunLegs(*graph, *options) : RunCsv(*graph, *options);
+}
