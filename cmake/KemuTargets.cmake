@@ -46,9 +46,6 @@ function(kemu_add_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    KEMU_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    KEMU_SHARED_DATA_DIR="${CMAKE_SOURCE_DIR}/../shared/data")
   kemu_apply_flags(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120)

@@ -5,6 +5,8 @@
 #include <typeinfo>
 
 #include "engine/base/log.h"
+#include "engine/net/http_client.h"
+#include "engine/ui/canvas/canvas.h"
 
 namespace engine {
 namespace {
@@ -35,6 +37,7 @@ Engine::Engine(EngineOptions options) : clock_(options.clock) {
     clock_ = ownedClock_.get();
   }
   startClock_ = lastClock_ = clock_->Now();
+  InstallServices(options);
   scenes_ = std::make_unique<SceneManager>(*this);
   previousCurrent_ = g_current;
   g_current = this;
@@ -43,6 +46,37 @@ Engine::Engine(EngineOptions options) : clock_(options.clock) {
 Engine::~Engine() {
   Shutdown();
   if (g_current == this) g_current = previousCurrent_;
+  UninstallServices();
+}
+
+void Engine::InstallServices(const EngineOptions& options) {
+  dataFolder_ = std::make_unique<DataFolder>(DataFolderOptions{options.dataPath});
+  prefs_ = std::make_unique<PreferenceStore>(*dataFolder_);
+  resources_ = std::make_unique<ResourceFolder>(options.resourcesRoot);
+  device_ = std::make_unique<DeviceInfo>(options.device, dataFolder_.get());
+  memory_ = std::make_unique<MemorySampler>(options.memory);
+  urlOpener_ = std::make_unique<UrlOpener>(options.urlOpener);
+  DataFiles::Use(dataFolder_.get());
+  Prefs::Use(prefs_.get());
+  Resources::Use(resources_.get());
+  Device::Use(device_.get());
+  Memory::Use(memory_.get());
+  Browser::Use(urlOpener_.get());
+  DeviceInfo* device = device_.get();
+  Canvas::SetScreenSizeProvider([device] {
+    return Vector2(static_cast<float>(device->screenWidth()), static_cast<float>(device->screenHeight()));
+  });
+}
+
+void Engine::UninstallServices() {
+  // Only the engine that installed the facades takes them down.
+  if (Prefs::Current() == prefs_.get()) Prefs::Use(nullptr);
+  if (DataFiles::Current() == dataFolder_.get()) DataFiles::Use(nullptr);
+  if (Resources::Current() == resources_.get()) Resources::Use(nullptr);
+  if (Device::Current() == device_.get()) Device::Use(nullptr);
+  if (Memory::Current() == memory_.get()) Memory::Use(nullptr);
+  if (Browser::Current() == urlOpener_.get()) Browser::Use(nullptr);
+  Canvas::SetScreenSizeProvider(nullptr);
 }
 
 Engine& Engine::Current() {
@@ -72,6 +106,7 @@ void Engine::Step() {
   routines_.SetCurrentFrame(times_.frameCount);
   RunPhaseHooks(FramePhase::Input);               // this frame's touches, mouse and keys
   scenes_->FinishDueLoads();                      // scene loads whose time has come
+  if (auto* http = HttpClient::SharedIfCreated()) http->DeliverCompleted();  // HTTP answers
   RunPhaseHooks(FramePhase::AsyncOperations);     // HTTP answers and other finished work
   StartPending();                                 // Start before the first Update
   RunUpdates(false);                              // Update by execution order
@@ -328,11 +363,8 @@ void Engine::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   quitting.InvokeIsolated("[Engine] quitting");
-  while (!objects_.empty()) {
-    GameObject* root = objects_.back()->transform().root() ? &objects_.back()->transform().root()->gameObject()
-                                                             : objects_.back().get();
-    DestroyNow(root);
-  }
+  while (!objects_.empty()) DestroyNow(&objects_.back()->transform().root()->gameObject());
+  prefs_->Save();  // as a phone engine saves its preferences when the app quits
 }
 
 }  // namespace engine

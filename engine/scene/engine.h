@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "engine/base/event.h"
+#include "engine/device/device_info.h"
+#include "engine/device/memory_sampler.h"
+#include "engine/device/url_opener.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/routine.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/start_hooks.h"
 #include "engine/scene/time.h"
+#include "engine/store/data_folder.h"
+#include "engine/store/preference_store.h"
+#include "engine/store/resources.h"
 
 namespace engine {
 
@@ -23,7 +29,12 @@ namespace engine {
 enum class FramePhase { Input, AsyncOperations, BeforeRender, EndOfFrame };
 
 struct EngineOptions {
-  Clock* clock = nullptr;  // not owned; nullptr: a RealClock owned by the engine
+  Clock* clock = nullptr;            // not owned; default nullptr = a RealClock owned by the engine
+  std::string dataPath;              // persistent data folder; default empty = $XDG_DATA_HOME/kemu
+  std::string resourcesRoot = "resources";  // folder of authored resources; default "resources"
+  DeviceInfoOptions device;          // RAM, cores, screen; defaults read from the machine
+  MemorySamplerOptions memory;       // /proc files of the memory sample
+  UrlOpenerOptions urlOpener;        // how web addresses open; default launches xdg-open
 };
 
 class Engine {
@@ -35,6 +46,14 @@ class Engine {
 
   static Engine& Current();
   static Engine* CurrentOrNull();
+
+  // --- platform services, installed behind their static facades ------------
+  DataFolder& dataFolder() { return *dataFolder_; }
+  PreferenceStore& prefs() { return *prefs_; }
+  ResourceFolder& resources() { return *resources_; }
+  DeviceInfo& device() { return *device_; }
+  MemorySampler& memorySampler() { return *memory_; }
+  UrlOpener& urlOpener() { return *urlOpener_; }
 
   // --- start-up and the frame ---------------------------------------------
   StartHooks& startHooks() { return hooks_; }
@@ -112,6 +131,16 @@ class Engine {
   void DisableComponent(Component* c);
   void SortUpdatables();
 
+  void InstallServices(const EngineOptions& options);
+  void UninstallServices();
+
+  // Services first: objects may use them up to their destruction.
+  std::unique_ptr<DataFolder> dataFolder_;
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<ResourceFolder> resources_;
+  std::unique_ptr<DeviceInfo> device_;
+  std::unique_ptr<MemorySampler> memory_;
+  std::unique_ptr<UrlOpener> urlOpener_;
   std::unique_ptr<Clock> ownedClock_;
   Clock* clock_;
   double startClock_ = 0;

@@ -1,17 +1,32 @@
 #pragma once
-// A fresh engine on a manual clock. Tests step frames with chosen deltas.
+// A fresh engine on a manual clock, with its data folder in a temporary
+// folder (removed afterwards), the repository's resources, and web addresses
+// recorded instead of opened. Tests step frames with chosen deltas.
+
+#include <string>
 
 #include "engine/scene/clock.h"
 #include "engine/scene/engine.h"
+#include "tests/support/temp_folder.h"
 
 namespace kemu::test {
 
+struct TestWorldOptions {
+  std::string dataPath;        // default empty = a fresh temporary folder
+  int systemMemoryMB = -1;     // default -1 = the machine's
+  int processorCount = -1;     // default -1 = the machine's
+};
+
 class TestWorld {
  public:
-  TestWorld() : engine_(engine::EngineOptions{&clock_}) {}
+  explicit TestWorld(TestWorldOptions options = {})
+      : dataPath_(options.dataPath.empty() ? temp_.path() : options.dataPath),
+        engine_(MakeOptions(options)) {}
 
   engine::Engine& engine() { return engine_; }
   engine::ManualClock& clock() { return clock_; }
+  // The data folder; pass it to a second world to "restart" on the same device.
+  const std::string& dataPath() const { return dataPath_; }
 
   // Advances the clock by dt seconds, then steps one frame.
   void Step(double dt = 1.0 / 60.0) {
@@ -37,6 +52,19 @@ class TestWorld {
   }
 
  private:
+  engine::EngineOptions MakeOptions(const TestWorldOptions& o) {
+    engine::EngineOptions e;
+    e.clock = &clock_;
+    e.dataPath = dataPath_;
+    e.resourcesRoot = std::string(KEMU_SOURCE_DIR) + "/resources";
+    e.device.systemMemoryMB = o.systemMemoryMB;
+    e.device.processorCount = o.processorCount;
+    e.urlOpener.mode = engine::UrlOpenMode::Record;
+    return e;
+  }
+
+  engine::testing::TempFolder temp_;
+  std::string dataPath_;
   engine::ManualClock clock_;
   engine::Engine engine_;
 };

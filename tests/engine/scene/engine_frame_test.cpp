@@ -165,3 +165,22 @@ TEST(EngineFrameTest, FindByNameTagAndType) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(EngineServicesTest, PreferencesSurviveARestartOnTheSameDevice) {
+  testing::TempFolder device;
+  {
+    kemu::test::TestWorld first(kemu::test::TestWorldOptions{.dataPath = device.path()});
+    Prefs::SetInt("kemu_test_value", 42);
+    ASSERT_TRUE(Prefs::Save());
+    Prefs::SetString("kemu_test_after", "kept by the quit save");
+  }  // quitting saves the store
+  kemu::test::TestWorld second(kemu::test::TestWorldOptions{.dataPath = device.path()});
+  EXPECT_EQ(Prefs::GetInt("kemu_test_value"), 42);
+  EXPECT_EQ(Prefs::GetString("kemu_test_after"), "kept by the quit save");
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,126 @@
+#include "engine/device/device_info.h"
+
+#include "engine/base/log.h"
+#include "engine/device/proc_files.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+namespace engine {
+namespace {
+
+constexpr std::string_view kDeviceIdFile = "device_id";
+constexpr size_t kDeviceIdLength = 32;
+
+bool IsDeviceId(std::string_view text) {
+  if (text.size() != kDeviceIdLength) return false;
+  for (const char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+std::string NewDeviceId() {
+  std::random_device random;
+  std::string id;
+  while (id.size() < kDeviceIdLength) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(random()));
+    id += hex;
+  }
+  return id.substr(0, kDeviceIdLength);
+}
+
+int SystemMemoryMB() {
+  const std::optional<std::string> text = ReadProcFile("/proc/meminfo");
+  const int megabytes = text ? DeviceInfo::MemTotalMB(*text) : 0;
+  if (megabytes <= 0) Log::Warning("[Device] Could not read MemTotal from /proc/meminfo; the RAM size is unknown (0).");
+  return megabytes;
+}
+
+}  // namespace
+
+const char* ToString(ScreenOrientation orientation) {
+  switch (orientation) {
+    case ScreenOrientation::Portrait: return "Portrait";
+    case ScreenOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
+    case ScreenOrientation::LandscapeLeft: return "LandscapeLeft";
+    case ScreenOrientation::LandscapeRight: return "LandscapeRight";
+    case ScreenOrientation::AutoRotation: return "AutoRotation";
+  }
+  return "?";
+}
+
+DeviceInfo::DeviceInfo(DeviceInfoOptions options, const DataFolder* folder) : folder_(folder) {
+  systemMemoryMB_ = options.systemMemoryMB >= 0 ? options.systemMemoryMB : SystemMemoryMB();
+  processorCount_ = options.processorCount >= 0 ? options.processorCount
+                                                : static_cast<int>(std::thread::hardware_concurrency());
+  if (!SetScreenSize(options.screenWidth, options.screenHeight)) SetScreenSize(1080, 2340);
+}
+
+int DeviceInfo::MemTotalMB(std::string_view meminfoText) {
+  const std::optional<std::int64_t> kilobytes = ParseProcFieldKB(meminfoText, "MemTotal");
+  if (!kilobytes) return 0;
+  const std::int64_t megabytes = *kilobytes / 1024;
+  return megabytes > INT32_MAX ? INT32_MAX : static_cast<int>(megabytes);
+}
+
+bool DeviceInfo::SetScreenSize(int widthPx, int heightPx) {
+  if (widthPx <= 0 || heightPx <= 0) {
+    Log::Warning("[Device] Screen size " + std::to_string(widthPx) + " x " + std::to_string(heightPx) +
+                 " refused: both sides must be positive pixels.");
+    return false;
+  }
+  screenWidth_ = widthPx;
+  screenHeight_ = heightPx;
+  return true;
+}
+
+Rect DeviceInfo::safeArea() const {
+  if (safeAreaSet_) return safeArea_;
+  return Rect{0, 0, static_cast<float>(screenWidth_), static_cast<float>(screenHeight_)};
+}
+
+void DeviceInfo::SetSafeArea(Rect areaPx) {
+  safeArea_ = areaPx;
+  safeAreaSet_ = true;
+}
+
+const std::string& DeviceInfo::deviceUniqueIdentifier() {
+  if (!deviceId_.empty()) return deviceId_;
+  if (folder_ != nullptr) {
+    const std::optional<std::string> stored = folder_->ReadText(kDeviceIdFile);
+    if (stored && IsDeviceId(*stored)) return deviceId_ = *stored;
+    if (stored) Log::Warning("[Device] The stored device identifier is malformed; a new one replaces it.");
+  }
+  deviceId_ = NewDeviceId();
+  if (folder_ == nullptr || !folder_->WriteAtomic(kDeviceIdFile, deviceId_)) {
+    Log::Warning("[Device] The device identifier could not be kept in the data folder; it changes at the next run.");
+  }
+  return deviceId_;
+}
+
+namespace {
+
+ServiceSlot<DeviceInfo>& Slot() {
+  static ServiceSlot<DeviceInfo> slot(
+      "[Device] No device information is installed: defaults are answered and changes are dropped. "
+      "Create the engine before reading device facts.");
+  return slot;
+}
+
+}  // namespace
+
+void Device::Use(DeviceInfo* info) { Slot().Use(info); }
+
+DeviceInfo* Device::Current() { return Slot().Peek(); }
+
+DeviceInfo& Device::Get() {
+  if (DeviceInfo* info = Slot().Get()) return *info;
+  static DeviceInfo fallback;
+  fallback = DeviceInfo();
+  return fallback;
+}
+
+}  // namespace engine

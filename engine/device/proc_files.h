@@ -1,0 +1,21 @@
+#pragma once
+// Readers of the Linux /proc text files behind device facts and memory
+// samples. The parsers are pure functions over the file's text so that tests
+// can feed them fixtures; ReadProcFile does the one read.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The value in kB of a "Name:   12345 kB" line (as in /proc/meminfo and
+// /proc/self/smaps_rollup); nullopt when the field is absent or malformed.
+std::optional<std::int64_t> ParseProcFieldKB(std::string_view text, std::string_view field);
+
+// The whole file, or nullopt when it cannot be read. /proc files report a
+// size of 0, so this reads until the end rather than by size.
+std::optional<std::string> ReadProcFile(const std::string& path);
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#include "engine/net/http_client.h"
+
+#include <atomic>
+
+#include <exception>
+#include <utility>
+
+#include "engine/base/log.h"
+#include "engine/net/http_worker.h"
+
+namespace engine {
+namespace {
+
+HttpResponse Unsent(const HttpRequest& request, HttpOutcome outcome, const std::string& why) {
+  HttpResponse response;
+  response.outcome = outcome;
+  response.error = why + " (" + request.method + " " + RedactedTarget(request.url) + ")";
+  return response;
+}
+
+void LogFailure(const HttpResponse& response) {
+  if (response.outcome == HttpOutcome::Ok || response.outcome == HttpOutcome::Cancelled) return;
+  Log::Warning("[HttpClient] " + response.error);
+}
+
+void RunGuarded(HttpOperation& operation, HttpResponse response) {
+  try {
+    operation.Complete(std::move(response));
+  } catch (const std::exception& ex) {
+    Log::Error(std::string("[HttpClient] answer callback failed: ") + ex.what());
+  } catch (...) {
+    Log::Error("[HttpClient] answer callback failed.");
+  }
+}
+
+}  // namespace
+
+HttpClient::HttpClient() : worker_(std::make_shared<HttpWorker>()) {}
+
+namespace {
+std::atomic<HttpClient*> g_shared{nullptr};
+}  // namespace
+
+HttpClient::~HttpClient() {
+  HttpClient* self = this;
+  g_shared.compare_exchange_strong(self, nullptr);
+  worker_->Stop();
+  for (auto& [id, operation] : pending_) operation->Abandon("the HTTP client shut down");
+  pending_.clear();
+}
+
+HttpClient& HttpClient::Shared() {
+  static HttpClient client;
+  g_shared.store(&client);
+  return client;
+}
+
+HttpClient* HttpClient::SharedIfCreated() { return g_shared.load(); }
+
+std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, HttpCallback onDone,
+                                                std::weak_ptr<void> owner) {
+  const std::uint64_t id = ++lastId_;
+  auto operation = std::make_shared<HttpOperation>(id, std::move(onDone), std::move(owner),
+                                                   std::weak_ptr<HttpWorker>(worker_));
+  pending_.emplace(id, operation);
+  if (std::string problem = CheckHttpRequest(request); !problem.empty()) {
+    worker_->Post({id, Unsent(request, HttpOutcome::InvalidRequest, "invalid request: " + problem)});
+    return operation;
+  }
+  HttpResponse stopped =
+      Unsent(request, HttpOutcome::Failed, "request failed: the HTTP client is not running");
+  if (!worker_->Submit(id, std::move(request))) worker_->Post({id, std::move(stopped)});
+  return operation;
+}
+
+int HttpClient::DeliverCompleted() {
+  int delivered = 0;
+  for (HttpCompletion& completion : worker_->TakeCompleted()) {
+    const auto found = pending_.find(completion.id);
+    if (found == pending_.end()) continue;
+    // Out of the table before any callback runs, so callbacks may send or cancel freely.
+    std::shared_ptr<HttpOperation> operation = std::move(found->second);
+    pending_.erase(found);
+    if (operation->isDone()) continue;  // cancelled meanwhile: the late answer is dropped
+    LogFailure(completion.response);
+    RunGuarded(*operation, std::move(completion.response));
+    ++delivered;
+  }
+  return delivered;
+}
+
+bool HttpClient::WaitForCompletions(std::chrono::milliseconds cap) {
+  return worker_->WaitForCompleted(cap);
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+// The asynchronous HTTP client. Exchanges run on one worker thread (libcurl's
+// multi interface, one connection pool); answers wait in a queue until the
+// main thread calls DeliverCompleted, which the frame does once per frame in
+// its "finish asynchronous operations" phase. Callbacks therefore run on the
+// main thread, inside DeliverCompleted, never inside Send.
+//
+// Send, DeliverCompleted and the operations it returns belong to the main
+// thread. Only WaitForCompletions may block, and only tests call it.
+//
+// Safety: only http and https are spoken, TLS peers and host names are
+// verified, redirects are followed only when a request asks, answers are capped
+// in size, and logs and error texts show scheme, host, port and path only.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/net/http_operation.h"
+#include "engine/net/http_request.h"
+#include "engine/net/http_response.h"
+
+namespace engine {
+
+class HttpWorker;
+
+class HttpClient {
+ public:
+  HttpClient();
+  // Joins the worker. Exchanges not yet delivered end Cancelled, without
+  // calling their callbacks: their owners may be going away too.
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // The process-wide client, created on first use.
+  static HttpClient& Shared();
+  // The process-wide client when something has used it, else nullptr; the
+  // frame delivers its answers without creating it.
+  static HttpClient* SharedIfCreated();
+
+  // Starts an exchange. `onDone` (optional) runs in DeliverCompleted with the
+  // answer. When `owner` is given and has expired by then, the answer is
+  // dropped and nothing is called. A request that fails CheckHttpRequest is not
+  // sent; it is answered InvalidRequest through the same queue.
+  std::shared_ptr<HttpOperation> Send(HttpRequest request, HttpCallback onDone = {},
+                                      std::weak_ptr<void> owner = {});
+
+  // Hands every queued answer to its operation and callback; returns how many
+  // operations became done. A throwing callback is logged; the rest still run.
+  int DeliverCompleted();
+
+  // Blocks until at least one answer is queued or `cap` has passed; true when
+  // one is queued. For tests, which must not sleep.
+  bool WaitForCompletions(std::chrono::milliseconds cap);
+
+  // Exchanges whose answer, or the worker's word that it dropped them after a
+  // cancellation, has not been handed back yet.
+  std::size_t pendingCount() const { return pending_.size(); }
+
+ private:
+  std::shared_ptr<HttpWorker> worker_;
+  std::unordered_map<std::uint64_t, std::shared_ptr<HttpOperation>> pending_;
+  std::uint64_t lastId_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,295 @@
+#include "engine/store/data_folder.h"
+
+#include "engine/base/log.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+namespace engine {
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+void LogFileError(std::string_view what, const std::string& path, int error) {
+  Log::Error("[DataFolder] Could not " + std::string(what) + " '" + path + "': " + ErrnoText(error) +
+             ". Check that the data folder exists, is writable by this user and the disk is not full.");
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Creates every missing component of `path` owner-only; existing ones are kept.
+bool MakeFolders(const std::string& path) {
+  for (size_t pos = 1; pos <= path.size(); ++pos) {
+    if (pos != path.size() && path[pos] != '/') continue;
+    const std::string part = path.substr(0, pos);
+    if (::mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void SyncFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::string Trimmed(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+DataFolder::DataFolder(DataFolderOptions options)
+    : path_(Trimmed(options.path.empty() ? DefaultPath() : std::move(options.path))) {
+  ok_ = Prepare();
+}
+
+bool DataFolder::Prepare() {
+  if (path_.empty()) {
+    Log::Error("[DataFolder] No data folder: neither XDG_DATA_HOME nor a home folder is known. "
+               "Pass --data-dir with a writable folder.");
+    return false;
+  }
+  if (!MakeFolders(path_)) {
+    LogFileError("create the data folder", path_, errno);
+    return false;
+  }
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+    Log::Warning("[DataFolder] The data folder '" + path_ +
+                 "' can be read by other users; its files are owner-only, but run 'chmod 700' on it "
+                 "to hide their names too.");
+  }
+  return true;
+}
+
+std::string DataFolder::DefaultPathFor(const char* xdgDataHome, const char* home) {
+  // The base directory specification ignores a relative XDG_DATA_HOME.
+  if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return Trimmed(xdgDataHome) + "/kemu";
+  if (home != nullptr && home[0] == '/') return Trimmed(home) + "/.local/share/kemu";
+  return {};
+}
+
+std::string DataFolder::DefaultPath() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    const passwd* entry = ::getpwuid(::getuid());
+    home = entry != nullptr ? entry->pw_dir : nullptr;
+  }
+  return DefaultPathFor(std::getenv("XDG_DATA_HOME"), home);
+}
+
+std::string DataFolder::PathFromArguments(int argc, const char* const* argv) {
+  constexpr std::string_view kFlag = "--data-dir";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == kFlag && i + 1 < argc) return argv[i + 1];
+    if (arg.size() > kFlag.size() && arg.substr(0, kFlag.size()) == kFlag && arg[kFlag.size()] == '=')
+      return std::string(arg.substr(kFlag.size() + 1));
+  }
+  return {};
+}
+
+bool DataFolder::IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name.find('/') == std::string_view::npos &&
+         name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::string DataFolder::PathOf(std::string_view name) const {
+  if (!IsPlainName(name)) {
+    Log::Error("[DataFolder] '" + std::string(name) +
+               "' is not a plain file name; data files are named without '/' or '..'.");
+    return {};
+  }
+  if (!ok_) return {};
+  return path_ + "/" + std::string(name);
+}
+
+std::optional<std::string> DataFolder::ReadText(std::string_view name) const {
+  const std::string path = PathOf(name);
+  if (path.empty()) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) LogFileError("read", path, errno);
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Log::Error("[DataFolder] '" + path + "' is not a regular file; move it out of the data folder.");
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      LogFileError("read", path, errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+bool DataFolder::WriteAtomic(std::string_view name, std::string_view contents) const {
+  const std::string path = PathOf(name);
+  if (path.empty()) return false;
+  std::string temp = path_ + "/." + std::string(name) + ".tmp-XXXXXX";
+  const int fd = ::mkstemp(temp.data());  // creates the file 0600
+  if (fd < 0) {
+    LogFileError("create a temporary file for", path, errno);
+    return false;
+  }
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  int error = 0;
+  if (!WriteAll(fd, contents) || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0) {
+    SyncFolder(path_);
+    return true;
+  }
+  ::unlink(temp.c_str());
+  LogFileError("write", path, error);
+  return false;
+}
+
+bool DataFolder::AppendLine(std::string_view name, std::string_view line) const {
+  const std::string path = PathOf(name);
+  if (path.empty()) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kFileMode);
+  if (fd < 0) {
+    LogFileError("append to", path, errno);
+    return false;
+  }
+  // The line and its end go out in one write, so concurrent appenders do not
+  // split each other's lines.
+  std::string entry(line);
+  entry += '\n';
+  int error = WriteAll(fd, entry) ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) LogFileError("append to", path, error);
+  return error == 0;
+}
+
+std::optional<std::uint64_t> DataFolder::FileSize(std::string_view name) const {
+  const std::string path = PathOf(name);
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool DataFolder::Exists(std::string_view name) const {
+  const std::string path = PathOf(name);
+  struct stat st {};
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+bool DataFolder::Remove(std::string_view name) const {
+  const std::string path = PathOf(name);
+  if (path.empty()) return false;
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+  LogFileError("remove", path, errno);
+  return false;
+}
+
+std::string DataFolder::MoveAside(std::string_view name, std::string_view suffix) const {
+  const std::string path = PathOf(name);
+  if (path.empty()) return {};
+  for (int n = 1; n <= 100; ++n) {
+    const std::string aside = std::string(name) + std::string(suffix) + (n == 1 ? "" : "-" + std::to_string(n));
+    if (Exists(aside)) continue;
+    const std::string target = path_ + "/" + aside;
+    // link + unlink rather than rename, so an aside copy that appeared meanwhile
+    // is never replaced; rename only where the file system has no hard links.
+    if (::link(path.c_str(), target.c_str()) == 0) {
+      ::unlink(path.c_str());
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    if ((errno == EPERM || errno == EOPNOTSUPP) && ::rename(path.c_str(), target.c_str()) == 0) return aside;
+    LogFileError("move aside", path, errno);
+    return {};
+  }
+  Log::Error("[DataFolder] Could not move '" + path + "' aside: 100 earlier copies are in the way. "
+             "Remove old '" + std::string(name) + std::string(suffix) + "' files.");
+  return {};
+}
+
+namespace {
+
+ServiceSlot<DataFolder>& Slot() {
+  static ServiceSlot<DataFolder> slot(
+      "[DataFiles] No data folder is installed: data files read as missing and writes are dropped. "
+      "Create the engine before using data files.");
+  return slot;
+}
+
+}  // namespace
+
+void DataFiles::Use(DataFolder* folder) { Slot().Use(folder); }
+DataFolder* DataFiles::Current() { return Slot().Get(); }
+
+std::string DataFiles::Path() {
+  DataFolder* folder = Current();
+  return folder != nullptr ? folder->path() : std::string();
+}
+
+std::optional<std::string> DataFiles::ReadText(std::string_view name) {
+  DataFolder* folder = Current();
+  return folder != nullptr ? folder->ReadText(name) : std::nullopt;
+}
+
+bool DataFiles::WriteAtomic(std::string_view name, std::string_view contents) {
+  DataFolder* folder = Current();
+  return folder != nullptr && folder->WriteAtomic(name, contents);
+}
+
+bool DataFiles::AppendLine(std::string_view name, std::string_view line) {
+  DataFolder* folder = Current();
+  return folder != nullptr && folder->AppendLine(name, line);
+}
+
+std::optional<std::uint64_t> DataFiles::FileSize(std::string_view name) {
+  DataFolder* folder = Current();
+  return folder != nullptr ? folder->FileSize(name) : std::nullopt;
+}
+
+bool DataFiles::Exists(std::string_view name) {
+  DataFolder* folder = Current();
+  return folder != nullptr && folder->Exists(name);
+}
+
+bool DataFiles::Remove(std::string_view name) {
+  DataFolder* folder = Current();
+  return folder != nullptr && folder->Remove(name);
+}
+
+}  // namespace engine
