@@ -49,7 +49,7 @@ struct MapFixture {
   }
 
   // A tile of Monaco at zoom 16.
-  static constexpr int kX = 34119, kY = 23923;
+  static constexpr int kX = 34118, kY = 23898;
 
   kemu::test::TestWorld world;
   engine::GameObject* obj = nullptr;
