@@ -22,7 +22,7 @@ enum class TileStatus { Idle, Loading, Loaded, Error, Disposed };
 
 const char* ToString(TileStatus status);
 
-class MapTile {
+class MapTile : public std::enable_shared_from_this<MapTile> {
  public:
   MapTile(int zoom, int x, int y) : zoom_(zoom), x_(x), y_(y) {}
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/log.h"
-#include "tests/engine/mapview/map_fixture.h"
+#include "tests/support/tile_server_map.h"
 
 namespace tests {
 namespace {
