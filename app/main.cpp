@@ -1,2 +1,69 @@
+// The `kemu` executable: boots the engine headless on the real clock, runs the
+// game's start hooks and first scene, and steps frames at the target frame
+// rate until asked to stop (Ctrl-C, SIGTERM, --frames, or the game quitting).
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "engine/base/log.h"
-int main() { engine::Log::Info("kemu"); return 0; }
+#include "engine/scene/engine.h"
+#include "game/core/kemu_app_options.h"
+#include "game/kemu_start_hooks.h"
+#include "game/scenes/kemu_scenes.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int) { g_stop = 1; }
+
+void PrintToStdout(engine::LogLevel level, std::string_view text) {
+  const char* tag = level == engine::LogLevel::Info ? "" : level == engine::LogLevel::Warning ? "WARNING: " : "ERROR: ";
+  std::printf("%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
+  std::fflush(stdout);
+}
+
+std::chrono::steady_clock::duration FramePeriod(engine::Engine& engine) {
+  const int fps = engine.device().targetFrameRate();
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 60)));
+}
+
+void RunLoop(engine::Engine& engine, long long frames) {
+  auto next = std::chrono::steady_clock::now();
+  for (long long n = 0; !g_stop && !engine.quitRequested() && (frames < 0 || n < frames); ++n) {
+    engine.Step();
+    next += FramePeriod(engine);
+    const auto now = std::chrono::steady_clock::now();
+    if (next < now) next = now;  // a slow frame does not make the next ones rush
+    std::this_thread::sleep_until(next);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto args = kemu::KemuAppArgs::Parse(std::vector<std::string>(argv + 1, argv + argc));
+  if (args.outcome != kemu::KemuAppArgs::Outcome::Run) {
+    std::fputs(args.message.c_str(), args.outcome == kemu::KemuAppArgs::Outcome::Help ? stdout : stderr);
+    return args.exitCode();
+  }
+  engine::Log::SetSink(PrintToStdout);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  engine::EngineOptions options;
+  options.dataPath = args.options.dataDir;
+  options.resourcesRoot = KEMU_RESOURCES_DIR;
+  engine::Engine engine(options);
+  kemu::RegisterStartHooks(engine);
+  kemu::RegisterScenes(engine.scenes().registry());
+  engine.Boot(kemu::PrimeraEscena);
+  RunLoop(engine, args.options.frames);
+  engine.Shutdown();  // raises the quitting event: the session ends as a clean exit
+  return 0;
+}

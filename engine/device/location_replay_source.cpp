@@ -1,0 +1,47 @@
+#include "engine/device/location_replay_source.h"
+
+#include <utility>
+
+#include "engine/base/log.h"
+
+namespace engine {
+
+ReplayLocationSource::ReplayLocationSource(LocationTrack track) : ReplayLocationSource(std::move(track), Options{}) {}
+
+ReplayLocationSource::ReplayLocationSource(LocationTrack track, Options options)
+    : track_(std::move(track)), options_(options) {}
+
+bool ReplayLocationSource::HasPermission(std::string_view permission) const {
+  return permission == kFineLocationPermission;
+}
+
+bool ReplayLocationSource::Start(const LocationStartRequest&, const LocationSourceTime& now) {
+  if (track_.points.empty()) {
+    Log::Error("Location track '" + track_.name + "' has no points to replay.");
+    return false;
+  }
+  if (!walkStartSec_) walkStartSec_ = now.unscaledSec + options_.initializationSec;
+  started_ = true;
+  reported_.reset();  // a restarted provider reports its position afresh
+  return true;
+}
+
+LocationSourcePoll ReplayLocationSource::Poll(const LocationSourceTime& now) {
+  LocationSourcePoll out;
+  if (!started_ || !walkStartSec_) return out;
+  const double walked = now.unscaledSec - *walkStartSec_;
+  if (walked < -1e-9) return out;
+  std::size_t index = reported_.value_or(0);
+  while (index + 1 < track_.points.size() && track_.points[index + 1].seconds <= walked + 1e-9) ++index;
+  if (reported_ && *reported_ == index) return out;
+  reported_ = index;
+  const LocationTrackPoint& p = track_.points[index];
+  out.fix = LocationFix{p.latitude, p.longitude, p.accuracyMeters};
+  if (index + 1 == track_.points.size() && !endLogged_) {
+    endLogged_ = true;
+    Log::Info("Location track '" + track_.name + "' reached its last point; the walker stands there.");
+  }
+  return out;
+}
+
+}  // namespace engine

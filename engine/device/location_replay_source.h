@@ -1,0 +1,48 @@
+#pragma once
+// Replays a recorded track in real time: the provider is the walk. The walk's
+// clock is the engine's unscaled time from the first Start, and it keeps going
+// while the provider is stopped (as the walker would), so a restart resumes
+// where the walk is now. After the last point the walker stands there.
+//
+// A desktop has no permission dialog or location switch: the permission is
+// granted and the switch is on.
+
+#include <cstddef>
+#include <optional>
+
+#include "engine/device/location_source.h"
+#include "engine/device/location_track.h"
+
+namespace engine {
+
+class ReplayLocationSource final : public LocationSource {
+ public:
+  struct Options {
+    double initializationSec = 1.0;  // seconds from the first Start to the first point; default 1
+  };
+
+  explicit ReplayLocationSource(LocationTrack track);
+  ReplayLocationSource(LocationTrack track, Options options);
+
+  const LocationTrack& track() const { return track_; }
+  // Index of the point last reported; empty before the first.
+  std::optional<std::size_t> currentIndex() const { return reported_; }
+
+  bool HasPermission(std::string_view permission) const override;
+  void RequestPermission(std::string_view, const LocationSourceTime&) override {}
+  bool IsEnabledByUser() const override { return true; }
+  bool Start(const LocationStartRequest& request, const LocationSourceTime& now) override;
+  void Stop() override { started_ = false; }
+  LocationSourcePoll Poll(const LocationSourceTime& now) override;
+  bool HasSignal() const override { return started_ && reported_.has_value(); }
+
+ private:
+  LocationTrack track_;
+  Options options_;
+  std::optional<double> walkStartSec_;  // unscaled time of the first point
+  std::optional<std::size_t> reported_;
+  bool started_ = false;
+  bool endLogged_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#include "game/core/kemu_app_options.h"
+
+#include <charconv>
+
+namespace kemu {
+namespace {
+
+KemuAppArgs Error(std::string message) {
+  KemuAppArgs a;
+  a.outcome = KemuAppArgs::Outcome::Error;
+  a.message = std::move(message) + "\n" + KemuAppArgs::Usage();
+  return a;
+}
+
+}  // namespace
+
+const char* KemuAppArgs::Usage() {
+  return "usage: kemu [--frames N] [--data-dir DIR] [--help]\n"
+         "  --frames N      stop after N frames (N >= 0) and exit 0\n"
+         "  --data-dir DIR  folder for the files that outlive a run (forensic log, session state, preferences)\n"
+         "  --help          show this text\n";
+}
+
+KemuAppArgs KemuAppArgs::Parse(const std::vector<std::string>& args) {
+  KemuAppArgs out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      out.outcome = Outcome::Help;
+      out.message = Usage();
+      return out;
+    }
+    if (a != "--frames" && a != "--data-dir") return Error("kemu: unknown option '" + a + "'.");
+    if (i + 1 >= args.size()) return Error("kemu: option '" + a + "' needs a value.");
+    const std::string& v = args[++i];
+    if (a == "--data-dir") {
+      if (v.empty()) return Error("kemu: --data-dir needs a folder name.");
+      out.options.dataDir = v;
+      continue;
+    }
+    long long n = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || end != v.data() + v.size() || n < 0)
+      return Error("kemu: --frames needs a whole number of frames, 0 or more (got '" + v + "').");
+    out.options.frames = n;
+  }
+  return out;
+}
+
+}  // namespace kemu

@@ -1,0 +1,25 @@
+#pragma once
+// The command line of the `kemu` executable.
+
+#include <string>
+#include <vector>
+
+namespace kemu {
+
+struct KemuAppOptions {
+  long long frames = -1;  // stop after this many frames; -1: run until asked to quit
+  std::string dataDir;    // persistent data folder; empty: the platform default
+};
+
+struct KemuAppArgs {
+  enum class Outcome { Run, Help, Error };
+  Outcome outcome = Outcome::Run;
+  KemuAppOptions options;
+  std::string message;  // the help text, or what is wrong with the command line
+
+  int exitCode() const { return outcome == Outcome::Error ? 2 : 0; }
+  static KemuAppArgs Parse(const std::vector<std::string>& args);
+  static const char* Usage();
+};
+
+}  // namespace kemu

@@ -1,0 +1,46 @@
+#include "game/core/localized_text.h"
+
+#include "engine/base/log.h"
+#include "engine/scene/game_object.h"
+#include "game/core/localization_settings.h"
+#include "game/core/ui_strings.h"
+
+namespace kemu {
+
+LocalizedText* LocalizedText::Bind(engine::GameObject* objetivo, const std::string& clave) {
+  if (!objetivo) return nullptr;
+  auto* lt = objetivo->GetComponent<LocalizedText>();
+  if (!lt) lt = objetivo->AddComponent<LocalizedText>();
+  lt->SetKey(clave);
+  return lt;
+}
+
+void LocalizedText::SetKey(const std::string& newKey) {
+  key = newKey;
+  Apply();
+}
+
+void LocalizedText::Awake() {
+  _uiText = gameObject().GetComponent<engine::Text>();
+  if (!_uiText)
+    engine::Log::Warning("[LocalizedText] '" + gameObject().name() +
+                         "' no tiene etiqueta de texto: anade un Text al mismo objeto.");
+}
+
+void LocalizedText::OnEnable() {
+  _suscripcion = LocalizationSettings::OnLanguageChanged().Subscribe([this](DialogueLanguage) { Apply(); });
+  Apply();
+}
+
+void LocalizedText::OnDisable() {
+  LocalizationSettings::OnLanguageChanged().Unsubscribe(_suscripcion);
+  _suscripcion = 0;
+}
+
+void LocalizedText::Apply() {
+  if (key.empty()) return;
+  if (!_uiText) _uiText = gameObject().GetComponent<engine::Text>();
+  if (engine::Text* label = _uiText.get()) label->text = UIStrings::Get(key, LocalizationSettings::CurrentLanguage());
+}
+
+}  // namespace kemu

@@ -1,0 +1,52 @@
+#include "game/kemu_start_hooks.h"
+
+#include "engine/scene/engine.h"
+#include "game/core/dialogue_localization.h"
+#include "game/core/kemu_device_memory.h"
+#include "game/core/kemu_diagnostico_pantalla.h"
+#include "game/core/kemu_scene_transition.h"
+#include "game/core/localization_settings.h"
+#include "game/core/mobile_performance_bootstrap.h"
+#include "game/core/screen_orientation_lock.h"
+#include "game/core/ui_strings.h"
+
+namespace kemu {
+namespace {
+
+using engine::HookWave;
+
+void RegisterResets(engine::StartHooks& h) {
+  const auto wave = HookWave::SubsystemRegistration;
+  h.Add(wave, "KemuDeviceMemory.ResetStatics", KemuDeviceMemory::ResetStatics);
+  h.Add(wave, "KemuDiagnosticoPantalla.ResetStatics", KemuDiagnosticoPantalla::ResetStatics);
+  h.Add(wave, "KemuSceneTransition.ResetStatics", KemuSceneTransition::ResetStatics);
+  h.Add(wave, "ScreenOrientationLock.ResetStatics", ScreenOrientationLock::ResetStatics);
+  h.Add(wave, "UIStrings.ResetStatics", UIStrings::ResetStatics);
+  h.Add(wave, "LocalizationSettings.ResetStatics", LocalizationSettings::ResetStatics);
+  h.Add(wave, "DialogueLocalization.ResetStatics", DialogueLocalization::ResetStatics);
+}
+
+void RegisterBeforeSceneLoad(engine::StartHooks& h) {
+  const auto wave = HookWave::BeforeSceneLoad;
+  h.Add(wave, "MobilePerformanceBootstrap.Init", MobilePerformanceBootstrap::Init);
+  h.Add(wave, "ScreenOrientationLock.ForcePortraitOnBoot", ScreenOrientationLock::ForcePortraitOnBoot);
+  h.Add(wave, "KemuSceneTransition.Inicializar", KemuSceneTransition::Inicializar);
+}
+
+void RegisterAfterSceneLoad(engine::StartHooks& h) {
+  const auto wave = HookWave::AfterSceneLoad;
+  // Stands in for the map memory guard, which opens the forensic session
+  // once it exists.
+  h.Add(wave, "KemuDeviceMemory.StartForensics", KemuDeviceMemory::StartForensics);
+}
+
+}  // namespace
+
+void RegisterStartHooks(engine::Engine& engine) {
+  engine::StartHooks& h = engine.startHooks();
+  RegisterResets(h);
+  RegisterBeforeSceneLoad(h);
+  RegisterAfterSceneLoad(h);
+}
+
+}  // namespace kemu

@@ -1,0 +1,14 @@
+#pragma once
+// Every start hook of the game, registered in one place in the engine's three
+// waves: resets of process-wide state, services created before the first
+// scene loads, and services created after it has loaded.
+
+namespace engine {
+class Engine;
+}
+
+namespace kemu {
+
+void RegisterStartHooks(engine::Engine& engine);
+
+}  // namespace kemu

@@ -1,0 +1,39 @@
+#include "game/core/kemu_app_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kemu {
+namespace {
+
+TEST(KemuAppArgsTest, ParsesFlagsAndRejectsBadOnes) {
+  using O = KemuAppArgs::Outcome;
+  struct Case { std::vector<std::string> args; O outcome; long long frames; const char* dataDir; const char* says; };
+  const Case cases[] = {
+      {{}, O::Run, -1, "", ""},
+      {{"--frames", "120", "--data-dir", "/tmp/k"}, O::Run, 120, "/tmp/k", ""},
+      {{"--frames", "0"}, O::Run, 0, "", ""},
+      {{"--help"}, O::Help, -1, "", "usage: kemu"},
+      {{"--frames"}, O::Error, -1, "", "option '--frames' needs a value"},
+      {{"--frames", "-3"}, O::Error, -1, "", "got '-3'"},
+      {{"--frames", "12x"}, O::Error, -1, "", "got '12x'"},
+      {{"--data-dir", ""}, O::Error, -1, "", "--data-dir needs a folder"},
+      {{"--fast"}, O::Error, -1, "", "unknown option '--fast'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const KemuAppArgs a = KemuAppArgs::Parse(c.args);
+    EXPECT_EQ(a.outcome, c.outcome);
+    EXPECT_EQ(a.exitCode(), c.outcome == O::Error ? 2 : 0);
+    if (c.outcome == O::Run) {
+      EXPECT_EQ(a.options.frames, c.frames);
+      EXPECT_EQ(a.options.dataDir, c.dataDir);
+    }
+    EXPECT_NE(a.message.find(c.says), std::string::npos) << a.message;
+  }
+}
+
+}  // namespace
+}  // namespace kemu
