@@ -12,6 +12,7 @@
 #include "engine/device/device_info.h"
 #include "engine/mapview/tile_manager.h"
 #include "engine/store/preference_store.h"
+#include "game/core/kemu_device_memory.h"
 #include "game/map/kemu_tile_texture_optimizer.h"
 #include "tests/support/test_world.h"
 
@@ -25,6 +26,7 @@ struct SetupFixture {
   explicit SetupFixture(std::string dataPath = {}, int ramMB = 8000, int cores = 8)
       : world(kemu::test::TestWorldOptions{dataPath, ramMB, cores}) {
     kemu::KemuTileTextureOptimizer::ReiniciarEstaticos();
+    kemu::KemuDeviceMemory::ResetStatics();  // the tier is cached per process
     engine::TileManager::ResetStatics();
     world.engine().device().SetScreenSize(1080, 2400);
     obj = world.engine().CreateObject("Map");
