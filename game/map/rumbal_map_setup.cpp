@@ -108,27 +108,29 @@ void RumbalMapSetup::ResolverGama(int ramMB, KemuDeviceTier tier) {
   } else {
     effectiveTextureRes = 2048, effectiveSizePerUnit = 2.4f, effectiveSafetyMargin = 1.5f;
   }
-  const char* memoria = "BAJA";
+  // The memory grade table, one row per device tier.
+  struct GamaMemoria {
+    const char* nombre;
+    int tileRes, aniso;
+    engine::AnisotropicFiltering modo;
+    int cacheMB, descargas, msaa;
+    float presupuestoMs;
+  };
+  const GamaMemoria gamas[] = {
+      {"BAJA", resolucionTileGamaBaja, 16, engine::AnisotropicFiltering::Enable, 1, 2, 1, 4},
+      {"MEDIA", resolucionTileGamaMedia, 16, engine::AnisotropicFiltering::Enable, 1, 2, 1, 6},
+      {"ALTA", resolucionTileGamaAlta, std::clamp(tileAnisoLevel, 1, 16), engine::AnisotropicFiltering::ForceEnable, 2, 3, 0, 8},
+  };
+  const GamaMemoria& g = gamas[std::clamp(static_cast<int>(tier), 0, 2)];
+  const char* memoria = g.nombre;
+  effectiveTileRes = std::clamp(g.tileRes, 512, 1024);
   effectiveParentLevels = 1;
-  switch (tier) {
-    case KemuDeviceTier::Low:
-      effectiveTileRes = std::clamp(resolucionTileGamaBaja, 512, 1024);
-      effectiveAniso = 16, effectiveAnisoMode = engine::AnisotropicFiltering::Enable;
-      effectiveMemCacheMB = 1, effectiveMaxDownloads = 2, effectiveMsaa = 1, effectivePresupuestoMs = 4;
-      break;
-    case KemuDeviceTier::Mid:
-      memoria = "MEDIA";
-      effectiveTileRes = std::clamp(resolucionTileGamaMedia, 512, 1024);
-      effectiveAniso = 16, effectiveAnisoMode = engine::AnisotropicFiltering::Enable;
-      effectiveMemCacheMB = 1, effectiveMaxDownloads = 2, effectiveMsaa = 1, effectivePresupuestoMs = 6;
-      break;
-    case KemuDeviceTier::High:
-      memoria = "ALTA";
-      effectiveTileRes = std::clamp(resolucionTileGamaAlta, 512, 1024);
-      effectiveAniso = std::clamp(tileAnisoLevel, 1, 16), effectiveAnisoMode = engine::AnisotropicFiltering::ForceEnable;
-      effectiveMemCacheMB = 2, effectiveMaxDownloads = 3, effectiveMsaa = 0, effectivePresupuestoMs = 8;
-      break;
-  }
+  effectiveAniso = g.aniso;
+  effectiveAnisoMode = g.modo;
+  effectiveMemCacheMB = g.cacheMB;
+  effectiveMaxDownloads = g.descargas;
+  effectiveMsaa = g.msaa;
+  effectivePresupuestoMs = g.presupuestoMs;
   effectiveNivelesPrecarga = 2;
   effectiveMaxDownloadsCarga = 8;
   effectiveColaTiles = 6;
