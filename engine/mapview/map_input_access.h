@@ -1,10 +1,9 @@
 #pragma once
-// Where the map's input controller reads the pointer. Touch count and input
-// position go through replaceable hooks, so a filter (the game's touch guard)
-// can hide ghost touches from the map; finger positions for the pinch, the
-// wheel and taps come from the raw source below.
-//
-// Hooks unset: the raw source's own count and position are used.
+// Where the map reads the pointer. Touch count and input position go
+// through the map view's replaceable hooks (MapInputHooks), so a filter (the
+// game's touch guard) can hide ghost touches from the map; finger positions
+// for the pinch, the wheel and the left button come from the raw input: the
+// engine's input by default, or a source a backend or test installs.
 
 #include <functional>
 #include <vector>
@@ -22,21 +21,18 @@ struct MapRawInput {
 
 class MapInputAccess {
  public:
-  using TouchCountHook = std::function<int()>;
-  using InputPositionHook = std::function<Vector2()>;
   using RawSource = std::function<MapRawInput()>;
 
-  // Fingers (or a held left button) the map should see.
+  // Fingers (or a held left button) the map should see: the hook's answer,
+  // or the raw count without a hook.
   static int TouchCount();
-  // The pointer position the map should use.
+  // The pointer position the map should use: the hook's, or the raw one.
   static Vector2 InputPosition();
   static MapRawInput Raw();
 
-  static void SetTouchCountHook(TouchCountHook hook);
-  static void SetInputPositionHook(InputPositionHook hook);
+  // Replaces the engine's input as the raw source; nullptr goes back to it.
   static void SetRawSource(RawSource source);
-  // Both hooks and the raw source cleared.
-  static void Reset();
+  static void Reset() { SetRawSource(nullptr); }
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/mapview/map_input_access.h"
 #include "engine/mapview/map_input_controller.h"
+#include "engine/mapview/map_input_hooks.h"
 #include "engine/mapview/map_view.h"
 #include "engine/scene/engine.h"
 #include "tests/support/test_world.h"
@@ -17,9 +18,10 @@ using engine::Vector2;
 struct InputFixture {
   InputFixture() {
     engine::MapInputAccess::Reset();
+    engine::MapInputHooks::Reset();
     engine::MapInputAccess::SetRawSource([this] { return raw; });
     // The hooks a touch filter would install: it decides how many fingers the map sees.
-    engine::MapInputAccess::SetTouchCountHook([this] { return hookCount; });
+    engine::MapInputHooks::SetTouchCount(this, [this] { return hookCount; });
     auto* obj = world.engine().CreateObject("Map");
     view = obj->AddComponent<engine::MapView>();
     input = obj->AddComponent<engine::MapInputController>();
@@ -30,7 +32,10 @@ struct InputFixture {
       return z >= minZoom && z <= maxZoom;
     };
   }
-  ~InputFixture() { engine::MapInputAccess::Reset(); }
+  ~InputFixture() {
+    engine::MapInputAccess::Reset();
+    engine::MapInputHooks::Reset();
+  }
   void Fingers(std::vector<Vector2> at) {
     raw.touches = at;
     hookCount = static_cast<int>(at.size());
