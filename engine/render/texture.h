@@ -1,17 +1,25 @@
 #pragma once
-// CPU-side textures. Pixels are RGBA, 8 bits a channel, rows bottom-up
-// (row 0 is the bottom), as the GPU would sample them.
+// CPU-side textures. Rows are bottom-up (row 0 is the bottom), as the GPU
+// would sample them. Each mip level holds its texels in the format's own byte
+// layout (texture_format.h); block formats keep an RGBA stand-in.
+//
+// Readability: a readable texture keeps a CPU copy that GetPixel, SetPixel
+// and GetPixelData reach. Apply(..., makeNoLongerReadable = true) hands the
+// texels to the "GPU" (headless: the same memory, now closed to the CPU) and
+// from then on CPU access is refused with an error log and a safe value;
+// blits still read it, as a GPU would.
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/render/texture_format.h"
 
 namespace engine {
 
-enum class TextureFormat { RGBA32, RGB24, Alpha8 };
 enum class FilterMode { Point, Bilinear, Trilinear };
 enum class TextureWrapMode { Repeat, Clamp };
 
@@ -22,39 +30,86 @@ struct Color32 {
   Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
 };
 
+// The outcome of a texture operation that can fail; `error` says why.
+struct TextureResult {
+  bool ok = true;
+  std::string error;
+  static TextureResult Fail(std::string why) { return {false, std::move(why)}; }
+};
+
 class Texture2D {
  public:
+  // mipCount 1 = no mips; larger counts are capped at the full chain.
   Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, int mipCount = 1);
+
+  // The number of levels of a full mip chain down to 1 x 1.
+  static int FullMipCount(int width, int height);
 
   int width() const { return width_; }
   int height() const { return height_; }
   TextureFormat format() const { return format_; }
   int mipCount() const { return mipCount_; }
+  int LevelWidth(int level) const;
+  int LevelHeight(int level) const;
   const std::string& name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
   FilterMode filterMode = FilterMode::Bilinear;
   TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+  int anisoLevel = 1;  // 0..16; the global mode decides how it is used
+  // The CPU copy exists; cleared by Apply(..., true).
   bool readable = true;
+  bool isReadable() const { return readable; }
 
-  Color32 GetPixel32(int x, int y) const;
-  void SetPixel32(int x, int y, Color32 c);
+  Color32 GetPixel32(int x, int y, int level = 0) const;
+  void SetPixel32(int x, int y, Color32 c, int level = 0);
   Color GetPixel(int x, int y) const { return GetPixel32(x, y).ToColor(); }
   void SetPixel(int x, int y, Color c) { SetPixel32(x, y, Color32::From(c)); }
   void Fill(Color c);
-  // Raw RGBA bytes of the top mip level, rows bottom-up.
-  const std::vector<std::uint8_t>& rawData() const { return pixels_; }
-  std::vector<std::uint8_t>& mutableRawData() { return pixels_; }
-  // Uploads pending pixel changes (headless: counts the uploads).
-  void Apply() { ++applyCount_; }
+
+  // Raw texels of a level in the format's layout; empty (and logged) when the
+  // texture is not readable or the level does not exist.
+  std::span<const std::uint8_t> GetPixelData(int level = 0) const;
+  std::span<std::uint8_t> MutablePixelData(int level = 0);
+  // Raw bytes of the top mip level (RGBA32: r, g, b, a per texel).
+  const std::vector<std::uint8_t>& rawData() const { return levels_[0]; }
+  std::vector<std::uint8_t>& mutableRawData() { return levels_[0]; }
+
+  // Uploads pending pixel changes, rebuilding the mip chain from level 0 when
+  // `updateMipmaps`; `makeNoLongerReadable` drops the CPU copy for good.
+  // False (and logged) on a texture that is no longer readable.
+  bool Apply(bool updateMipmaps, bool makeNoLongerReadable = false);
+  void Apply() { Apply(true, false); }
   int applyCount() const { return applyCount_; }
+  bool uploaded() const { return applyCount_ > 0; }
+
+  // Compresses in place to the device's GPU format (TextureSettings). Fails
+  // when the texture is not readable, the device has no compression format,
+  // or a side is not a multiple of 4 (the block size). A texture already in
+  // a block format is left as it is.
+  TextureResult Compress(bool highQuality);
+
+  // Frees the texels; the texture reads as destroyed from then on.
+  void Destroy();
+  bool destroyed() const { return destroyed_; }
+
+  // Memory the texture takes: the CPU copy while readable, the GPU copy once uploaded.
+  std::size_t cpuMemoryBytes() const;
+  std::size_t gpuMemoryBytes() const;
+
+  // Texel read that ignores readability, as a GPU sampling the texture does.
+  Color32 GpuTexel(int x, int y, int level = 0) const;
 
  private:
+  bool CheckCpuAccess(const char* what) const;
+  void BuildMips();
+
   int width_, height_;
   TextureFormat format_;
   int mipCount_;
   std::string name_;
-  std::vector<std::uint8_t> pixels_;
+  std::vector<std::vector<std::uint8_t>> levels_;
   int applyCount_ = 0;
+  bool destroyed_ = false;
 };
 
 struct SpriteBorder {

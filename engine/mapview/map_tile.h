@@ -1,0 +1,72 @@
+#pragma once
+// One raster tile of the map: its place in the tile pyramid, its state and
+// its texture.
+//
+// Status transitions:
+//   Idle -> Loading              a download (or cache read) starts
+//   Loading -> Loaded            the image arrived and decoded
+//   Loading -> Error             transport failure, HTTP error, broken or oversized image
+//   Error -> Idle                a retry is due (transient failures) or RetryFailedTiles
+//   any -> Disposed              unloaded; the tile leaves its manager and never comes back
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "engine/render/texture.h"
+
+namespace engine {
+
+enum class TileStatus { Idle, Loading, Loaded, Error, Disposed };
+
+const char* ToString(TileStatus status);
+
+class MapTile : public std::enable_shared_from_this<MapTile> {
+ public:
+  MapTile(int zoom, int x, int y) : zoom_(zoom), x_(x), y_(y) {}
+
+  // A 64-bit key unique per (zoom, x, y).
+  static std::uint64_t MakeKey(int zoom, int x, int y) {
+    return (static_cast<std::uint64_t>(zoom) << 56) | (static_cast<std::uint64_t>(x) << 28) | static_cast<std::uint64_t>(y);
+  }
+
+  int zoom() const { return zoom_; }
+  int x() const { return x_; }
+  int y() const { return y_; }
+  std::uint64_t key() const { return MakeKey(zoom_, x_, y_); }
+  TileStatus status() const { return status_; }
+  // Every tile of this manager is a raster map tile (overlays would not be).
+  bool isMapTile() const { return true; }
+
+  // The texture (nullptr until loaded). Others may replace it with a
+  // processed one; the tile-set draws whatever is there.
+  const std::shared_ptr<Texture2D>& texture() const { return texture_; }
+  void SetTexture(std::shared_ptr<Texture2D> texture) { texture_ = std::move(texture); }
+
+  // Why the last load failed; empty otherwise.
+  const std::string& error() const { return error_; }
+  // Failed attempts since the last success or manual retry.
+  int failedAttempts() const { return failedAttempts_; }
+
+  // Per-owner pins: a pinned tile is never unloaded as unused.
+  void Block(const void* owner) { blockers_.insert(owner); }
+  void Unblock(const void* owner) { blockers_.erase(owner); }
+  bool isBlocked() const { return !blockers_.empty(); }
+  bool IsBlockedBy(const void* owner) const { return blockers_.count(owner) != 0; }
+
+ private:
+  friend class TileManager;
+  int zoom_, x_, y_;
+  TileStatus status_ = TileStatus::Idle;
+  std::shared_ptr<Texture2D> texture_;
+  std::string error_;
+  int failedAttempts_ = 0;
+  bool retryable_ = false;
+  double retryAtSec_ = 0;
+  bool used_ = false;
+  int wantedRank_ = 0;
+  std::unordered_set<const void*> blockers_;
+};
+
+}  // namespace engine
