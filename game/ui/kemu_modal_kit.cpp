@@ -138,6 +138,10 @@ void KemuModalKit::CloseOpenModals() {
 
 std::shared_ptr<KemuModalKit::Handle> KemuModalKit::Show(const Options* options) {
   if (!options) return nullptr;
+  if (!engine::Engine::CurrentOrNull()) {
+    engine::Log::Error("[KemuModalKit] No engine is running; start the engine before showing a modal.");
+    return nullptr;
+  }
   CloseOpenModals();
   const Options& o = *options;
   auto h = std::make_shared<Handle>();

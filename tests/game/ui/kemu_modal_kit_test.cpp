@@ -116,6 +116,16 @@ TEST_F(KemuModalKitTest, OnClosedRunsOnceWhateverClosesIt) {
   }
 }
 
+TEST_F(KemuModalKitTest, ShowInfoHasOneButtonThatOnlyCloses) {
+  Handle h = KemuModalKit::ShowInfo("Aviso", "Texto", [this] { log.push_back("info:closed"); });
+  ASSERT_TRUE(h->primaryButton);
+  EXPECT_FALSE(h->secondaryButton);
+  EXPECT_NE(FindIn(h->Root(), "CloseButton"), nullptr);
+  h->primaryButton->Click();
+  EXPECT_EQ(log, (std::vector<std::string>{"info:closed"}));
+  EXPECT_EQ(h->Root(), nullptr);
+}
+
 TEST_F(KemuModalKitTest, SceneChangeFreesTheKitAtOnce) {
   Handle h = KemuModalKit::Show(Opts("M"));
   w.engine().scenes().LoadSceneAsync("B", engine::LoadSceneMode::Single);
