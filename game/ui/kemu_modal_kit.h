@@ -115,6 +115,17 @@ class KemuModalKit {
   static void BuildButtons(Handle& h, engine::GameObject& card, const Options& o);
   static void WireSubmitOrder(Handle& h);
 
+  // One action button of the card and what its press does, in order.
+  struct Accion {
+    const char* nombre;
+    std::string label;
+    engine::Color relleno;
+    std::function<void(const std::string&)> alPulsar;               // gets the password text
+    std::function<void(const std::shared_ptr<Handle>&)> conHandle;  // then the handle
+    bool cerrar;                                                    // then closes
+  };
+  static engine::Button* BuildAction(Handle& h, engine::GameObject& card, Accion a, engine::Text*& label);
+
   static engine::Text* CreateLabel(engine::Transform& parent, const std::string& name, const std::string& text,
                                    int size, engine::FontStyle style, engine::Color color);
   static engine::InputField* CreateInputField(engine::Transform& parent, const std::string& name,

@@ -49,10 +49,14 @@ void FixedHeight(engine::GameObject& o, float h) {
 
 engine::InputField::ContentType ContentFor(KemuModalKit::FieldKind kind) {
   switch (kind) {
-    case KemuModalKit::FieldKind::Email: return engine::InputField::ContentType::EmailAddress;
-    case KemuModalKit::FieldKind::Pin: return engine::InputField::ContentType::Pin;
-    case KemuModalKit::FieldKind::Password: return engine::InputField::ContentType::Password;
-    case KemuModalKit::FieldKind::Text: break;
+    case KemuModalKit::FieldKind::Email:
+      return engine::InputField::ContentType::EmailAddress;
+    case KemuModalKit::FieldKind::Pin:
+      return engine::InputField::ContentType::Pin;
+    case KemuModalKit::FieldKind::Password:
+      return engine::InputField::ContentType::Password;
+    case KemuModalKit::FieldKind::Text:
+      break;
   }
   return engine::InputField::ContentType::Standard;
 }
@@ -104,7 +108,8 @@ engine::GameObject* KemuModalKit::BuildCard(engine::GameObject& root, const Opti
 
 void KemuModalKit::BuildInputs(Handle& h, engine::GameObject& card, const Options& o) {
   if (o.passwordField) {
-    const std::string hint = o.passwordPlaceholder.empty() ? UIStrings::Get("comun.tu_password") : o.passwordPlaceholder;
+    const std::string hint =
+        o.passwordPlaceholder.empty() ? UIStrings::Get("comun.tu_password") : o.passwordPlaceholder;
     engine::InputField* pw = CreatePasswordField(card.transform(), hint);
     h.passwordInput = pw;
     h.submitOrder_.push_back(pw);
@@ -123,35 +128,39 @@ void KemuModalKit::BuildInputs(Handle& h, engine::GameObject& card, const Option
   }
 }
 
+engine::Button* KemuModalKit::BuildAction(Handle& h, engine::GameObject& card, Accion a, engine::Text*& label) {
+  engine::Button* button =
+      CreateActionButton(card.transform(), a.nombre, a.label, a.relleno, KeMuBrandColors::TextoSobreBoton, label);
+  button->onClick.Subscribe([weak = h.weak_from_this(), a = std::move(a)] {
+    auto handle = weak.lock();
+    if (!handle) return;
+    if (a.alPulsar) a.alPulsar(handle->PasswordText());
+    if (a.conHandle) a.conHandle(handle);
+    if (a.cerrar) handle->Close();
+  });
+  return button;
+}
+
 void KemuModalKit::BuildButtons(Handle& h, engine::GameObject& card, const Options& o) {
-  auto weak = h.weak_from_this();
   if (!o.primaryLabel.empty()) {
     engine::Text* label = nullptr;
-    h.primaryButton = CreateActionButton(card.transform(), "PrimaryButton", o.primaryLabel, KeMuBrandColors::Naranja,
-                                         KeMuBrandColors::TextoSobreBoton, label);
+    h.primaryButton = BuildAction(
+        h, card,
+        {"PrimaryButton", o.primaryLabel, KeMuBrandColors::Naranja, o.onPrimary, o.onPrimaryHandle, o.closeOnPrimary},
+        label);
     h.primaryLabel = label;
     h.primaryOriginalText = o.primaryLabel;
-    h.primaryButton->onClick.Subscribe([weak, cb = o.onPrimary, cbHandle = o.onPrimaryHandle, close = o.closeOnPrimary] {
-      auto handle = weak.lock();
-      if (!handle) return;
-      if (cb) cb(handle->PasswordText());
-      if (cbHandle) cbHandle(handle);
-      if (close) handle->Close();
-    });
   }
   if (!o.secondaryLabel.empty()) {
     engine::Text* label = nullptr;
-    h.secondaryButton = CreateActionButton(card.transform(), "SecondaryButton", o.secondaryLabel, KeMuBrandColors::Azul,
-                                           KeMuBrandColors::TextoSobreBoton, label);
+    h.secondaryButton = BuildAction(
+        h, card,
+        {"SecondaryButton", o.secondaryLabel, KeMuBrandColors::Azul, o.onSecondary, nullptr, o.closeOnSecondary},
+        label);
     h.secondaryLabelTmp = label;
     h.secondaryOriginalText = o.secondaryLabel;
-    h.secondaryButton->onClick.Subscribe([weak, cb = o.onSecondary, close = o.closeOnSecondary] {
-      auto handle = weak.lock();
-      if (!handle) return;
-      if (cb) cb(handle->PasswordText());
-      if (close) handle->Close();
-    });
   }
+  auto weak = h.weak_from_this();
   if (o.showCloseX) {
     engine::GameObject* x = KemuUISprites::CreateRoundCloseButton(
         card.transform(),
@@ -218,8 +227,8 @@ engine::InputField* KemuModalKit::CreateInputField(engine::Transform& parent, co
   StretchFull(*areaRt);
   areaRt->SetOffsetMin({28, 10});
   areaRt->SetOffsetMax({-28, -10});
-  engine::Text* hint = CreateLabel(area->transform(), "Placeholder", placeholder, 30, engine::FontStyle::Italic,
-                                   {1, 1, 1, 0.45f});
+  engine::Text* hint =
+      CreateLabel(area->transform(), "Placeholder", placeholder, 30, engine::FontStyle::Italic, {1, 1, 1, 0.45f});
   engine::Text* value = CreateLabel(area->transform(), "Text", "", 30, engine::FontStyle::Normal, {1, 1, 1, 1});
   for (engine::Text* t : {hint, value}) {
     t->alignment = engine::TextAnchor::MiddleLeft;
@@ -235,8 +244,8 @@ engine::InputField* KemuModalKit::CreatePasswordField(engine::Transform& parent,
 }
 
 engine::Button* KemuModalKit::CreateActionButton(engine::Transform& parent, const std::string& name,
-                                                 const std::string& label, engine::Color fill,
-                                                 engine::Color textColor, engine::Text*& labelOut) {
+                                                 const std::string& label, engine::Color fill, engine::Color textColor,
+                                                 engine::Text*& labelOut) {
   engine::GameObject* o = Hijo(parent, name);
   FixedHeight(*o, kButtonHeight);
   RoundedImage(*o, fill);

@@ -54,7 +54,8 @@ engine::Routine Punch(engine::Ref<engine::RectTransform> target) {
   float t = 0;
   while (t < KemuUISprites::PunchSeconds && target) {
     t += static_cast<float>(engine::Time::unscaledDeltaTime());
-    const float s = 1 + KemuUISprites::PunchAmount * std::sin(std::numbers::pi_v<float> * t / KemuUISprites::PunchSeconds);
+    const float s =
+        1 + KemuUISprites::PunchAmount * std::sin(std::numbers::pi_v<float> * t / KemuUISprites::PunchSeconds);
     target->transform().SetLocalScale({s, s, s});
     co_await engine::NextFrame{};
   }
