@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/net/http_client.h"
+#include "engine/net/network_reachability.h"
 #include "engine/scene/engine.h"
 #include "game/core/kemu_app_options.h"
 #include "game/kemu_start_hooks.h"
+#include "game/map/gps_track_replay.h"
 #include "game/scenes/kemu_scenes.h"
 
 namespace {
@@ -60,8 +63,23 @@ int main(int argc, char** argv) {
   options.dataPath = args.options.dataDir;
   options.resourcesRoot = KEMU_RESOURCES_DIR;
   engine::Engine engine(options);
+  if (args.options.offline) {
+    engine::HttpClient::Shared().SetOffline(true);
+    engine::NetworkReachability::Force(engine::Reachability::NotReachable);
+  }
+  kemu::KemuSceneOptions scenes;
+  if (!args.options.trackPath.empty()) {
+    const auto replay = kemu::InstallTrackReplay(engine, args.options.trackPath);
+    if (!replay.ok) {
+      engine::Log::Error(replay.error);
+      return 2;
+    }
+    // A recorded walk stands in for the device position; without a backend
+    // there is no sign-in, so the boot goes straight to the map.
+    scenes.trasArranque = kemu::EscenaMapa;
+  }
   kemu::RegisterStartHooks(engine);
-  kemu::RegisterScenes(engine.scenes().registry());
+  kemu::RegisterScenes(engine.scenes().registry(), scenes);
   engine.Boot(kemu::PrimeraEscena);
   RunLoop(engine, args.options.frames);
   engine.Shutdown();  // raises the quitting event: the session ends as a clean exit

@@ -1,14 +1,20 @@
 #include "game/kemu_start_hooks.h"
 
+#include "engine/mapview/map_input_hooks.h"
 #include "engine/scene/engine.h"
+#include "game/accounts/connectivity_service.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
 #include "game/core/kemu_scene_transition.h"
+#include "game/core/kemu_touch_guard.h"
 #include "game/core/localization_settings.h"
 #include "game/core/mobile_performance_bootstrap.h"
 #include "game/core/screen_orientation_lock.h"
 #include "game/core/ui_strings.h"
+#include "game/dialogue/dialogue_input_handler.h"
+#include "game/map/geo_anchor_origin.h"
+#include "game/map/map_input_gate.h"
 
 namespace kemu {
 namespace {
@@ -24,6 +30,11 @@ void RegisterResets(engine::StartHooks& h) {
   h.Add(wave, "UIStrings.ResetStatics", UIStrings::ResetStatics);
   h.Add(wave, "LocalizationSettings.ResetStatics", LocalizationSettings::ResetStatics);
   h.Add(wave, "DialogueLocalization.ResetStatics", DialogueLocalization::ResetStatics);
+  h.Add(wave, "GeoAnchorOrigin.ResetForNewRun", GeoAnchorOrigin::ResetForNewRun);
+  h.Add(wave, "MapInputGate.ResetStatics", MapInputGate::ResetStatics);
+  h.Add(wave, "DialogueInputHandler.ResetStatics", DialogueInputHandler::ResetStatics);
+  h.Add(wave, "MapInputHooks.Reset", engine::MapInputHooks::Reset);
+  h.Add(wave, "ConnectivityService.ReiniciarEstado", ConnectivityService::ReiniciarEstado);
 }
 
 void RegisterBeforeSceneLoad(engine::StartHooks& h) {
@@ -31,6 +42,7 @@ void RegisterBeforeSceneLoad(engine::StartHooks& h) {
   h.Add(wave, "MobilePerformanceBootstrap.Init", MobilePerformanceBootstrap::Init);
   h.Add(wave, "ScreenOrientationLock.ForcePortraitOnBoot", ScreenOrientationLock::ForcePortraitOnBoot);
   h.Add(wave, "KemuSceneTransition.Inicializar", KemuSceneTransition::Inicializar);
+  h.Add(wave, "ConnectivityService.Bootstrap", ConnectivityService::Bootstrap);
 }
 
 void RegisterAfterSceneLoad(engine::StartHooks& h) {
@@ -38,6 +50,7 @@ void RegisterAfterSceneLoad(engine::StartHooks& h) {
   // Stands in for the map memory guard, which opens the forensic session
   // once it exists.
   h.Add(wave, "KemuDeviceMemory.StartForensics", KemuDeviceMemory::StartForensics);
+  h.Add(wave, "KemuTouchGuard.Crear", KemuTouchGuard::Crear);
 }
 
 }  // namespace

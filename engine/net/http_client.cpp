@@ -11,6 +11,17 @@
 namespace engine {
 namespace {
 
+// True for http(s)://localhost, 127.x.x.x or [::1], with or without a port.
+bool IsLoopbackUrl(const std::string& url) {
+  const auto scheme = url.find("://");
+  if (scheme == std::string::npos) return false;
+  const std::string rest = url.substr(scheme + 3);
+  const std::string host = rest.substr(0, rest.find_first_of("/?#"));
+  if (host.rfind("[::1]", 0) == 0) return true;
+  const std::string name = host.substr(0, host.find(':'));
+  return name == "localhost" || name.rfind("127.", 0) == 0;
+}
+
 HttpResponse Unsent(const HttpRequest& request, HttpOutcome outcome, const std::string& why) {
   HttpResponse response;
   response.outcome = outcome;
@@ -65,6 +76,10 @@ std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, HttpCallbac
   pending_.emplace(id, operation);
   if (std::string problem = CheckHttpRequest(request); !problem.empty()) {
     worker_->Post({id, Unsent(request, HttpOutcome::InvalidRequest, "invalid request: " + problem)});
+    return operation;
+  }
+  if (offline_ && !IsLoopbackUrl(request.url)) {
+    worker_->Post({id, Unsent(request, HttpOutcome::ConnectionFailed, "connection failed: the device is offline")});
     return operation;
   }
   HttpResponse stopped =

@@ -55,6 +55,11 @@ class HttpClient {
   // one is queued. For tests, which must not sleep.
   bool WaitForCompletions(std::chrono::milliseconds cap);
 
+  // Offline, like a phone in flight mode: requests to anything but this
+  // machine (loopback) fail at once as ConnectionFailed and nothing leaves it.
+  void SetOffline(bool offline) { offline_ = offline; }
+  bool offline() const { return offline_; }
+
   // Exchanges whose answer, or the worker's word that it dropped them after a
   // cancellation, has not been handed back yet.
   std::size_t pendingCount() const { return pending_.size(); }
@@ -63,6 +68,7 @@ class HttpClient {
   std::shared_ptr<HttpWorker> worker_;
   std::unordered_map<std::uint64_t, std::shared_ptr<HttpOperation>> pending_;
   std::uint64_t lastId_ = 0;
+  bool offline_ = false;
 };
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 // asset id, never by its name.
 //
 // The dialogue-shaped helpers accept any dialogue type with the fields
-// `assetId`, `characterName`, `characterNameKey` and `lines`, whose elements
+// `id` (the stable asset id), `characterName`, `characterNameKey` and `lines`, whose elements
 // carry `textKey` and `textArgs` (a vector of strings; empty means none).
 
 #include <string>
@@ -37,12 +37,12 @@ class DialogueLocalization {
 
   template <typename Dialogue>
   static const DialogueTranslationSO* GetTranslation(const Dialogue* dialogue) {
-    return dialogue ? GetTranslation(dialogue->assetId) : nullptr;
+    return dialogue ? GetTranslation(dialogue->id) : nullptr;
   }
   template <typename Dialogue>
   static std::string GetCharacterName(const Dialogue* dialogue) {
     if (!dialogue) return {};
-    return CharacterName(dialogue->assetId, dialogue->characterName, dialogue->characterNameKey);
+    return CharacterName(dialogue->id, dialogue->characterName, dialogue->characterNameKey);
   }
   template <typename Dialogue>
   static std::string GetLineText(const Dialogue* dialogue, int lineIndex, std::string_view originalText) {
@@ -50,12 +50,12 @@ class DialogueLocalization {
     static const std::vector<std::string> kNone;
     const bool exists = lineIndex >= 0 && lineIndex < static_cast<int>(dialogue->lines.size());
     const auto& line = exists ? &dialogue->lines[static_cast<std::size_t>(lineIndex)] : nullptr;
-    return LineText(dialogue->assetId, lineIndex, line ? std::string_view(line->textKey) : std::string_view(),
+    return LineText(dialogue->id, lineIndex, line ? std::string_view(line->textKey) : std::string_view(),
                     line ? line->textArgs : kNone, originalText);
   }
   template <typename Dialogue>
   static std::string GetVoiceClip(const Dialogue* dialogue) {
-    return dialogue ? VoiceClip(dialogue->assetId) : std::string();
+    return dialogue ? VoiceClip(dialogue->id) : std::string();
   }
 
   static void ResetStatics();

@@ -15,9 +15,12 @@ KemuAppArgs Error(std::string message) {
 }  // namespace
 
 const char* KemuAppArgs::Usage() {
-  return "usage: kemu [--frames N] [--data-dir DIR] [--help]\n"
+  return "usage: kemu [--frames N] [--data-dir DIR] [--track FILE] [--offline] [--help]\n"
          "  --frames N      stop after N frames (N >= 0) and exit 0\n"
          "  --data-dir DIR  folder for the files that outlive a run (forensic log, session state, preferences)\n"
+         "  --track FILE    replay a recorded walk (CSV lat,lon[,accuracy][,seconds] or GPX) as the\n"
+         "                  device position and open the map scene\n"
+         "  --offline       run as a device without network (nothing is sent off this machine)\n"
          "  --help          show this text\n";
 }
 
@@ -30,9 +33,18 @@ KemuAppArgs KemuAppArgs::Parse(const std::vector<std::string>& args) {
       out.message = Usage();
       return out;
     }
-    if (a != "--frames" && a != "--data-dir") return Error("kemu: unknown option '" + a + "'.");
+    if (a == "--offline") {
+      out.options.offline = true;
+      continue;
+    }
+    if (a != "--frames" && a != "--data-dir" && a != "--track") return Error("kemu: unknown option '" + a + "'.");
     if (i + 1 >= args.size()) return Error("kemu: option '" + a + "' needs a value.");
     const std::string& v = args[++i];
+    if (a == "--track") {
+      if (v.empty()) return Error("kemu: --track needs a file name.");
+      out.options.trackPath = v;
+      continue;
+    }
     if (a == "--data-dir") {
       if (v.empty()) return Error("kemu: --data-dir needs a folder name.");
       out.options.dataDir = v;

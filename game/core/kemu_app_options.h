@@ -9,6 +9,8 @@ namespace kemu {
 struct KemuAppOptions {
   long long frames = -1;  // stop after this many frames; -1: run until asked to quit
   std::string dataDir;    // persistent data folder; empty: the platform default
+  std::string trackPath;  // recorded track (CSV or GPX) replayed as the device position; empty: none
+  bool offline = false;   // run as a device without network: nothing leaves the machine
 };
 
 struct KemuAppArgs {

@@ -5,10 +5,10 @@
 
 namespace kemu {
 
-void KemuBootScene::Build(engine::Engine& engine, engine::Scene&) {
-  engine.CreateObject("Boot")->AddComponent<KemuBootScene>();
+void KemuBootScene::Build(engine::Engine& engine, engine::Scene&, const std::string& siguiente) {
+  engine.CreateObject("Boot")->AddComponent<KemuBootScene>(siguiente);
 }
 
-void KemuBootScene::Start() { KemuSceneTransition::CargarEscena(Siguiente, true); }
+void KemuBootScene::Start() { KemuSceneTransition::CargarEscena(siguiente_, true); }
 
 }  // namespace kemu

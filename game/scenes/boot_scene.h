@@ -1,6 +1,8 @@
 #pragma once
-// The first scene: hands over at once to the pre-login menu through the scene
-// transition, with the loading card.
+// The first scene: hands over at once, through the scene transition and with
+// the loading card, to the pre-login menu (or to the scene the build names).
+
+#include <string>
 
 #include "engine/scene/component.h"
 
@@ -14,10 +16,14 @@ namespace kemu {
 class KemuBootScene : public engine::Component {
  public:
   static constexpr const char* Siguiente = "MainMenu";
-  static void Build(engine::Engine& engine, engine::Scene& scene);
+  explicit KemuBootScene(std::string siguiente = Siguiente) : siguiente_(std::move(siguiente)) {}
+  static void Build(engine::Engine& engine, engine::Scene& scene, const std::string& siguiente);
 
  protected:
   void Start() override;
+
+ private:
+  std::string siguiente_;
 };
 
 }  // namespace kemu

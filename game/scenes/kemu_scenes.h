@@ -1,6 +1,8 @@
 #pragma once
 // The scenes the build contains, by name, and the first one to load.
 
+#include <string>
+
 namespace engine {
 class SceneRegistry;
 }
@@ -9,7 +11,13 @@ namespace kemu {
 
 // Until the intro video and menu scenes exist, the build starts in "Boot".
 inline constexpr const char* PrimeraEscena = "Boot";
+// The map scene.
+inline constexpr const char* EscenaMapa = "GeoLocalization";
 
-void RegisterScenes(engine::SceneRegistry& registry);
+struct KemuSceneOptions {
+  std::string trasArranque = "MainMenu";  // where the boot scene goes; default the pre-login menu
+};
+
+void RegisterScenes(engine::SceneRegistry& registry, const KemuSceneOptions& options = {});
 
 }  // namespace kemu

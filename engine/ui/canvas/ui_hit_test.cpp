@@ -8,6 +8,7 @@
 #include "engine/ui/canvas/canvas_group.h"
 #include "engine/ui/canvas/graphic.h"
 #include "engine/ui/canvas/rect_transform.h"
+#include "engine/ui/canvas/ui_hit_providers.h"
 
 namespace engine {
 namespace {
@@ -45,7 +46,9 @@ std::vector<Graphic*> UIHitTest::RaycastAll(Engine& engine, Vector2 p) {
   return hits;
 }
 
-bool UIHitTest::IsScreenPointOverUI(Engine& engine, Vector2 p) { return !RaycastAll(engine, p).empty(); }
+bool UIHitTest::IsScreenPointOverUI(Engine& engine, Vector2 p) {
+  return !RaycastAll(engine, p).empty() || UIHitProviders::AnyHit(engine, p);
+}
 
 bool UIHitTest::Tap(Engine& engine, Vector2 p) {
   auto hits = RaycastAll(engine, p);

@@ -17,6 +17,7 @@ class UIHitTest {
  public:
   // Every hit under the point, topmost first.
   static std::vector<Graphic*> RaycastAll(Engine& engine, Vector2 screenPoint);
+  // Canvases, then every registered provider (ui_hit_providers.h).
   static bool IsScreenPointOverUI(Engine& engine, Vector2 screenPoint);
   // Clicks the topmost hit's nearest button; returns whether one took it.
   static bool Tap(Engine& engine, Vector2 screenPoint);

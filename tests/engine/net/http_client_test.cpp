@@ -230,3 +230,24 @@ TEST_F(HttpClientTest, SecretsStayOutOfLogsAndErrorTexts) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(HttpClientOfflineTest, OfflineKeepsEverythingButLoopbackOnTheMachine) {
+  tests::LoopbackServer server;
+  server.Reply("GET", "/ok", {.status = 200, .body = "here"});
+  HttpClient client;
+  client.SetOffline(true);
+  HttpRequest away;
+  away.url = "https://tile.openstreetmap.org/1/0/0.png";
+  const HttpResponse refused = tests::Exchange(client, away);
+  EXPECT_EQ(refused.outcome, HttpOutcome::ConnectionFailed);
+  EXPECT_NE(refused.error.find("offline"), std::string::npos);
+  HttpRequest local;
+  local.url = server.url("/ok");
+  EXPECT_EQ(tests::Exchange(client, local).body, "here");
+}
+
+}  // namespace
+}  // namespace engine

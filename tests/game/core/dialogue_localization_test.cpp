@@ -26,7 +26,7 @@ struct FakeDialogue {
     std::string textKey;
     std::vector<std::string> textArgs;
   };
-  std::string assetId;
+  std::string id;
   std::string characterName;
   std::string characterNameKey;
   std::vector<Line> lines;

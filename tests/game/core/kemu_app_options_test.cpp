@@ -21,6 +21,7 @@ TEST(KemuAppArgsTest, ParsesFlagsAndRejectsBadOnes) {
       {{"--frames", "12x"}, O::Error, -1, "", "got '12x'"},
       {{"--data-dir", ""}, O::Error, -1, "", "--data-dir needs a folder"},
       {{"--fast"}, O::Error, -1, "", "unknown option '--fast'"},
+      {{"--track"}, O::Error, -1, "", "option '--track' needs a value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -33,6 +34,14 @@ TEST(KemuAppArgsTest, ParsesFlagsAndRejectsBadOnes) {
     }
     EXPECT_NE(a.message.find(c.says), std::string::npos) << a.message;
   }
+}
+
+TEST(KemuAppArgsTest, TrackAndOffline) {
+  const KemuAppArgs a = KemuAppArgs::Parse({"--offline", "--track", "walk.csv"});
+  ASSERT_EQ(a.outcome, KemuAppArgs::Outcome::Run);
+  EXPECT_TRUE(a.options.offline);
+  EXPECT_EQ(a.options.trackPath, "walk.csv");
+  EXPECT_FALSE(KemuAppArgs::Parse({}).options.offline);
 }
 
 }  // namespace
