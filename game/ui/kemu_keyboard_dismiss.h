@@ -1,0 +1,27 @@
+#pragma once
+// Global soft-keyboard dismissal: one persistent object, made before the first
+// scene loads, that runs before the components of default order so that its
+// verdict on the Back key is ready for back navigation in the same frame.
+
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
+
+namespace kemu {
+
+class KemuKeyboardDismiss : public engine::Component {
+ public:
+  static constexpr const char* NombreObjeto = "KemuKeyboardDismiss";
+  static constexpr int OrdenEjecucion = -1000;
+
+  // Start hook (before the first scene loads): forgets the stored instance and
+  // always makes a fresh object, so a stale instance never stands in for it.
+  static void Arrancar();
+  static KemuKeyboardDismiss* Instancia() { return _instancia.get(); }
+
+  int executionOrder() const override { return OrdenEjecucion; }
+
+ private:
+  static engine::Ref<KemuKeyboardDismiss> _instancia;
+};
+
+}  // namespace kemu
