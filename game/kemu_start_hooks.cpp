@@ -1,6 +1,9 @@
 #include "game/kemu_start_hooks.h"
 
+#include "engine/mapview/map_input_access.h"
 #include "engine/mapview/map_input_hooks.h"
+#include "engine/mapview/tile_manager.h"
+#include "engine/render/texture_settings.h"
 #include "engine/scene/engine.h"
 #include "game/accounts/connectivity_service.h"
 #include "game/core/dialogue_localization.h"
@@ -14,7 +17,12 @@
 #include "game/core/ui_strings.h"
 #include "game/dialogue/dialogue_input_handler.h"
 #include "game/map/geo_anchor_origin.h"
+#include "game/map/kemu_tile_texture_optimizer.h"
 #include "game/map/map_input_gate.h"
+#include "game/routes/baked_route_legs.h"
+#include "game/routes/baked_street_network.h"
+#include "game/ui/connectivity_gate_ui.h"
+#include "game/ui/kemu_keyboard_dismiss.h"
 
 namespace kemu {
 namespace {
@@ -35,6 +43,12 @@ void RegisterResets(engine::StartHooks& h) {
   h.Add(wave, "DialogueInputHandler.ResetStatics", DialogueInputHandler::ResetStatics);
   h.Add(wave, "MapInputHooks.Reset", engine::MapInputHooks::Reset);
   h.Add(wave, "ConnectivityService.ReiniciarEstado", ConnectivityService::ReiniciarEstado);
+  h.Add(wave, "BakedStreetNetwork.Reset", BakedStreetNetwork::Reset);
+  h.Add(wave, "BakedRouteLegs.Invalidate", BakedRouteLegs::Invalidate);
+  h.Add(wave, "KemuTileTextureOptimizer.ReiniciarEstaticos", KemuTileTextureOptimizer::ReiniciarEstaticos);
+  h.Add(wave, "TileManager.ResetStatics", engine::TileManager::ResetStatics);
+  h.Add(wave, "TextureSettings.Reset", engine::TextureSettings::Reset);
+  h.Add(wave, "MapInputAccess.Reset", engine::MapInputAccess::Reset);
 }
 
 void RegisterBeforeSceneLoad(engine::StartHooks& h) {
@@ -43,6 +57,8 @@ void RegisterBeforeSceneLoad(engine::StartHooks& h) {
   h.Add(wave, "ScreenOrientationLock.ForcePortraitOnBoot", ScreenOrientationLock::ForcePortraitOnBoot);
   h.Add(wave, "KemuSceneTransition.Inicializar", KemuSceneTransition::Inicializar);
   h.Add(wave, "ConnectivityService.Bootstrap", ConnectivityService::Bootstrap);
+  h.Add(wave, "ConnectivityGateUI.Bootstrap", ConnectivityGateUI::Bootstrap);
+  h.Add(wave, "KemuKeyboardDismiss.Arrancar", KemuKeyboardDismiss::Arrancar);
 }
 
 void RegisterAfterSceneLoad(engine::StartHooks& h) {

@@ -1,5 +1,7 @@
 #include "game/routes/baked_asset_text.h"
 
+#include "engine/scene/engine.h"
+
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -16,6 +18,12 @@ AssetTextReader& CurrentReader() {
 
 std::optional<std::string> BakedAssetText::Read(std::string_view resourcePath) {
   if (const AssetTextReader& reader = CurrentReader()) return reader(resourcePath);
+  // In the game, the engine's resources (loaded once and shared); tools that run
+  // without an engine read the shipped folder.
+  if (engine::Engine* e = engine::Engine::CurrentOrNull()) {
+    if (engine::TextAssetPtr asset = e->resources().LoadText(resourcePath)) return asset->text;
+    return std::nullopt;
+  }
   return ReadFromFolder(KEMU_RESOURCES_DIR, resourcePath);
 }
 

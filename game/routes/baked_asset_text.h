@@ -1,8 +1,8 @@
 #pragma once
 // Text of the authored route assets by resource path (for example
-// "KeMuRoutes/StreetNetwork"). The engine's resource loader plugs in through
-// SetReader; until then, and whenever no reader is set, the text comes from the
-// file of that path under the game's resources folder (with ".txt" or ".json").
+// "KeMuRoutes/StreetNetwork"): from the running engine's resources, or, for
+// tools without an engine, from the file of that path under the game's
+// resources folder (with ".txt" or ".json"). Tests may set their own reader.
 
 #include <filesystem>
 #include <functional>
