@@ -248,6 +248,7 @@ void RumbalMapSetup::Start() {
   lastScreenWidth_ = device.screenWidth();
   lastScreenHeight_ = device.screenHeight();
   engine::Log::Info("[MapSetup] Pantalla " + std::to_string(lastScreenWidth_) + "x" + std::to_string(lastScreenHeight_) + ".");
+  IniciarTiempoDeEjecucion();
 }
 
 RumbalMapSetup::Cobertura RumbalMapSetup::CalcularCobertura(float aspect, float distance, float sizePerUnit, float margin,
@@ -297,6 +298,7 @@ bool RumbalMapSetup::OnValidateZoomGesture(engine::MapZoomSource, float newZoom)
 }
 
 void RumbalMapSetup::OnDestroy() {
+  TerminarTiempoDeEjecucion();
   if (auto* tiles = tileSet_.get()) tiles->materialTextureChanged.Unsubscribe(samplingId_);
   if (auto* input = input_.get()) input->OnValidateZoom = nullptr;
 }

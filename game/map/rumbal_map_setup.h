@@ -5,7 +5,15 @@
 // (geometry by RAM, memory by device tier), the tile cache's style version,
 // the provider address for 512 or 1024-pixel tiles, the mesh coverage, the
 // camera orbit, the ground colour and the input controller. The runtime half
-// (readiness, preload, gestures, housekeeping) joins it in this class.
+// (rumbal_map_setup_runtime.cpp) preloads the zoom levels below the start,
+// holds the input controller off until the map is ready (tiles quiet and the
+// preload complete after at least a second, or the maximum wait), then keeps
+// the zoom and pan limits, recentres on GPS fixes when the avatar does not
+// drive the centre, turns the camera with one finger and unloads unused tiles.
+//
+// Readiness: not ready (input off, 8 downloads, optimizer in initial-load
+// mode, housekeeping every frame) -> ready (input on, 2 or 3 downloads,
+// gestures and orbit guard), once per scene.
 
 #include <string>
 
@@ -18,9 +26,13 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_settings.h"
 #include "engine/scene/component.h"
+#include "engine/scene/ref.h"
+#include "engine/scene/routine.h"
 #include "game/core/kemu_device_tier.h"
 
 namespace kemu {
+
+class GPSLocationService;
 
 class RumbalMapSetup : public engine::Component {
  public:
@@ -51,6 +63,33 @@ class RumbalMapSetup : public engine::Component {
   engine::Color colorFondoMapa = engine::Color::FromBytes(239, 247, 246, 255);
   bool fondoDeCamaraConColorDelMapa = true;
   bool mostrarDiagnosticoMemoria = false;
+
+  // --- runtime (readiness, preload, gestures, housekeeping) -----------------------------
+  static constexpr const char* PrefMapaCargado = "KeMu_MapaPrecargadoOK";
+  float minSettleSeconds = 1;            // seconds before the map may become ready
+  float maxWaitSeconds = 18;             // seconds before the map is declared ready anyway
+  float maxWaitPrimeraVezSeconds = 28;   // the same on the first load of an installation
+  float tileUnloadInterval = 2;          // seconds between unloads of unused tiles
+  float segundosPorNivelPrecarga = 8;    // maximum wait per preloaded zoom level, seconds
+  bool registrarZoomEnDispositivo = false;  // every zoom change goes to the forensic log
+  bool mapInteractionReady = false;      // read by the loading screen
+  bool precargaCompleta = false;         // the zoom preload has finished
+  bool zoomLimitsApplied = false;        // the zoom range is installed on the view
+  bool locationAnchored = false;         // the pan range is installed
+  double anchorLat = 0, anchorLon = 0;   // centre of the pan range, degrees
+  bool hasAnchorCandidate = false;       // a real fix was received for the anchor
+
+  // True while no clean map load has happened on this installation.
+  static bool EsPrimeraCarga();
+  // The longest the map waits for its tiles before it is declared ready, seconds.
+  float MaxEsperaEfectiva() const;
+  bool MapReady() const { return mapInteractionReady; }
+  // Tiles of the map's manager still idle or loading; 0 without a map.
+  static int ContarTilesPendientes(const engine::MapView* map);
+  // GPSLocationService.OnLocationUpdated: the pan anchor and the recentring.
+  void OnGPSUpdate(float lat, float lon);
+  // Seconds since the readiness clock started (unscaled).
+  double SegundosDesdeInicio() const;
 
   // --- effective values (manual-mode values until the set-up runs) ---------------------
   int effectiveTextureRes = 3072;
@@ -110,9 +149,42 @@ class RumbalMapSetup : public engine::Component {
  protected:
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
+  // Runtime half: started at the end of Start, stopped in OnDestroy.
+  void IniciarTiempoDeEjecucion();
+  void TerminarTiempoDeEjecucion();
+  void ConfigurarEscalaDeReferencia();
+  engine::Routine PrecargarZoom();
+  engine::Routine EsperarTilesQuietos(double limiteSec);
+  void ComprobarListo();
+  void DeclararListo(double t, int pending, int queued, bool clean);
+  void Mantenimiento(bool pressed);
+  void InstalarRangoDeZoom();
+  void AnclarRangoDePaseo();
+  void MantenerRangos(bool pressed);
+  void SeguirAvatarFueraDeZona();
+  void MigaDeZoom(int dedos);
+  void MantenimientoDeTiles(bool pressed);
+  void GuardiaDeOrbita();
+  void GiroConUnDedo(engine::Vector2 delta);
+  int DedosActivos() const;
+  bool AlgoPulsado() const;
+  float MinimoEfectivo() const { return minZoom; }
+
+  double interactionStartTime_ = 0;
+  double lastTileUnloadTime_ = 0;
+  double ultimoResumenTiles_ = 0;
+  double lastBuildingsGuardTime_ = -999;
+  double proximoAvisoOrbita_ = 0;
+  float zoomDiagPrevio_ = -1;
+  bool hadFingersLastFrame_ = false;
+  engine::Vector2 ultimoRaton_;  // mouse position of the previous frame, pixels
+  bool runtimeStarted_ = false;
+  engine::ListenerId gpsId_ = 0;
+  engine::Ref<GPSLocationService> gps_;
   void AplicarGamaDeMemoria();
   void QuitarEdificiosProcedurales();
   void DiagnosticoDeRender();
