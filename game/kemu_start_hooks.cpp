@@ -19,6 +19,8 @@
 #include "game/map/geo_anchor_origin.h"
 #include "game/map/kemu_tile_texture_optimizer.h"
 #include "game/map/map_input_gate.h"
+#include "game/map/map_player_controller.h"
+#include "game/map/map_zoom_scale_reference.h"
 #include "game/routes/baked_route_legs.h"
 #include "game/routes/baked_street_network.h"
 #include "game/ui/connectivity_gate_ui.h"
@@ -49,6 +51,8 @@ void RegisterResets(engine::StartHooks& h) {
   h.Add(wave, "TileManager.ResetStatics", engine::TileManager::ResetStatics);
   h.Add(wave, "TextureSettings.Reset", engine::TextureSettings::Reset);
   h.Add(wave, "MapInputAccess.Reset", engine::MapInputAccess::Reset);
+  h.Add(wave, "MapZoomScaleReference.ResetStatics", MapZoomScaleReference::ResetStatics);
+  h.Add(wave, "MapPlayerController.ResetStatics", MapPlayerController::ResetStatics);
 }
 
 void RegisterBeforeSceneLoad(engine::StartHooks& h) {

@@ -29,8 +29,11 @@ HttpResponse Unsent(const HttpRequest& request, HttpOutcome outcome, const std::
   return response;
 }
 
+constexpr const char* kOfflineWhy = "connection failed: the device is offline";
+
 void LogFailure(const HttpResponse& response) {
   if (response.outcome == HttpOutcome::Ok || response.outcome == HttpOutcome::Cancelled) return;
+  if (response.error.rfind(kOfflineWhy, 0) == 0) return;  // said once, when the client went offline
   Log::Warning("[HttpClient] " + response.error);
 }
 
@@ -68,6 +71,12 @@ HttpClient& HttpClient::Shared() {
 
 HttpClient* HttpClient::SharedIfCreated() { return g_shared.load(); }
 
+void HttpClient::SetOffline(bool offline) {
+  if (offline && !offline_)
+    Log::Info("[HttpClient] Sin red: las peticiones que saldrian de esta maquina fallan al momento.");
+  offline_ = offline;
+}
+
 std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, HttpCallback onDone,
                                                 std::weak_ptr<void> owner) {
   const std::uint64_t id = ++lastId_;
@@ -79,7 +88,7 @@ std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, HttpCallbac
     return operation;
   }
   if (offline_ && !IsLoopbackUrl(request.url)) {
-    worker_->Post({id, Unsent(request, HttpOutcome::ConnectionFailed, "connection failed: the device is offline")});
+    worker_->Post({id, Unsent(request, HttpOutcome::ConnectionFailed, kOfflineWhy)});
     return operation;
   }
   HttpResponse stopped =

@@ -57,7 +57,7 @@ class HttpClient {
 
   // Offline, like a phone in flight mode: requests to anything but this
   // machine (loopback) fail at once as ConnectionFailed and nothing leaves it.
-  void SetOffline(bool offline) { offline_ = offline; }
+  void SetOffline(bool offline);
   bool offline() const { return offline_; }
 
   // Exchanges whose answer, or the worker's word that it dropped them after a
