@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/mapview/map_view.h"
 #include "engine/mapview/tile_set_control.h"
+#include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
@@ -45,6 +46,9 @@ void RouteGuideManager::Awake() {
       if (engine::MapView* v = ref.get()) v->Redraw();
     });
   }
+  drawing_ = std::make_unique<RouteDrawing>(gameObject(), *this);
+  drawing_->BuildLineRenderer();
+  drawing_->BuildMarker();
   if (!TieneOrsApiKey(OrsSettings{.orsApiKey = orsApiKey})) orsApiKey = CargarOrsApiKey();
   areaStreets.onAreaReplaced = [this](const std::vector<GeoPolyline>& polylines) {
     areaStreetsIdentity_ = NextListIdentity();
@@ -151,8 +155,23 @@ void RouteGuideManager::SetTarget(engine::Transform* newTarget) {
 }
 
 void RouteGuideManager::SetVisible(bool visible) {
-  if (drawing.setVisible) drawing.setVisible(visible, rutaOcultaPorDialogo);
+  if (drawing_) drawing_->SetVisible(visible, rutaOcultaPorDialogo);
   lineShown_ = visible && !rutaOcultaPorDialogo;
+}
+
+RouteDrawingContext RouteGuideManager::DrawingContext() {
+  RouteDrawingContext ctx;
+  ctx.tileSet = tileSet.get();
+  ctx.avatar = PlayerTransform();
+  ctx.camera = engine::Camera::main();
+  if (engine::GameObject* target = targetBuilding.get()) ctx.arrivalPoint = ResolveArrivalWorldPosition(target);
+  if (const GPSLocationService* service = gps.get(); service && service->IsRunning()) {
+    ctx.gpsRunning = true;
+    ctx.gpsLat = service->Latitude();
+    ctx.gpsLon = service->Longitude();
+    ctx.referenceUnitsPerMeter = ReferenceUnitsPerMeter(ctx.gpsLat);
+  }
+  return ctx;
 }
 
 float RouteGuideManager::GetRouteDistanceMeters() const {

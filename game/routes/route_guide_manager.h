@@ -12,9 +12,10 @@
 // Times are unscaled seconds. Main thread only. Update order 100: the loop
 // runs after the default-order components (the avatar has moved).
 //
-// Seams to neighbours that are written apart: the drawn route (`drawing`),
-// the avatar, building anchors and host characters (`scene`). Each is a set
-// of plain functions wired by the scene; an unset one counts as absent.
+// The drawn route is a RouteDrawing built under the guide's object from the
+// guide's own drawing settings. The avatar, building anchors and host
+// characters are reached through `scene`, plain functions the map scene wires;
+// an unset one counts as absent.
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,7 @@
 #include "game/routes/ors_settings.h"
 #include "game/routes/overpass_area_streets.h"
 #include "game/routes/route_caches.h"
+#include "game/routes/route_drawing.h"
 #include "game/routes/route_drawing_settings.h"
 #include "game/routes/route_geometry.h"
 #include "game/routes/route_graph_signature.h"
@@ -51,18 +53,6 @@ namespace kemu {
 
 class GPSLocationService;
 struct BakedRouteLegs;
-
-// What the guide asks of the drawn route. All may be unset (nothing drawn).
-struct RouteGuideDrawingPort {
-  // Draw `worldPoints` (empty clears the line); `widthRef` is the geographic
-  // point whose scale sets the line width, null when there is none.
-  std::function<void(const std::vector<engine::Vector3>& worldPoints, const GeoPoint* widthRef)> apply;
-  // Line and arrow show when visible && !hiddenByDialogue; the marker root
-  // when visible; ring and core when !hiddenByDialogue.
-  std::function<void(bool visible, bool hiddenByDialogue)> setVisible;
-  // Once per frame while guidance is on: texture flow and marker animation.
-  std::function<void(float deltaTime)> animate;
-};
 
 // A building's geographic anchor, as its anchoring component reports it.
 struct RouteGuideBuildingAnchor {
@@ -210,9 +200,12 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   std::optional<SignedList<GeoPolyline>> bakedGeoLists;
   std::shared_ptr<const BakedRouteLegs> bakedGeoListsSource;
 
-  // --- seams ---------------------------------------------------------------
-  RouteGuideDrawingPort drawing;
+  // --- neighbours ------------------------------------------------------------
   RouteGuideScenePort scene;
+  // The drawn route; null for a duplicate guide.
+  RouteDrawing* drawing() const { return drawing_.get(); }
+  // What the drawing needs of the scene now.
+  RouteDrawingContext DrawingContext();
 
   // --- guidance ------------------------------------------------------------
   void StartRoute();
@@ -347,6 +340,7 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   void BuildRouteGraph(std::int32_t signature);
 
   bool duplicate_ = false;
+  std::unique_ptr<RouteDrawing> drawing_;
   bool lineShown_ = false;
   engine::ListenerId gpsTargetListener_ = 0, gpsAreaListener_ = 0, gpsRetryListener_ = 0;
   engine::ListenerId zoomListener_ = 0;

@@ -73,7 +73,10 @@ void RouteGuideManager::Update() {
   if (!IsRouteActive || !RevisarZonaDeServicio()) return;
   UpdateDialogueHiding();
   if (routeGeoPoints.size() > 1 && tileSet) DrawVisibleRoute();
-  if (drawing.animate) drawing.animate(static_cast<float>(engine::Time::deltaTime()));
+  if (drawing_) {
+    drawing_->AdvanceFlow(static_cast<float>(engine::Time::deltaTime()));
+    drawing_->UpdateMarker(DrawingContext());
+  }
   CheckArrival();
   if (IsRouteActive) MaybeRecalculate();
 }
@@ -96,9 +99,11 @@ void RouteGuideManager::DrawVisibleRoute() {
 }
 
 void RouteGuideManager::DrawRoute(const std::vector<engine::Vector3>& worldPoints) {
-  if (!drawing.apply) return;
-  const GeoPoint* widthRef = routeGeoPoints.empty() ? nullptr : &routeGeoPoints.front();
-  drawing.apply(worldPoints, widthRef);
+  if (!drawing_) return;
+  if (!routeGeoPoints.empty()) {
+    drawing_->UpdateLineWidthForZoom(routeGeoPoints.front().y, routeGeoPoints.front().x, tileSet.get());
+  }
+  drawing_->ApplyPointsToLine(worldPoints, DrawingContext());
 }
 
 std::vector<GeoPoint> RouteGuideManager::BuildVisibleRoute() {

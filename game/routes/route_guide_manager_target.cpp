@@ -70,9 +70,7 @@ std::vector<engine::Vector3> RouteGuideManager::ProjectGeoPointsToWorld(std::spa
 }
 
 float RouteGuideManager::ComputeCurrentUnitsPerMeter(double lat, double lon) const {
-  const engine::TileSetControl* tiles = tileSet.get();
-  if (!tiles) return 0;
-  return engine::Vector3::Distance(tiles->GeoToWorld(lon, lat), tiles->GeoToWorld(lon, lat + 1.0 / kMetersPerDegree));
+  return RouteDrawing::ComputeCurrentUnitsPerMeter(tileSet.get(), lat, lon);
 }
 
 float RouteGuideManager::ReferenceUnitsPerMeter(double lat) const {

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "engine/render/line_renderer.h"
 #include "engine/scene/game_object.h"
+#include "game/dialogue/character_dialogue_so.h"
+#include "game/dialogue/dialogue_manager.h"
 #include "engine/scene/transform.h"
 #include "game/routes/route_guide_manager.h"
 #include "tests/support/route_guide_world.h"
@@ -145,6 +148,35 @@ TEST(RouteGuideLoopTest, NearestSegmentPrefersTheSegmentAheadOnARouteThatDoubles
   w.Step();
   EXPECT_EQ(g.lastVisibleRoute->size(), 2u);
   EXPECT_NEAR(g.remainingRouteMeters, 40, 0.1);
+}
+
+TEST(RouteGuideLoopTest, TheLineShowsTheRouteAndHidesWhileADialogueRuns) {
+  RouteGuideWorld w;
+  DialogueManager* dialogues = w.world.engine().CreateObject("Dialogue")->AddComponent<DialogueManager>();
+  RouteGuideManager& g = FollowingServiceRoute(w, EastRoute());
+  w.Step();
+  const engine::LineRenderer* line = g.drawing()->line();
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->enabled());
+  EXPECT_GE(line->positionCount(), 2);
+
+  auto talk = std::make_shared<CharacterDialogueSO>();
+  DialogueLine hola;
+  hola.text = "Hola";
+  talk->lines.push_back(hola);
+  dialogues->StartDialogue(talk);
+  ASSERT_TRUE(dialogues->IsDialogueActive());
+  w.Step();
+  EXPECT_TRUE(g.rutaOcultaPorDialogo);
+  EXPECT_FALSE(line->enabled());
+  EXPECT_TRUE(g.drawing()->markerRoot()->activeSelf()) << "the marker stays, only its ring and core hide";
+  dialogues->ForceEndDialogue();
+  w.Step();
+  EXPECT_TRUE(line->enabled());
+
+  g.StopRoute();
+  EXPECT_FALSE(line->enabled());
+  EXPECT_FALSE(g.drawing()->markerRoot()->activeSelf());
 }
 
 TEST(RouteGuideLoopTest, ArrivalByWorldRadiusAtTheReferenceScaleOrByMetres) {
