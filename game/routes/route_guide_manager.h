@@ -336,6 +336,9 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   bool NoRealRouteDrawn() const { return routeGeoPoints.size() < 2 || LastRouteUsedFallback; }
   // One warning per distinct damaged stored value, however often it is read.
   void ReportCorruptCache(const std::string& prefix, const std::string& key, const std::string& error);
+  // True when the read loaded a value; a damaged one is reported with `warning`.
+  template <typename Read>
+  bool LoadedCache(Read& r, const char* key, const char* warning);
   void BuildZoneGraph();
   void BuildRouteGraph(std::int32_t signature);
 

@@ -21,10 +21,15 @@ void RouteGuideManager::ReportCorruptCache(const std::string& prefix, const std:
   engine::Log::Warning(std::string(kTag) + prefix + error + " (clave " + key + "; el valor se ignora).");
 }
 
+template <typename Read>
+bool RouteGuideManager::LoadedCache(Read& r, const char* key, const char* warning) {
+  if (r.status == CacheReadStatus::Corrupt) ReportCorruptCache(warning, key, r.error);
+  return r.status == CacheReadStatus::Loaded;
+}
+
 void RouteGuideManager::LoadCachedRoute() {
   PointListRead r = ReadPointListPref(CachedStreetPrefsKey);
-  if (r.status == CacheReadStatus::Corrupt) ReportCorruptCache("No se pudo cargar cache de calle: ", CachedStreetPrefsKey, r.error);
-  if (r.status != CacheReadStatus::Loaded) return;
+  if (!LoadedCache(r, CachedStreetPrefsKey, "No se pudo cargar cache de calle: ")) return;
   cachedStreetGeoPoints = std::move(r.points);
   engine::Log::Info(std::string(kTag) + "Cargados " + std::to_string(cachedStreetGeoPoints.size()) +
                     " puntos de calle desde cache local.");
@@ -32,10 +37,7 @@ void RouteGuideManager::LoadCachedRoute() {
 
 void RouteGuideManager::LoadCachedNamedStreetPolylines() {
   PolylineGroupRead r = ReadPolylineGroupPref(CachedNamedStreetsPrefsKey);
-  if (r.status == CacheReadStatus::Corrupt) {
-    ReportCorruptCache("No se pudo cargar cache de tramos con nombre: ", CachedNamedStreetsPrefsKey, r.error);
-  }
-  if (r.status != CacheReadStatus::Loaded) return;
+  if (!LoadedCache(r, CachedNamedStreetsPrefsKey, "No se pudo cargar cache de tramos con nombre: ")) return;
   cachedNamedStreetPolylines = std::move(r.polylines);
   engine::Log::Info(std::string(kTag) + "Cargados " + std::to_string(cachedNamedStreetPolylines.size()) +
                     " tramos de calle con nombre desde cache local.");
@@ -43,10 +45,7 @@ void RouteGuideManager::LoadCachedNamedStreetPolylines() {
 
 void RouteGuideManager::LoadCachedAreaStreetPolylines() {
   PolylineGroupRead r = ReadPolylineGroupPref(CachedAreaStreetsPrefsKey);
-  if (r.status == CacheReadStatus::Corrupt) {
-    ReportCorruptCache("No se pudo cargar cache de red de calles del area: ", CachedAreaStreetsPrefsKey, r.error);
-  }
-  if (r.status != CacheReadStatus::Loaded) return;
+  if (!LoadedCache(r, CachedAreaStreetsPrefsKey, "No se pudo cargar cache de red de calles del area: ")) return;
   ReplaceAreaStreetPolylines(std::move(r.polylines));
   engine::Log::Info(std::string(kTag) + "Cargada red de calles del area desde cache local (" +
                     std::to_string(AreaStreetPolylines().size()) + " calles).");
