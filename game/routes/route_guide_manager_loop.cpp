@@ -1,0 +1,238 @@
+// The per-frame guidance loop: visible route, arrival and re-routing.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/mapview/map_view.h"
+#include "engine/mapview/tile_set_control.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/time.h"
+#include "engine/scene/transform.h"
+#include "game/dialogue/dialogue_manager.h"
+#include "game/routes/baked_street_network.h"
+#include "game/routes/route_guide_manager.h"
+
+namespace kemu {
+namespace {
+
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr double kLiveDiagIntervalSec = 0.5;
+constexpr float kBackwardSegmentCostMeters = 4;  // per segment behind the progress
+constexpr float kNetworkMoveIntervalSec = 3;
+constexpr float kNetworkCoverMarginMeters = 80;
+
+// Walks the segments from `first` on in flat metres around (lat, lon) and
+// keeps the one of least cost(index, distance); the first of equal ones wins.
+RouteGuideManager::RouteMatch ClosestSegment(std::span<const GeoPoint> route, double lat, double lon, int first,
+                                            const std::function<float(int, float)>& cost) {
+  RouteGuideManager::RouteMatch best;
+  best.point = {lon, lat};
+  if (route.size() < 2) return best;
+  const double mLon = kMetersPerDegree * std::cos(lat * kDegToRad);
+  float bestCost = std::numeric_limits<float>::max();
+  for (int i = std::max(first, 0); i + 1 < static_cast<int>(route.size()); ++i) {
+    const double ax = (route[i].x - lon) * mLon, ay = (route[i].y - lat) * kMetersPerDegree;
+    const double dx = (route[i + 1].x - route[i].x) * mLon, dy = (route[i + 1].y - route[i].y) * kMetersPerDegree;
+    const double d2 = dx * dx + dy * dy;
+    const double t = d2 > 1e-6 ? std::clamp(-(ax * dx + ay * dy) / d2, 0.0, 1.0) : 0.0;
+    const float dist = static_cast<float>(std::hypot(ax + t * dx, ay + t * dy));
+    const float c = cost(i, dist);
+    if (c < bestCost) {
+      bestCost = c;
+      best.segment = i;
+      best.meters = dist;
+      best.point = {route[i].x + (route[i + 1].x - route[i].x) * t, route[i].y + (route[i + 1].y - route[i].y) * t};
+    }
+  }
+  return best;
+}
+
+float FlatMeters(double lat, double lon, const GeoPoint& p) {
+  const double x = (p.x - lon) * kMetersPerDegree * std::cos(lat * kDegToRad);
+  const double y = (p.y - lat) * kMetersPerDegree;
+  return static_cast<float>(std::hypot(x, y));
+}
+
+}  // namespace
+
+RouteGuideManager::RouteMatch RouteGuideManager::DistanceToRouteMeters(std::span<const GeoPoint> route, double lat,
+                                                                       double lon, int minSeg) {
+  return ClosestSegment(route, lat, lon, minSeg, [](int, float d) { return d; });
+}
+
+RouteGuideManager::RouteMatch RouteGuideManager::NearestRouteSegment(std::span<const GeoPoint> route, double lat,
+                                                                     double lon, int progress) {
+  return ClosestSegment(route, lat, lon, 0, [progress](int i, float d) {
+    return d + kBackwardSegmentCostMeters * static_cast<float>(std::max(progress - i, 0));
+  });
+}
+
+void RouteGuideManager::Update() {
+  if (duplicate_) return;
+  UpdateLiveDiagnostic();
+  if (!IsRouteActive || !RevisarZonaDeServicio()) return;
+  UpdateDialogueHiding();
+  if (routeGeoPoints.size() > 1 && tileSet) DrawVisibleRoute();
+  if (drawing_) {
+    drawing_->AdvanceFlow(static_cast<float>(engine::Time::deltaTime()));
+    drawing_->UpdateMarker(DrawingContext());
+  }
+  CheckArrival();
+  if (IsRouteActive) MaybeRecalculate();
+}
+
+void RouteGuideManager::UpdateDialogueHiding() {
+  const DialogueManager* dm = DialogueManager::Instance();
+  const bool dialogo = dm && dm->IsDialogueActive();
+  if (rutaOcultaPorDialogo != dialogo || dialogo == lineShown_) {
+    rutaOcultaPorDialogo = dialogo;
+    SetVisible(true);
+  }
+}
+
+void RouteGuideManager::DrawVisibleRoute() {
+  std::vector<GeoPoint> visible = BuildVisibleRoute();
+  routeWorldPoints = ProjectGeoPointsToWorld(visible);
+  remainingRouteMeters = PolylineLengthMeters(visible);
+  lastVisibleRoute = std::move(visible);
+  DrawRoute(routeWorldPoints);
+}
+
+void RouteGuideManager::DrawRoute(const std::vector<engine::Vector3>& worldPoints) {
+  if (!drawing_) return;
+  if (!routeGeoPoints.empty()) {
+    drawing_->UpdateLineWidthForZoom(routeGeoPoints.front().y, routeGeoPoints.front().x, tileSet.get());
+  }
+  drawing_->ApplyPointsToLine(worldPoints, DrawingContext());
+}
+
+std::vector<GeoPoint> RouteGuideManager::BuildVisibleRoute() {
+  const std::vector<GeoPoint>& route = routeGeoPoints;
+  if (route.empty()) return {};
+  double lat = 0, lon = 0;
+  if (LastRouteUsedFallback) {
+    lastDeviationMeters = 0;
+    const GeoPoint start = TryGetDisplayedGeo(lat, lon) ? GeoPoint{lon, lat} : route.front();
+    return {start, route.back()};
+  }
+  if (TryGetPlayerGeo(lat, lon)) lastDeviationMeters = DistanceToRouteMeters(route, lat, lon, 0).meters;
+  if (!TryGetDisplayedGeo(lat, lon)) return route;
+  const RouteMatch m = NearestRouteSegment(route, lat, lon, routeProgressSegment);
+  routeProgressSegment = m.segment;
+  std::vector<GeoPoint> out;
+  out.reserve(route.size() - m.segment + 2);
+  if (FlatMeters(lat, lon, m.point) > metrosMinimosDeUnion) out.push_back({lon, lat});
+  out.push_back(m.point);
+  out.insert(out.end(), route.begin() + m.segment + 1, route.end());
+  if (out.size() <= 1) out.push_back(route.back());
+  return out;
+}
+
+void RouteGuideManager::CheckArrival() {
+  const engine::Transform* player = PlayerTransform();
+  engine::GameObject* target = targetBuilding.get();
+  if (!player || !target) return;
+  bool arrived = PlayerWithinArrivalRadius(ResolveArrivalWorldPosition(target));
+  double lat = 0, lon = 0;
+  if (!arrived && arrivalDistanceMeters > 0 && hasTargetGeo && TryGetPlayerGeo(lat, lon)) {
+    arrived = HaversineMeters(lat, lon, targetLat, targetLon) <= arrivalDistanceMeters;
+  }
+  if (!arrived) return;
+  StopRoute();
+  OnRouteReachedTarget.InvokeIsolated("[RouteGuideManager] OnRouteReachedTarget");
+}
+
+bool RouteGuideManager::PlayerWithinArrivalRadius(engine::Vector3 arrival) {
+  const engine::Vector3 p = PlayerTransform()->position();
+  float d = std::hypot(p.x - arrival.x, p.z - arrival.z);
+  // The radius is authored in world units at the reference zoom. Measured at
+  // the current zoom it would cover twice the ground per zoom step out, and a
+  // zoomed-out player would "arrive" from a street away; so the distance is
+  // carried to the reference scale first.
+  if (const engine::TileSetControl* tiles = tileSet.get()) {
+    const engine::GeoPoint g = tiles->WorldToGeo(arrival);
+    const float now = ComputeCurrentUnitsPerMeter(g.lat, g.lon);
+    const float reference = ReferenceUnitsPerMeter(g.lat);
+    if (now > 0 && reference > 0) d *= reference / now;
+  }
+  return d <= arrivalDistance;
+}
+
+float RouteGuideManager::DeviationThresholdMeters() {
+  const float zoneThreshold = std::min(rerouteDeviationMeters, networkRerouteMeters);
+  if (LastRouteSource == "network") return zoneThreshold;
+  const bool onZoneStreets = LastRouteSource == "rejoin" || (baseRouteGeo && GetZoneGraph() != nullptr);
+  return onZoneStreets ? zoneThreshold : rerouteDeviationMeters;
+}
+
+void RouteGuideManager::MaybeRecalculate() {
+  if (IsCalculating || !playerTransform) return;
+  const double now = Now();
+  const auto elapsed = [now](double since, float seconds) { return static_cast<float>(now - since) >= seconds; };
+  if (NoRealRouteDrawn()) {
+    if (elapsed(lastLocalRouteAttempt, localRerouteMinInterval) && TryApplyLocalRoute("local")) return;
+    if (elapsed(lastRecalcTime, CurrentRetryDelay())) RequestOrsRoute();
+    return;
+  }
+  if (LastRouteSource != "network" && useBakedStreetNetwork && BakedStreetNetwork::Available() &&
+      elapsed(lastLocalRouteAttempt, kNetworkMoveIntervalSec)) {
+    double lat = 0, lon = 0;
+    if (TryGetPlayerGeo(lat, lon) && BakedStreetNetwork::Covers(lat, lon, kNetworkCoverMarginMeters)) {
+      lastLocalRouteAttempt = now;
+      if (TryApplyNetworkRoute("network")) return;
+    }
+  }
+  if (lastDeviationMeters <= DeviationThresholdMeters()) {
+    deviationSince = -1;
+    return;
+  }
+  if (deviationSince < 0) deviationSince = now;
+  if (!elapsed(deviationSince, deviationConfirmSeconds)) return;
+  if (elapsed(lastLocalRouteAttempt, localRerouteMinInterval) && TryApplyLocalRoute("local")) return;
+  if (elapsed(lastRecalcTime, MinSecondsBetweenOrsRequestsNow())) RequestOrsRoute();
+}
+
+void RouteGuideManager::UpdateLiveDiagnostic() {
+  const double now = Now();
+  if (now - lastLiveDiagTime < kLiveDiagIntervalSec) return;
+  lastLiveDiagTime = now;
+  double lat = 0, lon = 0;
+  const engine::TileSetControl* tiles = tileSet.get();
+  if (!tiles || !TryGetRawGpsGeo(lat, lon)) {
+    liveSnapDebug = "[LIVE] Sin fix de GPS todavia.";
+    return;
+  }
+  std::string d;
+  SnapPositionToRoute(tiles->GeoToWorld(lon, lat), d);
+  const engine::MapView* view = mapRef.get();
+  liveSnapDebug = "[LIVE] zoom=" + InvariantFixed(view ? view->zoom() : -1.0, 1) + " | " + d;
+}
+
+engine::Vector3 RouteGuideManager::SnapPositionToRoute(engine::Vector3 world) {
+  std::string ignored;
+  return SnapPositionToRoute(world, ignored);
+}
+
+engine::Vector3 RouteGuideManager::SnapPositionToRoute(engine::Vector3 world, std::string& debugInfo) {
+  const engine::TileSetControl* tiles = tileSet.get();
+  if (!tiles) {
+    debugInfo = "sin tileset";
+    return world;
+  }
+  const engine::GeoPoint g = tiles->WorldToGeo(world);
+  StickyEdge none;
+  double sLat = 0, sLon = 0;
+  float dist = -1;
+  const std::string ors = " | ORS hoy=" + std::to_string(OrsRequestsToday());
+  if (!TrySnapGeoToStreet(g.lat, g.lon, none, sLat, sLon, dist)) {
+    debugInfo = "sin calle a menos de " + InvariantFixed(maxSnapToStreetMeters, 0) + "m | ruta=" + LastRouteSource + ors;
+    return world;
+  }
+  debugInfo = "snap=" + InvariantFixed(dist, 1) + "m SNAP-OK | ruta=" + LastRouteSource +
+              " desvio=" + InvariantFixed(lastDeviationMeters, 0) + "m" + ors;
+  engine::Vector3 snapped = tiles->GeoToWorld(sLon, sLat);
+  snapped.y = world.y;
+  return snapped;
+}
+
+}  // namespace kemu

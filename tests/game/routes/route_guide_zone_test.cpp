@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "engine/device/url_opener.h"
+#include "engine/ui/canvas/button.h"
+#include "game/routes/route_guide_manager.h"
+#include "game/ui/kemu_modal_kit.h"
+#include "tests/support/route_guide_world.h"
+
+namespace kemu {
+namespace {
+
+using test::RouteGuideWorld;
+
+constexpr double kKmPerDegree = 6371.0 * 3.14159265358979323846 / 180.0;
+constexpr float kRadioKm = 2;
+const GeoPoint kCentro{RouteGuideWorld::kPlayerLon, RouteGuideWorld::kPlayerLat};
+
+GeoPoint KmNorth(double km) { return {kCentro.x, kCentro.y + km / kKmPerDegree}; }
+
+class RouteGuideZoneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w.AddGuide([](RouteGuideManager& m) {
+      m.zonaCentroLat = kCentro.y;
+      m.zonaCentroLon = kCentro.x;
+      m.zonaRadioKm = kRadioKm;
+    });
+    w.Step();
+  }
+  // Moves the player and lets the once-a-second zone test run.
+  void GoTo(double kmFromCentre) {
+    w.MovePlayer(KmNorth(kmFromCentre));
+    w.StepFor(1.25);
+  }
+  RouteGuideManager& g() { return *w.guide; }
+
+  RouteGuideWorld w;
+};
+
+TEST_F(RouteGuideZoneTest, HysteresisKeepsEachStateUntilTheFarSideOfTheMargin) {
+  struct Leg {
+    double km;
+    bool outside;
+  };
+  GoTo(kRadioKm + 0.5);
+  g().StartRoute();
+  const Leg legs[] = {
+      {kRadioKm + 0.5, false},  // inside stays inside up to R + 1
+      {kRadioKm + 1.2, true},   // left
+      {kRadioKm - 0.5, true},   // coming back takes R - 1
+      {kRadioKm - 1.2, false},  // back inside
+      {kRadioKm + 0.9, false},
+  };
+  for (const Leg& leg : legs) {
+    SCOPED_TRACE(leg.km);
+    GoTo(leg.km);
+    EXPECT_EQ(g().FueraDeZonaDeServicio(), leg.outside);
+  }
+  EXPECT_EQ(w.zoneChanges, (std::vector<bool>{false, true}));
+}
+
+TEST_F(RouteGuideZoneTest, OneNoticePerOutOfZoneSpellAndRequestsAreBlocked) {
+  g().StartRoute();
+  GoTo(kRadioKm + 1.5);
+  ASSERT_TRUE(g().FueraDeZonaDeServicio());
+  EXPECT_TRUE(g().routeGeoPoints.empty());
+  EXPECT_FALSE(g().RouteLineShown());
+  std::shared_ptr<KemuModalKit::Handle> notice = KemuModalKit::Current();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice, g().avisoZona);
+  notice->Close();
+  EXPECT_EQ(g().avisoZona, nullptr) << "closing forgets the handle";
+
+  const std::size_t errorsBefore = w.errors.size();
+  for (int i = 0; i < 3; ++i) {
+    g().RequestRoute();
+    w.StepFor(1.5);
+  }
+  EXPECT_EQ(w.errors.size(), errorsBefore) << "nothing is requested from outside the zone";
+  EXPECT_EQ(KemuModalKit::Current(), nullptr) << "the notice is not shown twice in one spell";
+  EXPECT_EQ(w.zoneChanges, (std::vector<bool>{false}));
+
+  GoTo(kRadioKm - 1.5);
+  EXPECT_FALSE(g().FueraDeZonaDeServicio());
+  EXPECT_TRUE(g().RouteLineShown()) << "guidance resumes";
+  GoTo(kRadioKm + 1.5);
+  EXPECT_NE(KemuModalKit::Current(), nullptr) << "a new spell, a new notice";
+  EXPECT_EQ(w.zoneChanges, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(RouteGuideZoneTest, NoticeButtonOpensDirectionsToTheLatchedDestination) {
+  g().StartRoute();
+  g().targetLat = 1.5;
+  g().targetLon = -2.25;
+  g().hasTargetGeo = true;
+  GoTo(kRadioKm + 1.5);
+  ASSERT_NE(g().avisoZona, nullptr);
+  g().avisoZona->primaryButton->Click();
+  const std::vector<std::string>& opened = w.world.engine().urlOpener().recorded();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], std::string(RouteGuideManager::DireccionesBaseUrlPorDefecto) +
+                           "1.500000,-2.250000&travelmode=driving");
+  EXPECT_TRUE(opened[0].ends_with("?api=1&destination=1.500000,-2.250000&travelmode=driving"));
+  EXPECT_EQ(g().avisoZona, nullptr) << "the button closes the notice";
+
+  g().hasTargetGeo = false;
+  g().AbrirGoogleMapsAlDestino();
+  EXPECT_EQ(opened.back(), std::string(RouteGuideManager::DireccionesBaseUrlPorDefecto) + "43.730300,7.422800" +
+                               "&travelmode=driving")
+      << "without a destination: the zone centre";
+}
+
+}  // namespace
+}  // namespace kemu
