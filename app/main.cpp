@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
   }
   kemu::KemuSceneOptions scenes;
   if (!args.options.trackPath.empty()) {
-    const auto replay = kemu::InstallTrackReplay(engine, args.options.trackPath);
+    kemu::GPSTrackReplayOptions replayOptions;
+    replayOptions.speed = args.options.trackSpeed;
+    const auto replay = kemu::InstallTrackReplay(engine, args.options.trackPath, replayOptions);
     if (!replay.ok) {
       engine::Log::Error(replay.error);
       return 2;
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
     // A recorded walk stands in for the device position; without a backend
     // there is no sign-in, so the boot goes straight to the map.
     scenes.trasArranque = kemu::EscenaMapa;
+    scenes.paseoDeMuestra = true;
   }
   kemu::RegisterStartHooks(engine);
   kemu::RegisterScenes(engine.scenes().registry(), scenes);

@@ -9,7 +9,9 @@ namespace engine {
 ReplayLocationSource::ReplayLocationSource(LocationTrack track) : ReplayLocationSource(std::move(track), Options{}) {}
 
 ReplayLocationSource::ReplayLocationSource(LocationTrack track, Options options)
-    : track_(std::move(track)), options_(options) {}
+    : track_(std::move(track)), options_(options) {
+  if (!(options_.speed > 0)) options_.speed = 1.0;  // a track never runs backwards or stands still
+}
 
 bool ReplayLocationSource::HasPermission(std::string_view permission) const {
   return permission == kFineLocationPermission;
@@ -29,7 +31,7 @@ bool ReplayLocationSource::Start(const LocationStartRequest&, const LocationSour
 LocationSourcePoll ReplayLocationSource::Poll(const LocationSourceTime& now) {
   LocationSourcePoll out;
   if (!started_ || !walkStartSec_) return out;
-  const double walked = now.unscaledSec - *walkStartSec_;
+  const double walked = (now.unscaledSec - *walkStartSec_) * options_.speed;
   if (walked < -1e-9) return out;
   std::size_t index = reported_.value_or(0);
   while (index + 1 < track_.points.size() && track_.points[index + 1].seconds <= walked + 1e-9) ++index;

@@ -19,6 +19,7 @@ class ReplayLocationSource final : public LocationSource {
  public:
   struct Options {
     double initializationSec = 1.0;  // seconds from the first Start to the first point; default 1
+    double speed = 1.0;              // track seconds walked per real second; default 1 (real time)
   };
 
   explicit ReplayLocationSource(LocationTrack track);

@@ -15,11 +15,12 @@ KemuAppArgs Error(std::string message) {
 }  // namespace
 
 const char* KemuAppArgs::Usage() {
-  return "usage: kemu [--frames N] [--data-dir DIR] [--track FILE] [--offline] [--help]\n"
+  return "usage: kemu [--frames N] [--data-dir DIR] [--track FILE [--track-speed X]] [--offline] [--help]\n"
          "  --frames N      stop after N frames (N >= 0) and exit 0\n"
          "  --data-dir DIR  folder for the files that outlive a run (forensic log, session state, preferences)\n"
          "  --track FILE    replay a recorded walk (CSV lat,lon[,accuracy][,seconds] or GPX) as the\n"
          "                  device position and open the map scene\n"
+         "  --track-speed X walk the track X times faster than it was recorded (1 to 20; default 1)\n"
          "  --offline       run as a device without network (nothing is sent off this machine)\n"
          "  --help          show this text\n";
 }
@@ -37,9 +38,17 @@ KemuAppArgs KemuAppArgs::Parse(const std::vector<std::string>& args) {
       out.options.offline = true;
       continue;
     }
-    if (a != "--frames" && a != "--data-dir" && a != "--track") return Error("kemu: unknown option '" + a + "'.");
+    if (a != "--frames" && a != "--data-dir" && a != "--track" && a != "--track-speed") return Error("kemu: unknown option '" + a + "'.");
     if (i + 1 >= args.size()) return Error("kemu: option '" + a + "' needs a value.");
     const std::string& v = args[++i];
+    if (a == "--track-speed") {
+      double x = 0;
+      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+      if (ec != std::errc() || end != v.data() + v.size() || !(x >= 1 && x <= 20))
+        return Error("kemu: --track-speed needs a number from 1 to 20 (got '" + v + "').");
+      out.options.trackSpeed = x;
+      continue;
+    }
     if (a == "--track") {
       if (v.empty()) return Error("kemu: --track needs a file name.");
       out.options.trackPath = v;

@@ -10,6 +10,7 @@ struct KemuAppOptions {
   long long frames = -1;  // stop after this many frames; -1: run until asked to quit
   std::string dataDir;    // persistent data folder; empty: the platform default
   std::string trackPath;  // recorded track (CSV or GPX) replayed as the device position; empty: none
+  double trackSpeed = 1;  // track seconds walked per real second (1..20)
   bool offline = false;   // run as a device without network: nothing leaves the machine
 };
 

@@ -25,7 +25,7 @@ GPSTrackReplayResult InstallTrackReplay(engine::Engine& engine, const std::strin
                     std::to_string(static_cast<long>(result.durationSec)) + " s.");
   engine::LocationService::Install(
       engine, std::make_unique<engine::ReplayLocationSource>(
-                  std::move(loaded.track), engine::ReplayLocationSource::Options{options.initializationSec}));
+                  std::move(loaded.track), engine::ReplayLocationSource::Options{options.initializationSec, options.speed}));
   if (options.printFixes) GPSTrackPrinter::Create(engine);
   return result;
 }

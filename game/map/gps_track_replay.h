@@ -14,6 +14,7 @@ namespace kemu {
 struct GPSTrackReplayOptions {
   bool printFixes = true;          // log every published position and status change; default true
   double initializationSec = 1.0;  // seconds from the device start to the first fix; default 1
+  double speed = 1.0;              // track seconds walked per real second; default 1
 };
 
 struct GPSTrackReplayResult {

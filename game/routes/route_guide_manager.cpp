@@ -57,6 +57,7 @@ void RouteGuideManager::Awake() {
   LoadCachedRoute();
   LoadCachedNamedStreetPolylines();
   LoadCachedAreaStreetPolylines();
+  ConnectMapScene();
 }
 
 void RouteGuideManager::Start() {
@@ -72,6 +73,7 @@ void RouteGuideManager::Start() {
 
 void RouteGuideManager::OnDestroy() {
   if (duplicate_) return;
+  DisconnectMapScene();
   UnsubscribeGps();
   if (engine::MapView* view = mapRef.get(); view && zoomListener_ != 0) view->zoomChanged.Unsubscribe(zoomListener_);
   zoomListener_ = 0;

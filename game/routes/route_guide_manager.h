@@ -343,6 +343,9 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   void BuildRouteGraph(std::int32_t signature);
 
   bool duplicate_ = false;
+  StickyEdge avatarSticky_;  // the avatar's last street, for its snapping
+  void ConnectMapScene();
+  void DisconnectMapScene();
   std::unique_ptr<RouteDrawing> drawing_;
   bool lineShown_ = false;
   engine::ListenerId gpsTargetListener_ = 0, gpsAreaListener_ = 0, gpsRetryListener_ = 0;

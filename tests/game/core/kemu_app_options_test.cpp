@@ -22,6 +22,8 @@ TEST(KemuAppArgsTest, ParsesFlagsAndRejectsBadOnes) {
       {{"--data-dir", ""}, O::Error, -1, "", "--data-dir needs a folder"},
       {{"--fast"}, O::Error, -1, "", "unknown option '--fast'"},
       {{"--track"}, O::Error, -1, "", "option '--track' needs a value"},
+      {{"--track-speed", "0.5"}, O::Error, -1, "", "got '0.5'"},
+      {{"--track-speed", "fast"}, O::Error, -1, "", "got 'fast'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -37,10 +39,11 @@ TEST(KemuAppArgsTest, ParsesFlagsAndRejectsBadOnes) {
 }
 
 TEST(KemuAppArgsTest, TrackAndOffline) {
-  const KemuAppArgs a = KemuAppArgs::Parse({"--offline", "--track", "walk.csv"});
+  const KemuAppArgs a = KemuAppArgs::Parse({"--offline", "--track", "walk.csv", "--track-speed", "4"});
   ASSERT_EQ(a.outcome, KemuAppArgs::Outcome::Run);
   EXPECT_TRUE(a.options.offline);
   EXPECT_EQ(a.options.trackPath, "walk.csv");
+  EXPECT_DOUBLE_EQ(a.options.trackSpeed, 4.0);
   EXPECT_FALSE(KemuAppArgs::Parse({}).options.offline);
 }
 

@@ -7,6 +7,7 @@
 #include "game/dialogue/character_dialogue_so.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "engine/scene/transform.h"
+#include "game/core/ui_strings.h"
 #include "game/routes/route_guide_manager.h"
 #include "tests/support/route_guide_world.h"
 
@@ -100,7 +101,7 @@ TEST(RouteGuideLoopTest, WaitingRouteRetriesArePacedByTheBackOffAlsoOnGpsTicks) 
   RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.useBakedStreetNetwork = false; });
   w.Step();
   g.StartRoute();
-  ASSERT_EQ(w.errors, (std::vector<std::string>{"[ruta.err_sin_gps]"})) << "started before the first fix";
+  ASSERT_EQ(w.errors, (std::vector<std::string>{UIStrings::Get("ruta.err_sin_gps")})) << "started before the first fix";
   ASSERT_TRUE(w.world.StepUntil([&] { return w.errors.size() == 2; }, 40, RouteGuideWorld::kDt))
       << "the first real fix retries at once";
   EXPECT_EQ(g.LastRouteSource, "esperando");
