@@ -39,11 +39,11 @@ struct OrsRouteOutcome {
     Exito,        // a route: adopt `route` unless the player left the zone meanwhile
   };
   Kind kind = Kind::Fallo;
-  std::string message;  // localized text (SinGps, SinCoords, SinApiKey) or the failure's reason (Fallo)
-  GeoPoint start;       // request's start (Fallo, SinApiKey, Exito)
-  GeoPoint end;         // request's end, the target (Fallo, SinApiKey, Exito)
-  OrsRouteParse route;  // Exito: points, distance, duration
-  std::vector<GeoPolyline> namedStreetPolylines;  // Exito: the answer's named street pieces
+  std::string message{};  // localized text (SinGps, SinCoords, SinApiKey) or the failure's reason (Fallo)
+  GeoPoint start{};       // request's start (Fallo, SinApiKey, Exito)
+  GeoPoint end{};         // request's end, the target (Fallo, SinApiKey, Exito)
+  OrsRouteParse route{};  // Exito: points, distance, duration
+  std::vector<GeoPolyline> namedStreetPolylines{};  // Exito: the answer's named street pieces
 };
 
 class RouteFailover {
