@@ -30,7 +30,9 @@ class RouteStrategy {
   // A baked leg is never used with the player farther than this from it, m.
   static constexpr double BakedLegMaxMeters = 300;
 
+  // Reads the caller's settings; they must outlive the strategy object.
   explicit RouteStrategy(const RouteStrategySettings& settings) : s_(settings) {}
+  explicit RouteStrategy(RouteStrategySettings&&) = delete;
 
   // The local decision order (TryApplyLocalRoute without its time stamp);
   // `baseRouteGeo` is the last routing-service route.
