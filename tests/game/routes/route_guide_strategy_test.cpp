@@ -118,5 +118,37 @@ TEST(RouteGuideStrategyTest, ARoutingServiceAnswerIsAdoptedAndCachedARefusedKeyI
   }
 }
 
+TEST(RouteGuideStrategyTest, BackInTheZoneAFailureRedrawsTheHiddenServiceRouteAndKeepsItsStreets) {
+  tests::LoopbackServer server;
+  server.Reply("POST", kPath, {.body = kRoute, .contentType = "application/json", .headers = kClose});
+  RouteGuideWorld w{{.target = kOffNetwork}};
+  RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) {
+    m.orsApiKey = "clave-de-prueba";
+    m.orsBaseUrl = server.url("/ors");
+    m.zonaRadioKm = 1;
+    m.zonaHisteresisKm = 0.1f;
+  });
+  w.Step();
+  g.StartRoute();
+  ASSERT_TRUE(w.StepUntil([&] { return g.LastRouteSource == "ors"; }, 10));
+  const std::vector<GeoPoint> answered = g.routeGeoPoints;
+  const std::string cachedRoute = engine::Prefs::GetString(RouteGuideManager::CachedStreetPrefsKey);
+
+  w.MovePlayer({RouteGuideWorld::kPlayerLon, 43.7600});  // 3 km from the zone's centre
+  w.StepFor(2);
+  ASSERT_TRUE(g.FueraDeZonaDeServicio());
+  EXPECT_TRUE(g.routeGeoPoints.empty()) << "outside the zone the route is cleared";
+
+  server.Reply("POST", kPath, {.status = 401, .body = "{\"error\":\"key\"}", .headers = kClose});
+  w.MovePlayer({RouteGuideWorld::kPlayerLon, RouteGuideWorld::kPlayerLat});
+  ASSERT_TRUE(w.StepUntil([&] { return server.requests().size() == 2 && !g.IsCalculating(); }, 40));
+  EXPECT_FALSE(g.FueraDeZonaDeServicio());
+  EXPECT_EQ(g.LastRouteFailureKind, "cuota");
+  EXPECT_EQ(g.routeGeoPoints, answered) << "the first failure shows the last real route again";
+  EXPECT_EQ(g.LastRouteSource, "ors");
+  EXPECT_EQ(g.namedStreetPolylines.size(), 1u) << "a redraw is no new answer: its streets stay";
+  EXPECT_EQ(engine::Prefs::GetString(RouteGuideManager::CachedStreetPrefsKey), cachedRoute);
+}
+
 }  // namespace
 }  // namespace kemu
