@@ -78,6 +78,7 @@ void RouteGuideManager::OnDestroy() {
   if (engine::MapView* view = mapRef.get(); view && zoomListener_ != 0) view->zoomChanged.Unsubscribe(zoomListener_);
   zoomListener_ = 0;
   if (avisoZona) avisoZona->Close();
+  ors.Stop();
 }
 
 void RouteGuideManager::SubscribeGps() {
@@ -137,9 +138,7 @@ void RouteGuideManager::StopRoute() {
   lastVisibleRoute.reset();
   remainingRouteMeters = -1;
   IsRouteActive = false;
-  routeRoutine.Stop();
-  routeRoutine = {};
-  IsCalculating = false;
+  ors.Stop();
   SetVisible(false);
 }
 
@@ -148,9 +147,7 @@ void RouteGuideManager::SetTarget(engine::Transform* newTarget) {
   targetBuilding = newTarget ? &newTarget->gameObject() : nullptr;
   hasTargetGeo = false;
   TryLatchTargetGeoFromAnchor();
-  lastGoodRouteGeoPoints = std::vector<GeoPoint>{};
-  baseRouteGeo.reset();
-  consecutiveRouteFailures = 0;
+  failover.OnNewTarget();
   routeGeoPoints = {};
   routeProgressSegment = 0;
   deviationSince = -1;

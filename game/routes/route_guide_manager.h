@@ -33,13 +33,16 @@
 #include "engine/scene/ref.h"
 #include "engine/scene/routine.h"
 #include "game/routes/local_street_graph.h"
+#include "game/routes/ors_request_routine.h"
 #include "game/routes/ors_settings.h"
 #include "game/routes/overpass_area_streets.h"
 #include "game/routes/route_caches.h"
 #include "game/routes/route_drawing.h"
 #include "game/routes/route_drawing_settings.h"
+#include "game/routes/route_failover.h"
 #include "game/routes/route_geometry.h"
 #include "game/routes/route_graph_signature.h"
+#include "game/routes/route_strategy_settings.h"
 #include "game/ui/kemu_modal_kit.h"
 
 namespace engine {
@@ -52,7 +55,6 @@ class Transform;
 namespace kemu {
 
 class GPSLocationService;
-struct BakedRouteLegs;
 
 // A building's geographic anchor, as its anchoring component reports it.
 struct RouteGuideBuildingAnchor {
@@ -74,7 +76,7 @@ struct RouteGuideScenePort {
 
 class RouteGuideManager : public engine::Component, public RouteDrawingSettings {
  public:
-  static constexpr int MaxConsecutiveFailuresBeforeFallback = 3;
+  static constexpr int MaxConsecutiveFailuresBeforeFallback = RouteFailover::MaxConsecutiveFailuresBeforeFallback;
   static constexpr const char* CachedStreetPrefsKey = RouteCacheKeys::CachedStreetPrefsKey;
   static constexpr const char* CachedNamedStreetsPrefsKey = RouteCacheKeys::CachedNamedStreetsPrefsKey;
   static constexpr const char* CachedAreaStreetsPrefsKey = RouteCacheKeys::CachedAreaStreetsPrefsKey;
@@ -118,6 +120,18 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   int maxOrsRequestsPerDevicePerDay = 150;   // answered requests per UTC day; <= 0 no cap
 
   // --- read-outs and run-time state ------------------------------------------
+  // The failure sequence and the one routing-service request. Their state is
+  // the guide's own under its names (the references below), so there is one
+  // copy of each and nothing to keep in step.
+  RouteFailover failover;
+  OrsRequestRoutine ors;
+  int& consecutiveRouteFailures = failover.consecutiveRouteFailures;
+  GeoPolyline& lastGoodRouteGeoPoints = failover.lastGoodRouteGeoPoints;  // last route from a real source
+  GeoPolyline& baseRouteGeo = failover.baseRouteGeo;  // last routing-service route, base for rejoining; empty none
+  double& lastRecalcTime = ors.lastRecalcTime;          // s; start of the last routing-service request
+  std::string& LastRouteFailureKind = ors.LastRouteFailureKind;
+  bool IsCalculating() const { return ors.IsCalculating(); }
+
   std::string LastRouteSource;  // "network", "rejoin", "baked", "local", "cache", "ors", "fallback", "esperando"; "" before any
   std::optional<LocalStreetGraph> routeGraph, snapGraph;
   std::int32_t routeGraphSig = NoSignature, snapGraphSig = NoSignature;
@@ -141,12 +155,9 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   double targetLat = 0, targetLon = 0;             // latched destination
   bool hasTargetGeo = false;
   bool didAutoSeedCache = false;                   // the one background seeding request was made
-  engine::RoutineHandle routeRoutine;              // the running routing-service request
-  double lastRecalcTime = 0;                       // s; start of the last routing-service request
   float remainingRouteMeters = -1;                 // m; length of the visible route; -1 not measured
   std::optional<std::vector<GeoPoint>> lastVisibleRoute;  // the route as last shown
   bool IsRouteActive = false;
-  bool IsCalculating = false;
   float LastRouteDistanceMeters = -1;   // m
   float LastRouteDurationSeconds = -1;  // s; -1 when the source gives none
   bool LastRouteUsedFallback = false;   // the straight line or the waiting route is drawn
@@ -164,8 +175,6 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   float maxSnapToStreetMeters = 40; // m; held within 30..50 from creation on
 
   SignedList<GeoPoint> cachedStreetGeoPoints;
-  SignedList<GeoPoint> lastGoodRouteGeoPoints;  // last route from a real source
-  int consecutiveRouteFailures = 0;
   SignedList<GeoPolyline> namedStreetPolylines;
   SignedList<GeoPolyline> cachedNamedStreetPolylines;
   OverpassAreaStreets areaStreets;  // streets downloaded around the player, with their download rules
@@ -187,13 +196,11 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
 
   bool nuncaLineaRecta = true;  // never draw a straight line: show the waiting route
   std::optional<LocalStreetGraph> networkGraph;
-  std::optional<std::vector<GeoPoint>> baseRouteGeo;  // last routing-service route, base for rejoining
   std::optional<LocalStreetGraph> zoneGraph;
   std::int32_t zoneGraphSig = NoSignature;
   float rejoinAdelanteMetros = 40;  // m
   std::string targetCacheKeyLoaded;
   std::optional<SignedList<GeoPoint>> targetCacheLoaded;
-  std::string LastRouteFailureKind;
   bool useBakedLegs = true;
   float bakedTargetMatchMeters = 70;  // m
   float bakedLegSnapMeters = 60;      // m
@@ -263,16 +270,17 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   static RouteMatch NearestRouteSegment(std::span<const GeoPoint> route, double lat, double lon, int progress);
   std::vector<GeoPoint> BuildVisibleRoute();
 
-  // --- routing (local attempts here; the full strategy plugs in behind) -----
+  // --- routing (the decisions come from RouteStrategy and RouteFailover) ----
   void RequestRoute();
   bool TryApplyLocalRoute(const std::string& source);
   bool TryApplyNetworkRoute(const std::string& source);
   void RequestOrsRoute();
-  void HandleRouteFailure(const std::string& reason, double startLat, double startLon, double endLat, double endLon);
-  void ApplyFallbackStraightLine(double startLat, double startLon, double endLat, double endLon);
-  // Adopts a locally found route: state, drawing, detail line, OnRouteCalculated.
-  void AplicarRuta(std::vector<GeoPoint> points, const std::string& source, float lengthMeters,
-                   const std::string& detalle);
+  // The guide's routing settings and the street data of the moment, as the
+  // route computation reads them.
+  RouteStrategySettings StrategySettings() const;
+  RouteStrategyInputs StrategyInputs();
+  // Puts a decision on screen: route, read-outs, drawing, detail line, events.
+  void Apply(const RouteDecision& decision);
   float CurrentRetryDelay() const;
   float MinSecondsBetweenOrsRequestsNow();
 
@@ -320,6 +328,10 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   std::optional<RouteGuideBuildingAnchor> AnchorOf(engine::GameObject* building) const;
   static engine::Transform* FindEntradaTag(engine::Transform& building);
 
+  std::optional<GeoPoint> PlayerGeo();
+  std::optional<GeoPoint> TargetGeo() const;
+  void OnOrsRouteDone(const OrsRouteOutcome& outcome);
+
   void UpdateLiveDiagnostic();
   void UpdateDialogueHiding();
   void DrawVisibleRoute();
@@ -353,6 +365,12 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   std::uint32_t areaStreetsIdentity_ = NextListIdentity();  // renewed with every new area list
   bool lastRequestHadPlayerGeo_ = false;  // the last routing-service request knew where the player was
   std::set<std::string> reportedCorrupt_;
+  // Renewed with every route put on screen: the merged graph's signature of
+  // the last good route (the failover's list carries no identity of its own).
+  std::uint32_t lastGoodIdentity_ = NextListIdentity();
+  // The assets the last StrategyInputs points at, held while it is in use.
+  std::shared_ptr<const BakedStreetNetworkData> strategyNetwork_;
+  std::shared_ptr<const BakedRouteLegs> strategyLegs_;
 };
 
 }  // namespace kemu

@@ -6,14 +6,13 @@
 #include "game/routes/baked_route_legs.h"
 #include "game/routes/baked_street_network.h"
 #include "game/routes/route_guide_manager.h"
+#include "game/routes/route_strategy.h"
 
 namespace kemu {
 namespace {
 
 constexpr float kZoneMergeMeters = 1.0f;
 constexpr float kLocalMergeMeters = 2.5f;
-// A point this far inside the baked box is served by the baked network.
-constexpr float kNetworkCoverMarginMeters = 80;
 // The street the avatar stood on keeps it until another is this much closer.
 constexpr float kSnapStickinessMeters = 4;
 constexpr float kWorldNetworkSnapMeters = 90;
@@ -107,7 +106,7 @@ LocalStreetGraph* RouteGuideManager::GetRouteGraph() {
   s = FoldSignature(s, Sig(cachedStreetGeoPoints));
   s = FoldSignature(s, Sig(targetCache));
   s = FoldSignature(s, BakedGraphSignature());
-  s = FoldSignature(s, orsRoute ? Sig(lastGoodRouteGeoPoints) : 7);
+  s = FoldSignature(s, orsRoute ? ListSignature(lastGoodIdentity_, lastGoodRouteGeoPoints.size()) : 7);
   if (!EnsureGraphReference()) return nullptr;
   if (routeGraph && s == routeGraphSig) return &*routeGraph;
   routeGraph.emplace(graphRefLat, graphRefLon, kLocalMergeMeters);
@@ -115,7 +114,7 @@ LocalStreetGraph* RouteGuideManager::GetRouteGraph() {
   AddAll(g, AreaStreetPolylines());
   AddAll(g, namedStreetPolylines.items);
   AddAll(g, cachedNamedStreetPolylines.items);
-  if (orsRoute) g.AddPolyline(lastGoodRouteGeoPoints.items, 0);
+  if (orsRoute) g.AddPolyline(lastGoodRouteGeoPoints, 0);
   AddBakedPolylinesToGraph(g);
   if (targetCache) g.AddPolyline(targetCache->items, 0);
   g.AddPolyline(cachedStreetGeoPoints.items, 0);
@@ -139,20 +138,23 @@ LocalStreetGraph* RouteGuideManager::GetSnapGraph() {
     lines = &cachedNamedStreetPolylines.items;
     linesSig = Sig(cachedNamedStreetPolylines);
   }
-  const SignedList<GeoPoint>* single = nullptr;
+  const GeoPolyline* single = nullptr;
+  std::int32_t singleSig = 0;
   if (!lines) {
     if (lastGoodRouteGeoPoints.size() >= 2) {
       single = &lastGoodRouteGeoPoints;
+      singleSig = ListSignature(lastGoodIdentity_, single->size());
     } else if (cachedStreetGeoPoints.size() >= 2) {
-      single = &cachedStreetGeoPoints;
+      single = &cachedStreetGeoPoints.items;
+      singleSig = Sig(cachedStreetGeoPoints);
     }
   }
-  const std::int32_t sig = FoldSignature(linesSig, Sig(single));
+  const std::int32_t sig = FoldSignature(linesSig, singleSig);
   if (snapGraph && sig == snapGraphSig) return &*snapGraph;
   snapGraph.emplace(graphRefLat, graphRefLon, kLocalMergeMeters);
   if (lines) AddAll(*snapGraph, *lines);
   // The leg from the request point to the first street is no street.
-  if (single) snapGraph->AddPolyline(single->items, single->size() > 2 ? 1 : 0);
+  if (single) snapGraph->AddPolyline(*single, single->size() > 2 ? 1 : 0);
   snapGraphSig = sig;
   return &*snapGraph;
 }

@@ -11,6 +11,7 @@
 #include "game/dialogue/dialogue_manager.h"
 #include "game/routes/baked_street_network.h"
 #include "game/routes/route_guide_manager.h"
+#include "game/routes/route_strategy.h"
 
 namespace kemu {
 namespace {
@@ -19,7 +20,6 @@ constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 constexpr double kLiveDiagIntervalSec = 0.5;
 constexpr float kBackwardSegmentCostMeters = 4;  // per segment behind the progress
 constexpr float kNetworkMoveIntervalSec = 3;
-constexpr float kNetworkCoverMarginMeters = 80;
 
 // Walks the segments from `first` on in flat metres around (lat, lon) and
 // keeps the one of least cost(index, distance); the first of equal ones wins.
@@ -161,12 +161,12 @@ bool RouteGuideManager::PlayerWithinArrivalRadius(engine::Vector3 arrival) {
 float RouteGuideManager::DeviationThresholdMeters() {
   const float zoneThreshold = std::min(rerouteDeviationMeters, networkRerouteMeters);
   if (LastRouteSource == "network") return zoneThreshold;
-  const bool onZoneStreets = LastRouteSource == "rejoin" || (baseRouteGeo && GetZoneGraph() != nullptr);
+  const bool onZoneStreets = LastRouteSource == "rejoin" || (!baseRouteGeo.empty() && GetZoneGraph() != nullptr);
   return onZoneStreets ? zoneThreshold : rerouteDeviationMeters;
 }
 
 void RouteGuideManager::MaybeRecalculate() {
-  if (IsCalculating || !playerTransform) return;
+  if (IsCalculating() || !playerTransform) return;
   const double now = Now();
   const auto elapsed = [now](double since, float seconds) { return static_cast<float>(now - since) >= seconds; };
   if (NoRealRouteDrawn()) {

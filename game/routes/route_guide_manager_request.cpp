@@ -1,25 +1,75 @@
-// Route requests: the local attempt over the baked network, the paced
-// routing-service request, failures and the waiting route. The rest of the
-// local strategy (rejoin, baked legs, merged graph) and the routing-service
-// exchange plug in behind TryApplyLocalRoute and RequestOrsRoute.
-#include <algorithm>
-#include <cmath>
+// Route requests: the guide hands its settings and street data to the route
+// computation (RouteStrategy through RouteFailover, and the routing-service
+// routine) and puts each decision it gets back on screen in one place.
+#include <utility>
 
 #include "engine/base/log.h"
-#include "game/core/ui_strings.h"
+#include "game/routes/baked_route_legs.h"
 #include "game/routes/baked_street_network.h"
 #include "game/routes/route_guide_manager.h"
+#include "game/routes/route_strategy.h"
 
 namespace kemu {
-namespace {
 
-constexpr const char* kTag = "[RouteGuideManager] ";
-constexpr float kWalkingMetersPerSecond = 1.3f;
-constexpr float kNetworkCoverMarginMeters = 80;
+RouteStrategySettings RouteGuideManager::StrategySettings() const {
+  RouteStrategySettings s;
+  s.useBakedStreetNetwork = useBakedStreetNetwork;
+  s.networkSnapMeters = networkSnapMeters;
+  s.rejoinAdelanteMetros = rejoinAdelanteMetros;
+  s.useBakedLegs = useBakedLegs;
+  s.bakedTargetMatchMeters = bakedTargetMatchMeters;
+  s.bakedLegSnapMeters = bakedLegSnapMeters;
+  s.localFirstRouting = localFirstRouting;
+  s.maxLocalGraphSnapMeters = maxLocalGraphSnapMeters;
+  s.localDetourFactorLimit = localDetourFactorLimit;
+  s.nuncaLineaRecta = nuncaLineaRecta;
+  s.recalculateInterval = recalculateInterval;
+  s.maxRetryBackoffSeconds = maxRetryBackoffSeconds;
+  s.minSecondsBetweenRouteRequests = minSecondsBetweenRouteRequests;
+  s.orsApiKey = orsApiKey;
+  s.orsBaseUrl = orsBaseUrl;
+  s.requestTimeoutSeconds = requestTimeoutSeconds;
+  s.maxOrsRequestsPerDevicePerDay = maxOrsRequestsPerDevicePerDay;
+  s.limitarAZonaDeServicio = limitarAZonaDeServicio;
+  s.zonaCentroLat = zonaCentroLat;
+  s.zonaCentroLon = zonaCentroLon;
+  s.zonaRadioKm = zonaRadioKm;
+  s.zonaHisteresisKm = zonaHisteresisKm;
+  return s;
+}
 
-std::string Whole(float v) { return InvariantFixed(v, 0); }
+std::optional<GeoPoint> RouteGuideManager::PlayerGeo() {
+  double lat = 0, lon = 0;
+  if (!TryGetPlayerGeo(lat, lon)) return std::nullopt;
+  return GeoPoint{lon, lat};
+}
 
-}  // namespace
+std::optional<GeoPoint> RouteGuideManager::TargetGeo() const {
+  if (!hasTargetGeo) return std::nullopt;
+  return GeoPoint{targetLon, targetLat};
+}
+
+RouteStrategyInputs RouteGuideManager::StrategyInputs() {
+  strategyNetwork_ = BakedStreetNetwork::Get();
+  strategyLegs_ = BakedRouteLegs::Load();
+  RouteStrategyInputs in;
+  in.player = PlayerGeo();
+  in.target = TargetGeo();
+  in.network = strategyNetwork_.get();
+  in.networkGraph = [this] { return GetNetworkGraph(); };
+  in.zoneGraph = [this] { return GetZoneGraph(); };
+  in.routeGraph = [this] { return GetRouteGraph(); };
+  in.legs = strategyLegs_.get();
+  in.lastRouteSource = LastRouteSource;
+  in.hasRouteCacheForCurrentTarget = HasRouteCacheForCurrentTarget();
+  in.tryLoadRouteCacheForTarget = [this](double lat, double lon) -> std::optional<GeoPolyline> {
+    GeoPolyline points;
+    if (!TryLoadRouteCacheForTarget(lat, lon, points)) return std::nullopt;
+    return points;
+  };
+  in.orsRequestsToday = OrsRequestsToday();
+  return in;
+}
 
 void RouteGuideManager::RequestRoute() {
   if (BloqueadoPorZona()) return;
@@ -27,132 +77,75 @@ void RouteGuideManager::RequestRoute() {
   RequestOrsRoute();
 }
 
-bool RouteGuideManager::TryApplyLocalRoute(const std::string&) {
+bool RouteGuideManager::TryApplyLocalRoute(const std::string& source) {
   lastLocalRouteAttempt = Now();
-  return TryApplyNetworkRoute("network");
-}
-
-bool RouteGuideManager::TryApplyNetworkRoute(const std::string& source) {
-  double pLat = 0, pLon = 0;
-  if (!TryGetPlayerGeo(pLat, pLon) || !hasTargetGeo || !useBakedStreetNetwork) return false;
-  if (!BakedStreetNetwork::Covers(pLat, pLon, kNetworkCoverMarginMeters) ||
-      !BakedStreetNetwork::Covers(targetLat, targetLon, kNetworkCoverMarginMeters)) {
-    return false;
-  }
-  LocalStreetGraph* net = GetNetworkGraph();
-  if (!net || net->IsEmpty()) return false;
-  StreetPath path;
-  if (!net->FindPath(net->ToLocal(pLat, pLon), net->ToLocal(targetLat, targetLon), networkSnapMeters, path)) {
-    return false;
-  }
-  std::vector<GeoPoint> geo;
-  geo.reserve(path.points.size());
-  for (const engine::Vector2& p : path.points) geo.push_back(net->ToGeo(p));
-  const std::string detalle = "Ruta por calles (red horneada, 0 peticiones). Puntos: " + std::to_string(geo.size()) +
-                              ". Distancia: " + Whole(path.lengthMeters) + "m. Peticiones ORS hoy: " +
-                              std::to_string(OrsRequestsToday());
-  AplicarRuta(std::move(geo), source, path.lengthMeters, detalle);
+  const RouteStrategySettings s = StrategySettings();
+  std::optional<RouteDecision> d = failover.TryApplyLocalRoute(s, StrategyInputs(), source);
+  if (!d) return false;
+  Apply(*d);
   return true;
 }
 
-void RouteGuideManager::AplicarRuta(std::vector<GeoPoint> points, const std::string& source, float lengthMeters,
-                                    const std::string& detalle) {
-  IsCalculating = false;
-  LastRouteUsedFallback = false;
-  consecutiveRouteFailures = 0;
-  routeGeoPoints = std::move(points);
-  lastGoodRouteGeoPoints = routeGeoPoints;
-  LastRouteDistanceMeters = lengthMeters;
-  LastRouteSource = source;
-  LastRouteDurationSeconds = LastRouteDistanceMeters / kWalkingMetersPerSecond;
-  routeProgressSegment = 0;
-  deviationSince = -1;
-  routeWorldPoints = ProjectGeoPointsToWorld(routeGeoPoints);
-  DrawRoute(routeWorldPoints);
-  baseErrorDetail = detalle;
-  OnRouteCalculated.InvokeIsolated("[RouteGuideManager] OnRouteCalculated");
+bool RouteGuideManager::TryApplyNetworkRoute(const std::string& source) {
+  const RouteStrategySettings s = StrategySettings();
+  std::optional<RouteDecision> d = failover.TryApplyNetworkRoute(s, StrategyInputs(), source);
+  if (!d) return false;
+  Apply(*d);
+  return true;
 }
 
 void RouteGuideManager::RequestOrsRoute() {
   if (BloqueadoPorZona()) return;
-  if (IsCalculating && routeRoutine.IsRunning()) return;
-  routeRoutine.Stop();
-  routeRoutine = {};
-  lastRecalcTime = Now();
-  double sLat = 0, sLon = 0, eLat = 0, eLon = 0;
-  lastRequestHadPlayerGeo_ = TryGetPlayerGeo(sLat, sLon);
-  if (!lastRequestHadPlayerGeo_) {
-    OnRouteError.InvokeIsolated("[RouteGuideManager] OnRouteError", UIStrings::Get("ruta.err_sin_gps"));
-    return;
+  const RouteStrategySettings s = StrategySettings();
+  const std::optional<GeoPoint> player = PlayerGeo();
+  if (ors.Start(*this, s, player, TargetGeo(), [this](const OrsRouteOutcome& o) { OnOrsRouteDone(o); })) {
+    lastRequestHadPlayerGeo_ = player.has_value();
   }
-  if (!TryGetTargetGeo(eLat, eLon)) {
-    OnRouteError.InvokeIsolated("[RouteGuideManager] OnRouteError", UIStrings::Get("ruta.err_sin_coords"));
-    return;
-  }
-  // No routing-service client is wired into the guide yet: every request
-  // fails as an unreachable service would, through the same failover.
-  HandleRouteFailure(UIStrings::Format("ruta.err_sin_ruta", {"servicio de rutas no disponible"}), sLat, sLon, eLat,
-                     eLon);
 }
 
-void RouteGuideManager::HandleRouteFailure(const std::string& reason, double startLat, double startLon, double endLat,
-                                           double endLon) {
-  ++consecutiveRouteFailures;
-  const std::string count = std::to_string(consecutiveRouteFailures);
-  const bool hadGoodRoute = lastGoodRouteGeoPoints.size() >= 2;
-  if (hadGoodRoute && consecutiveRouteFailures < MaxConsecutiveFailuresBeforeFallback) {
-    engine::Log::Warning(std::string(kTag) + "Recalculo fallo (" + reason + "), fallo consecutivo #" + count + " de " +
-                         std::to_string(MaxConsecutiveFailuresBeforeFallback) +
-                         " -- se conserva la ultima ruta real en pantalla, se reintenta en " +
-                         Whole(CurrentRetryDelay()) + "s.");
-    baseErrorDetail = UIStrings::Format("ruta.err_recalculo", {reason});
-    OnRouteError.InvokeIsolated("[RouteGuideManager] OnRouteError", baseErrorDetail);
-    return;
+void RouteGuideManager::OnOrsRouteDone(const OrsRouteOutcome& o) {
+  const RouteStrategySettings s = StrategySettings();
+  const RouteDecision d = failover.OnOrsOutcome(s, StrategyInputs(), o, fueraDeZona);
+  // Only a fresh answer is saved: a redraw of an earlier service route after
+  // a failure also says "ors", and must not overwrite the caches with nothing new.
+  if (d.action == RouteAction::Adoptar && d.source == "ors") {
+    namedStreetPolylines = d.namedStreetPolylines;
+    if (!d.namedStreetPolylines.empty()) SaveCachedNamedStreetPolylines(d.namedStreetPolylines);
+    SaveCachedRoute(d.points);
+    SaveRouteCacheForTarget(o.end.y, o.end.x, d.points);
   }
-  if (TryApplyLocalRoute("local")) {
-    baseErrorDetail = reason + "\n" + UIStrings::Get("ruta.err_sufijo_local");
-    return;
-  }
-  engine::Log::Warning(std::string(kTag) + reason + ". Usando linea recta como respaldo" +
-                       (hadGoodRoute ? " (tras " + count + " fallos consecutivos)."
-                                     : std::string(" (sin ruta previa ni cache para este destino).")));
-  ApplyFallbackStraightLine(startLat, startLon, endLat, endLon);
-  baseErrorDetail = reason + "\n" + UIStrings::Get("ruta.err_sufijo_directa");
-  OnRouteError.InvokeIsolated("[RouteGuideManager] OnRouteError", baseErrorDetail);
+  if (d.intentoLocal) lastLocalRouteAttempt = Now();
+  Apply(d);
 }
 
-void RouteGuideManager::ApplyFallbackStraightLine(double startLat, double startLon, double endLat, double endLon) {
-  LastRouteUsedFallback = true;
-  routeProgressSegment = 0;
-  if (nuncaLineaRecta) {
-    LastRouteSource = "esperando";
-    routeGeoPoints.clear();
-    routeWorldPoints.clear();
-    DrawRoute({});
-    LastRouteDistanceMeters = -1;
-    return;
+void RouteGuideManager::Apply(const RouteDecision& d) {
+  if (d.changesRoute()) {
+    routeGeoPoints = d.points;
+    LastRouteSource = d.source;
+    LastRouteUsedFallback = d.usedFallback;
+    LastRouteDistanceMeters = d.distanceMeters;
+    LastRouteDurationSeconds = d.durationSeconds;
+    routeProgressSegment = 0;
+    lastGoodIdentity_ = NextListIdentity();
+    routeWorldPoints = ProjectGeoPointsToWorld(routeGeoPoints);
+    DrawRoute(routeWorldPoints);
   }
-  LastRouteSource = "fallback";
-  routeGeoPoints = {{startLon, startLat}, {endLon, endLat}};
-  routeWorldPoints = ProjectGeoPointsToWorld(routeGeoPoints);
-  DrawRoute(routeWorldPoints);
-  LastRouteDistanceMeters = HaversineMeters(startLat, startLon, endLat, endLon);
-  LastRouteDurationSeconds = -1;
-  OnRouteCalculated.InvokeIsolated("[RouteGuideManager] OnRouteCalculated");
+  if (d.resetSeguimiento) deviationSince = -1;
+  if (!d.detail.empty()) baseErrorDetail = d.detail;
+  for (const RouteEvent& e : d.events) {
+    if (e.kind == RouteEvent::Kind::Calculated) {
+      OnRouteCalculated.InvokeIsolated("[RouteGuideManager] OnRouteCalculated");
+    } else {
+      OnRouteError.InvokeIsolated("[RouteGuideManager] OnRouteError", e.message);
+    }
+  }
 }
 
-float RouteGuideManager::CurrentRetryDelay() const {
-  const float b = std::max(recalculateInterval, 1.0f);
-  const int k = std::clamp(consecutiveRouteFailures, 0, 6);
-  return std::min(b * static_cast<float>(1 << k), std::max(b, maxRetryBackoffSeconds));
-}
+float RouteGuideManager::CurrentRetryDelay() const { return failover.CurrentRetryDelay(StrategySettings()); }
 
 float RouteGuideManager::MinSecondsBetweenOrsRequestsNow() {
-  const float floor = std::max(minSecondsBetweenRouteRequests, 5.0f);
-  double pLat = 0, pLon = 0;
-  if (!TryGetPlayerGeo(pLat, pLon) || !hasTargetGeo) return floor;
-  const float km = HaversineMeters(pLat, pLon, targetLat, targetLon) / 1000.0f;
-  return std::clamp(km * 30.0f, floor, 300.0f);
+  const RouteStrategySettings s = StrategySettings();
+  return RouteStrategy(s).MinSecondsBetweenOrsRequestsNow(PlayerGeo(), TargetGeo());
 }
 
 }  // namespace kemu

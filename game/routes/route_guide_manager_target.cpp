@@ -165,7 +165,7 @@ void RouteGuideManager::OnGpsForTargetGeo(float, float) {
 }
 
 void RouteGuideManager::RetryRouteAsSoonAsRealFix(float, float) {
-  if (!IsRouteActive || IsCalculating || fueraDeZona || !NoRealRouteDrawn()) return;
+  if (!IsRouteActive || IsCalculating() || fueraDeZona || !NoRealRouteDrawn()) return;
   const GPSLocationService* service = gps.get();
   if (!service || !service->HasRealFix()) return;
   // The first fix after a request that had no position retries at once; after

@@ -61,10 +61,9 @@ bool RouteGuideManager::BloqueadoPorZona() {
 void RouteGuideManager::EntrarFueraDeZona(float km) {
   const bool yaFuera = fueraDeZona;
   fueraDeZona = true;
-  routeRoutine.Stop();
-  routeRoutine = {};
-  IsCalculating = false;
+  ors.Stop();
   routeGeoPoints = {};
+  failover.OnRouteHiddenByZone();
   DrawRoute({});
   SetVisible(false);
   baseErrorDetail = UIStrings::Format("ruta.fuera_zona_mensaje", {Km(km)});

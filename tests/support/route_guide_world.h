@@ -4,7 +4,10 @@
 // street network, no tile downloads), the avatar tagged "Player" driven by
 // the test, a scripted GPS, a target building anchored at a chosen point,
 // and the guide wired to them. Area-street downloads go to a refused port.
+// Every step first hands over the HTTP answers already on their way, so a
+// request to a loopback server ends in the frame after it was sent.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "engine/mapview/map_view.h"
 #include "engine/mapview/tile_set_control.h"
 #include "game/routes/route_guide_manager.h"
+#include "tests/support/http_frames.h"
 #include "tests/support/refused_port.h"
 #include "tests/support/test_world.h"
 
@@ -52,8 +56,18 @@ class RouteGuideWorld {
   void MovePlayer(GeoPoint p);
   void SetZoom(float zoom);
 
-  void Step(double dt = kDt) { world.Step(dt); }
-  void StepFor(double seconds) { world.StepFor(seconds, kDt); }
+  void Step(double dt = kDt) { StepAfterAnswers(world, dt); }
+  void StepFor(double seconds) { RunAfterAnswersFor(world, seconds, kDt); }
+  // Steps until `done` holds, at most `maxFrames` frames; whether it held.
+  bool StepUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames && !done(); ++i) Step();
+    return done();
+  }
+  // A routing service that refuses every connection, with a key to ask it.
+  void RefuseRoutingService(RouteGuideManager& g) {
+    g.orsApiKey = "clave-de-prueba";
+    g.orsBaseUrl = refused.url("/");
+  }
   double Now() const;
 
   engine::LogCapture log;  // before the world: components log until shutdown

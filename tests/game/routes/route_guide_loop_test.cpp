@@ -19,13 +19,24 @@ using test::RouteGuideWorld;
 
 const GeoPoint kStart{RouteGuideWorld::kPlayerLon, RouteGuideWorld::kPlayerLat};
 
-// A guide whose local sources all fail (no baked network), following `route`
-// as if the routing service had just answered it.
+// A guide whose local sources all fail (no baked network, legs or merged
+// graph) and whose routing service is unreachable, following `route` as if
+// the service had just answered it.
+void NoLocalRoutes(RouteGuideManager& m) {
+  m.useBakedStreetNetwork = false;
+  m.useBakedLegs = false;
+  m.localFirstRouting = false;
+}
+
 RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, std::vector<GeoPoint> route,
                                          const std::string& source = "ors") {
-  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.useBakedStreetNetwork = false; });
+  RouteGuideManager& g = w.AddGuide([&w](RouteGuideManager& m) {
+    NoLocalRoutes(m);
+    w.RefuseRoutingService(m);
+  });
   w.Step();
   g.StartRoute();
+  w.Step();  // the start's request fails
   g.routeGeoPoints = route;
   g.lastGoodRouteGeoPoints = route;
   g.LastRouteSource = source;
@@ -98,11 +109,14 @@ TEST(RouteGuideLoopTest, OffRouteThresholdDependsOnWhereTheRouteCameFrom) {
 
 TEST(RouteGuideLoopTest, WaitingRouteRetriesArePacedByTheBackOffAlsoOnGpsTicks) {
   RouteGuideWorld w{{.startGps = false}};
-  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.useBakedStreetNetwork = false; });
+  RouteGuideManager& g = w.AddGuide([&w](RouteGuideManager& m) {
+    NoLocalRoutes(m);
+    w.RefuseRoutingService(m);
+  });
   w.Step();
   g.StartRoute();
   ASSERT_EQ(w.errors, (std::vector<std::string>{UIStrings::Get("ruta.err_sin_gps")})) << "started before the first fix";
-  ASSERT_TRUE(w.world.StepUntil([&] { return w.errors.size() == 2; }, 40, RouteGuideWorld::kDt))
+  ASSERT_TRUE(w.StepUntil([&] { return w.errors.size() == 2; }, 40))
       << "the first real fix retries at once";
   EXPECT_EQ(g.LastRouteSource, "esperando");
   EXPECT_TRUE(g.LastRouteUsedFallback);
