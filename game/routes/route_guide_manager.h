@@ -181,6 +181,9 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
 
   bool rutaOcultaPorDialogo = false;  // the line is hidden because a dialogue runs
   engine::Event<std::string> OnConnectivityTestResult;
+  // Starts the routing connectivity test; its notice and report arrive
+  // through OnConnectivityTestResult.
+  void RunConnectivityTest();
 
   bool limitarAZonaDeServicio = true;                  // guidance only inside the service zone
   double zonaCentroLat = ZonaCentroLatPorDefecto;      // degrees

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,16 +16,27 @@
 namespace kemu {
 namespace {
 
+// Keys written as the first, literal argument of UIStrings::Get or ::Format.
+void CollectKeys(const std::string& text, std::set<std::string>& keys) {
+  for (const char* call : {"UIStrings::Get(\"", "UIStrings::Format(\""}) {
+    const std::string needle = call;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+      const auto begin = at + needle.size();
+      const auto end = text.find('"', begin);
+      const std::string key = text.substr(begin, end - begin);
+      if (key.find('.') != std::string::npos && key.find_first_of(" {}") == std::string::npos) keys.insert(key);
+    }
+  }
+}
+
 std::set<std::string> KeysAskedForByTheCode() {
-  const std::regex call(R"(UIStrings::(?:Get|Format)\(\s*"([a-z_]+\.[a-z0-9_]+)\")");
   std::set<std::string> keys;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(KEMU_SOURCE_DIR) + "/game")) {
     if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
     std::ifstream in(entry.path());
     std::stringstream text;
     text << in.rdbuf();
-    const std::string s = text.str();
-    for (std::sregex_iterator it(s.begin(), s.end(), call), end; it != end; ++it) keys.insert((*it)[1]);
+    CollectKeys(text.str(), keys);
   }
   return keys;
 }
