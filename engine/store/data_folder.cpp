@@ -86,7 +86,7 @@ bool DataFolder::Prepare() {
 }
 
 std::string DataFolder::DefaultPathFor(const char* xdgDataHome, const char* home) {
-  // The base directory specification ignores a relative XDG_DATA_HOME.
+  // A relative XDG_DATA_HOME is ignored, as the XDG base-directory rules say.
   if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return Trimmed(xdgDataHome) + "/kemu";
   if (home != nullptr && home[0] == '/') return Trimmed(home) + "/.local/share/kemu";
   return {};
