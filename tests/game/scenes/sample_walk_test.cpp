@@ -1,0 +1,48 @@
+// The main job's scenario end to end: boot, the map scene on the recorded
+// walk, the route guide leading to the cathedral over the baked streets, and
+// the arrival. Offline, so nothing leaves the machine.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/net/http_client.h"
+#include "game/kemu_start_hooks.h"
+#include "game/map/gps_track_replay.h"
+#include "game/scenes/kemu_scenes.h"
+#include "tests/support/test_world.h"
+
+namespace kemu {
+namespace {
+
+struct OfflineClient {
+  OfflineClient() { engine::HttpClient::Shared().SetOffline(true); }
+  ~OfflineClient() { engine::HttpClient::Shared().SetOffline(false); }
+};
+
+TEST(SampleWalkTest, TheGuideLeadsAlongTheStreetsToTheCathedralAndArrives) {
+  OfflineClient offline;
+  engine::LogCapture log;
+  test::TestWorld w;
+  KemuSceneOptions scenes;
+  scenes.trasArranque = EscenaMapa;
+  scenes.paseoDeMuestra = true;
+  GPSTrackReplayOptions replay;
+  replay.printFixes = false;
+  replay.speed = 4;
+  const auto installed =
+      InstallTrackReplay(w.engine(), std::string(KEMU_SOURCE_DIR) + "/resources/tracks/monaco-ville-walk.csv", replay);
+  ASSERT_TRUE(installed.ok) << installed.error;
+  RegisterStartHooks(w.engine());
+  RegisterScenes(w.engine().scenes().registry(), scenes);
+  w.engine().Boot(PrimeraEscena);
+
+  const bool arrived = w.StepUntil([&] { return log.contains("[Paseo] Llegada a la catedral."); }, 1400, 0.05);
+  EXPECT_TRUE(arrived);
+  EXPECT_TRUE(log.contains("[Paseo] Ruta network: ")) << "the route comes from the baked street network";
+  EXPECT_EQ(log.count(engine::LogLevel::Error, ""), 0);
+}
+
+}  // namespace
+}  // namespace kemu
