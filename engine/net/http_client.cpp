@@ -11,15 +11,32 @@
 namespace engine {
 namespace {
 
-// True for http(s)://localhost, 127.x.x.x or [::1], with or without a port.
+// True when the address names this machine: localhost, an IPv4 address in
+// 127.0.0.0/8 or [::1], with or without a port. The host is read after any
+// user information, so "http://127.0.0.1@elsewhere/" or "127.0.0.1.elsewhere"
+// do not pass for loopback.
 bool IsLoopbackUrl(const std::string& url) {
   const auto scheme = url.find("://");
   if (scheme == std::string::npos) return false;
-  const std::string rest = url.substr(scheme + 3);
-  const std::string host = rest.substr(0, rest.find_first_of("/?#"));
-  if (host.rfind("[::1]", 0) == 0) return true;
-  const std::string name = host.substr(0, host.find(':'));
-  return name == "localhost" || name.rfind("127.", 0) == 0;
+  std::string authority = url.substr(scheme + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (const auto at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
+  if (authority == "[::1]" || authority.rfind("[::1]:", 0) == 0) return true;
+  const std::string host = authority.substr(0, authority.find(':'));
+  if (host == "localhost") return true;
+  int parts = 0, digits = 0;
+  for (char c : host) {
+    if (c == '.') {
+      if (digits == 0) return false;
+      ++parts;
+      digits = 0;
+    } else if (c >= '0' && c <= '9' && ++digits <= 3) {
+      continue;
+    } else {
+      return false;
+    }
+  }
+  return parts == 3 && digits > 0 && host.rfind("127.", 0) == 0;
 }
 
 HttpResponse Unsent(const HttpRequest& request, HttpOutcome outcome, const std::string& why) {

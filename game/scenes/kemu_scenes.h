@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "game/scenes/boot_scene.h"
+
 namespace engine {
 class SceneRegistry;
 }
@@ -15,7 +17,7 @@ inline constexpr const char* PrimeraEscena = "Boot";
 inline constexpr const char* EscenaMapa = "GeoLocalization";
 
 struct KemuSceneOptions {
-  std::string trasArranque = "MainMenu";  // where the boot scene goes; default the pre-login menu
+  std::string trasArranque = KemuBootScene::Siguiente;  // where the boot scene goes; default the pre-login menu
   bool paseoDeMuestra = false;            // the map scene guides to the sample building; default off
 };
 

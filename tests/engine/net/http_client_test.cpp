@@ -247,6 +247,14 @@ TEST(HttpClientOfflineTest, OfflineKeepsEverythingButLoopbackOnTheMachine) {
   HttpRequest local;
   local.url = server.url("/ok");
   EXPECT_EQ(tests::Exchange(client, local).body, "here");
+  // Names that only look like this machine stay refused.
+  for (const char* lookalike : {"http://127.0.0.1.example.com/x", "http://127.0.0.1@example.com/x",
+                                "http://localhost.example.com/x", "http://127.1/x"}) {
+    SCOPED_TRACE(lookalike);
+    HttpRequest r;
+    r.url = lookalike;
+    EXPECT_NE(tests::Exchange(client, r).error.find("offline"), std::string::npos);
+  }
 }
 
 }  // namespace
