@@ -6,4 +6,5 @@ dir=$1; shift
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+# KEMU_JOBS caps the parallel jobs when several builds share the machine.
+cmake --build "$dir" --parallel "${KEMU_JOBS:-$(nproc)}"

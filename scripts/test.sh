@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
-jobs=$(nproc)
+jobs=${KEMU_JOBS:-$(nproc)}
 
 "$root/scripts/build.sh" "$root/build" -DKEMU_WERROR=ON
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
