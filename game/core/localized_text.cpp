@@ -20,11 +20,16 @@ void LocalizedText::SetKey(const std::string& newKey) {
   Apply();
 }
 
+void LocalizedText::FindLabels() {
+  if (!_tmpText) _tmpText = gameObject().GetComponent<engine::RichTextLabel>();
+  if (!_uiText) _uiText = gameObject().GetComponent<engine::Text>();
+}
+
 void LocalizedText::Awake() {
-  _uiText = gameObject().GetComponent<engine::Text>();
-  if (!_uiText)
+  FindLabels();
+  if (!_tmpText && !_uiText)
     engine::Log::Warning("[LocalizedText] '" + gameObject().name() +
-                         "' no tiene etiqueta de texto: anade un Text al mismo objeto.");
+                         "' no tiene etiqueta de texto: anade un Text o un RichTextLabel al mismo objeto.");
 }
 
 void LocalizedText::OnEnable() {
@@ -39,8 +44,13 @@ void LocalizedText::OnDisable() {
 
 void LocalizedText::Apply() {
   if (key.empty()) return;
-  if (!_uiText) _uiText = gameObject().GetComponent<engine::Text>();
-  if (engine::Text* label = _uiText.get()) label->text = UIStrings::Get(key, LocalizationSettings::CurrentLanguage());
+  FindLabels();
+  const std::string texto = UIStrings::Get(key, LocalizationSettings::CurrentLanguage());
+  if (engine::RichTextLabel* rich = _tmpText.get()) {
+    rich->SetText(texto);
+    rich->ForceMeshUpdate();  // nothing else lays a static label out again
+  }
+  if (engine::Text* label = _uiText.get()) label->text = texto;
 }
 
 }  // namespace kemu

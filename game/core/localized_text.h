@@ -1,5 +1,6 @@
 #pragma once
-// Keeps the text label on its object in the current language while enabled.
+// Keeps the text labels on its object (rich-text and plain) in the current
+// language while enabled.
 
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "engine/ui/canvas/graphic.h"
+#include "engine/ui/canvas/rich_text_label.h"
 
 namespace engine {
 class GameObject;
@@ -31,6 +33,9 @@ class LocalizedText : public engine::Component {
   void OnDisable() override;
 
  private:
+  void FindLabels();
+
+  engine::Ref<engine::RichTextLabel> _tmpText;
   engine::Ref<engine::Text> _uiText;
   engine::ListenerId _suscripcion = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "engine/ui/canvas/graphic.h"
+#include "engine/ui/canvas/rich_text_label.h"
 #include "game/core/localization_settings.h"
 #include "tests/game/core/core_test_world.h"
 
@@ -29,6 +30,21 @@ TEST(LocalizedTextTest, FollowsTheLanguageWhileEnabled) {
   lt->SetKey("no.existe");
   EXPECT_EQ(label->text, "[no.existe]");
   EXPECT_EQ(LocalizedText::Bind(nullptr, "x"), nullptr);
+}
+
+TEST(LocalizedTextTest, KeepsARichTextLabelLaidOutInTheLanguage) {
+  test::CoreWorld w;
+  w.Boot();
+  engine::LogCapture log;
+  engine::GameObject* o = w.engine().CreateObject("TituloRico");
+  auto* rich = o->AddComponent<engine::RichTextLabel>();
+  LocalizedText::Bind(o, "carga.subtitulo");
+  EXPECT_EQ(rich->text(), "Explora Sarvena con KeMu");
+  EXPECT_EQ(rich->characterCount(), static_cast<int>(rich->text().size())) << "the label is laid out, not only stored";
+  LocalizationSettings::SetLanguage(DialogueLanguage::German);
+  EXPECT_EQ(rich->text(), "Entdecke Sarvena mit KeMu");
+  EXPECT_EQ(rich->textInfo().glyphs().size(), rich->text().size());
+  EXPECT_EQ(log.count(engine::LogLevel::Warning, "no tiene etiqueta de texto"), 0);
 }
 
 TEST(LocalizedTextTest, WarnsWhenItsObjectHasNoLabel) {
