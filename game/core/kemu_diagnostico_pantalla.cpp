@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/input.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/time.h"
@@ -53,10 +54,21 @@ void KemuDiagnosticoPantalla::Start() {
 
 void KemuDiagnosticoPantalla::Update() {
   if (!Activo()) return;
+  LeerPulsaciones();
+  if (!Activo()) return;
   const double now = engine::Time::unscaledTime();
   if (now < proximaMedida_) return;
   proximaMedida_ = now + 1.0;
   Medir();
+}
+
+// A press is a mouse-button-down or a finger's first frame. The finger that
+// stands for the mouse (mouseAsTouch) is the same press, so it counts once.
+void KemuDiagnosticoPantalla::LeerPulsaciones() {
+  const engine::Input& input = engine::Input::For(gameObject().engine());
+  if (input.GetMouseButtonDown(engine::MouseButton::Left)) Pulsar(input.mousePosition());
+  for (const engine::Touch& t : input.touches())
+    if (t.phase == engine::TouchPhase::Began && t.fingerId != engine::Input::kMouseFingerId) Pulsar(t.position);
 }
 
 void KemuDiagnosticoPantalla::OnDestroy() {

@@ -2,7 +2,7 @@
 // The testers' on-screen diagnostics: how the previous run ended and live
 // memory figures, refreshed once a second. The immediate-mode drawing is
 // modelled as data (panel rect, text rect, font size, text), which a renderer
-// paints and tests read. Three presses on the panel hide it.
+// paints and tests read. Three presses on the panel (mouse or finger) hide it.
 
 #include <functional>
 #include <string>
@@ -45,7 +45,8 @@ class KemuDiagnosticoPantalla : public engine::Component {
   int TamanoFuente() const;
   std::string Texto() const;
   // A press at a screen point (pixels, origin bottom left); returns whether it
-  // fell on the panel and was counted.
+  // fell on the panel and was counted. Update feeds it every press the
+  // engine's input saw this frame.
   bool Pulsar(engine::Vector2 screenPoint);
   int toques() const { return toquesParaOcultar_; }
 
@@ -59,6 +60,7 @@ class KemuDiagnosticoPantalla : public engine::Component {
 
  private:
   void Medir();
+  void LeerPulsaciones();
 
   double proximaMedida_ = 0;  // unscaled s
   int toquesParaOcultar_ = 0;

@@ -65,6 +65,7 @@ void RumbalMapSetup::Awake() {
   QuitarEdificiosProcedurales();
   input_.Reset(obj.GetComponent<engine::MapInputController>());
   cache_.Reset(obj.GetComponent<engine::TileCache>());
+  ConectarDiagnostico();
   KemuDiagnosticoPantalla::Configurar(mostrarDiagnosticoMemoria);
   if (autoQualityByDeviceTier) {
     ResolverGama(KemuDeviceMemory::TotalRamMB(), KemuDeviceMemory::Tier());
@@ -81,6 +82,22 @@ void RumbalMapSetup::DiagnosticoDeRender() {
   auto& q = device->quality();
   engine::Log::Info("[MapSetup] Render: escala " + Corto(q.renderScale) + ", MSAA " + std::to_string(q.antiAliasing) + ".");
   if (forceRenderScaleToOne && q.renderScale < 1.0f) q.renderScale = 1.0f;
+}
+
+// The overlay outlives this scene; it reads the map through a weak handle, so
+// once the map is gone it shows no map view (-1) until the next set-up wires
+// its own.
+void RumbalMapSetup::ConectarDiagnostico() {
+  auto& f = KemuDiagnosticoPantalla::fuentes();
+  f.tilesCargados = [map = map_] {
+    const engine::MapView* view = map.get();
+    if (!view) return -1;
+    int cargados = 0;
+    for (const auto& tile : view->tileManager().tiles()) cargados += tile->status() == engine::TileStatus::Loaded;
+    return cargados;
+  };
+  f.resolucionTilesPx = [] { return KemuTileTextureOptimizer::ResolucionObjetivo(); };
+  f.resumenOptimizador = [] { return KemuTileTextureOptimizer::Resumen(); };
 }
 
 void RumbalMapSetup::ResolverGama(int ramMB, KemuDeviceTier tier) {

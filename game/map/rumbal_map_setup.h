@@ -188,6 +188,7 @@ class RumbalMapSetup : public engine::Component {
   void AplicarGamaDeMemoria();
   void QuitarEdificiosProcedurales();
   void DiagnosticoDeRender();
+  void ConectarDiagnostico();
 
   engine::Ref<engine::MapView> map_;
   engine::Ref<engine::TileSetControl> tileSet_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/input.h"
 #include "engine/scene/engine.h"
 #include "tests/game/core/core_test_world.h"
 
@@ -69,6 +70,33 @@ TEST_F(KemuDiagnosticoPantallaTest, PanelGeometryAndThreeTapsToHide) {
   KemuDiagnosticoPantalla::Configurar(true);
   EXPECT_TRUE(d.Pulsar(EnElPanel()));
   EXPECT_FALSE(KemuDiagnosticoPantalla::Activo()) << "the count is never reset";
+}
+
+TEST_F(KemuDiagnosticoPantallaTest, PressesThroughTheEngineInputHideIt) {
+  KemuDiagnosticoPantalla::Configurar(true);
+  auto& d = *KemuDiagnosticoPantalla::Instancia();
+  engine::Input& input = engine::Input::For(w.engine());
+  input.mouseAsTouch = true;  // the mouse's finger is the same press as its button
+  const engine::Vector2 fuera{540, 2300};
+  input.InjectTouch(1, engine::TouchPhase::Began, fuera);
+  w.world().Step();
+  EXPECT_EQ(d.toques(), 0) << "a press outside the panel";
+  input.InjectTouch(1, engine::TouchPhase::Ended, fuera);
+  input.InjectTouch(2, engine::TouchPhase::Began, EnElPanel());
+  w.world().Step();
+  input.InjectTouch(2, engine::TouchPhase::Moved, EnElPanel() + engine::Vector2{5, 5});
+  w.world().StepFor(0.1);
+  EXPECT_EQ(d.toques(), 1) << "a held finger is one press";
+  input.InjectTouch(2, engine::TouchPhase::Ended, EnElPanel());
+  input.InjectMouseMove(EnElPanel());
+  input.InjectMouseButton(engine::MouseButton::Left, true);
+  input.InjectMouseButton(engine::MouseButton::Left, false);
+  w.world().Step();
+  EXPECT_EQ(d.toques(), 2) << "a click counts once, also while it drives a finger";
+  EXPECT_TRUE(KemuDiagnosticoPantalla::Activo());
+  input.InjectTouch(3, engine::TouchPhase::Began, EnElPanel());
+  w.world().Step();
+  EXPECT_FALSE(KemuDiagnosticoPantalla::Activo()) << "the third press hides it";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/input/input.h"
 #include "engine/store/preference_store.h"
+#include "game/core/kemu_diagnostico_pantalla.h"
 #include "game/core/kemu_touch_guard.h"
 #include "tests/game/map/live_map_fixture.h"
 
@@ -170,6 +171,29 @@ TEST(RumbalMapSetupRuntimeTest, OneFingerTurnsTheCameraThroughTheTouchGuard) {
   input.InjectTouch(1, engine::TouchPhase::Moved, {850, 540});
   m.world.Step(kDt);
   EXPECT_NEAR(m.orbit->yaw - yaw0, 15, 1e-3);
+}
+
+TEST(RumbalMapSetupRuntimeTest, TheDiagnosticsOverlayReadsTheLiveMapAndTheOptimizer) {
+  using kemu::KemuDiagnosticoPantalla;
+  using Optimizer = kemu::KemuTileTextureOptimizer;
+  KemuDiagnosticoPantalla::ResetStatics();
+  LiveMap m(WithSetup([](RumbalMapSetup& s) { s.mostrarDiagnosticoMemoria = true; }));
+  ASSERT_TRUE(PumpUntil(m.world, [&] { return m.setup->MapReady(); }, std::chrono::seconds(60), kDt));
+  m.world.StepFor(1.1);
+  KemuDiagnosticoPantalla* d = KemuDiagnosticoPantalla::Instancia();
+  ASSERT_NE(d, nullptr);
+  int cargados = 0;
+  for (const auto& t : m.view->tileManager().tiles()) cargados += t->status() == engine::TileStatus::Loaded;
+  ASSERT_GT(cargados, 0);
+  const std::string esperado =
+      "tiles=" + std::to_string(cargados) + " a " + std::to_string(Optimizer::ResolucionObjetivo()) + "px";
+  EXPECT_NE(d->vivo.find(esperado), std::string::npos) << d->vivo;
+  EXPECT_NE(Optimizer::ResolucionObjetivo(), 0);
+  EXPECT_NE(d->vivo.find("\ntiles ok="), std::string::npos) << "the optimizer's summary closes the text: " << d->vivo;
+  m.world.engine().Destroy(m.map);
+  m.world.StepFor(1.1);
+  EXPECT_NE(d->vivo.find("tiles=-1 a "), std::string::npos) << "no map view once the map is gone: " << d->vivo;
+  KemuDiagnosticoPantalla::ResetStatics();
 }
 
 }  // namespace
