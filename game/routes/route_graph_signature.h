@@ -7,6 +7,7 @@
 // whenever it is constructed, copied or assigned a new vector (a replacement
 // in the design's terms) and keeps it while `items` is edited in place.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -50,24 +51,29 @@ class SignedList {
   std::uint32_t identity_;
 };
 
-// identity x 31 + count in 32-bit wrap-around arithmetic.
-inline std::int32_t ListSignature(std::uint32_t identity, std::size_t count) {
-  return static_cast<std::int32_t>(identity * 31u + static_cast<std::uint32_t>(count));
-}
+// What a graph remembers of one source list: its identity and its length,
+// kept apart. Folding them into one number (identity x 31 + count) lets the
+// next list made, one identity higher and 31 items shorter, pass for the old
+// one, and then a stale graph is kept.
+struct ListKey {
+  std::uint32_t identity = 0;  // 0: no list (identities are never 0)
+  std::size_t count = 0;
+  friend bool operator==(const ListKey&, const ListKey&) = default;
+};
 
-// 0 for a missing list.
+// The keys of every source list of a graph, in a fixed order; a graph is
+// stale when any of them differs.
+template <std::size_t N>
+using GraphSignature = std::array<ListKey, N>;
+
+// The empty key for a missing list.
 template <typename T>
-std::int32_t Sig(const SignedList<T>* list) {
-  return list ? ListSignature(list->identity(), list->size()) : 0;
+ListKey Sig(const SignedList<T>* list) {
+  return list ? ListKey{list->identity(), list->size()} : ListKey{};
 }
 template <typename T>
-std::int32_t Sig(const SignedList<T>& list) {
+ListKey Sig(const SignedList<T>& list) {
   return Sig(&list);
-}
-
-// s x 31 + value in 32-bit wrap-around arithmetic.
-inline std::int32_t FoldSignature(std::int32_t s, std::int32_t value) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(s) * 31u + static_cast<std::uint32_t>(value));
 }
 
 }  // namespace kemu

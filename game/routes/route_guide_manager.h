@@ -81,7 +81,6 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   static constexpr const char* CachedNamedStreetsPrefsKey = RouteCacheKeys::CachedNamedStreetsPrefsKey;
   static constexpr const char* CachedAreaStreetsPrefsKey = RouteCacheKeys::CachedAreaStreetsPrefsKey;
   static constexpr const char* RouteCachePrefsPrefix = RouteCacheKeys::RouteCachePrefsPrefix;
-  static constexpr std::int32_t NoSignature = std::numeric_limits<std::int32_t>::min();
   // Default service zone: the sample city's old town and the city around it.
   static constexpr double ZonaCentroLatPorDefecto = 43.7310;
   static constexpr double ZonaCentroLonPorDefecto = 7.4215;
@@ -134,7 +133,11 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
 
   std::string LastRouteSource;  // "network", "rejoin", "baked", "local", "cache", "ors", "fallback", "esperando"; "" before any
   std::optional<LocalStreetGraph> routeGraph, snapGraph;
-  std::int32_t routeGraphSig = NoSignature, snapGraphSig = NoSignature;
+  // Source lists in order: area, named pieces, cached named pieces, cached
+  // street, the target's cached route, baked legs, the last routing-service
+  // route (no list unless it is the one on screen).
+  GraphSignature<7> routeGraphSig{};
+  GraphSignature<2> snapGraphSig{};  // the chosen polyline list, the chosen single polyline
   bool graphRefSet = false;
   double graphRefLat = 0, graphRefLon = 0;
   int routeProgressSegment = 0;     // route segment the displayed position was last matched to
@@ -200,7 +203,7 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   bool nuncaLineaRecta = true;  // never draw a straight line: show the waiting route
   std::optional<LocalStreetGraph> networkGraph;
   std::optional<LocalStreetGraph> zoneGraph;
-  std::int32_t zoneGraphSig = NoSignature;
+  ListKey zoneGraphSig{};
   float rejoinAdelanteMetros = 40;  // m
   std::string targetCacheKeyLoaded;
   std::optional<SignedList<GeoPoint>> targetCacheLoaded;
@@ -303,7 +306,7 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   const SignedList<GeoPoint>* TryLoadRouteCacheForTargetCached();
   bool HasRouteCacheForCurrentTarget() const;
   const SignedList<GeoPolyline>* GetBakedGeoLists();
-  std::int32_t BakedGraphSignature();
+  ListKey BakedGraphSignature();
   void AddBakedPolylinesToGraph(LocalStreetGraph& graph);
   bool EnsureGraphReference();
   LocalStreetGraph* GetNetworkGraph();

@@ -51,7 +51,7 @@ const SignedList<GeoPolyline>* RouteGuideManager::GetBakedGeoLists() {
   return &*bakedGeoLists;
 }
 
-std::int32_t RouteGuideManager::BakedGraphSignature() { return Sig(GetBakedGeoLists()); }
+ListKey RouteGuideManager::BakedGraphSignature() { return Sig(GetBakedGeoLists()); }
 
 void RouteGuideManager::AddBakedPolylinesToGraph(LocalStreetGraph& graph) {
   if (const SignedList<GeoPolyline>* lists = GetBakedGeoLists()) AddAll(graph, lists->items);
@@ -87,7 +87,7 @@ LocalStreetGraph* RouteGuideManager::GetNetworkGraph() {
 LocalStreetGraph* RouteGuideManager::GetZoneGraph() {
   const std::vector<GeoPolyline>& area = AreaStreetPolylines();
   if (area.empty() || area.front().empty()) return nullptr;
-  const std::int32_t sig = ListSignature(areaStreetsIdentity_, area.size());
+  const ListKey sig{areaStreetsIdentity_, area.size()};
   if (!zoneGraph || sig != zoneGraphSig) {
     zoneGraph.emplace(area.front().front().y, area.front().front().x, kZoneMergeMeters);
     AddAll(*zoneGraph, area);
@@ -99,14 +99,14 @@ LocalStreetGraph* RouteGuideManager::GetZoneGraph() {
 LocalStreetGraph* RouteGuideManager::GetRouteGraph() {
   const bool orsRoute = LastRouteSource == "ors";
   const SignedList<GeoPoint>* targetCache = hasTargetGeo ? TryLoadRouteCacheForTargetCached() : nullptr;
-  std::int32_t s = 0;
-  s = FoldSignature(s, ListSignature(areaStreetsIdentity_, AreaStreetPolylines().size()));
-  s = FoldSignature(s, Sig(namedStreetPolylines));
-  s = FoldSignature(s, Sig(cachedNamedStreetPolylines));
-  s = FoldSignature(s, Sig(cachedStreetGeoPoints));
-  s = FoldSignature(s, Sig(targetCache));
-  s = FoldSignature(s, BakedGraphSignature());
-  s = FoldSignature(s, orsRoute ? ListSignature(lastGoodIdentity_, lastGoodRouteGeoPoints.size()) : 7);
+  const GraphSignature<7> s{
+      ListKey{areaStreetsIdentity_, AreaStreetPolylines().size()},
+      Sig(namedStreetPolylines),
+      Sig(cachedNamedStreetPolylines),
+      Sig(cachedStreetGeoPoints),
+      Sig(targetCache),
+      BakedGraphSignature(),
+      orsRoute ? ListKey{lastGoodIdentity_, lastGoodRouteGeoPoints.size()} : ListKey{}};
   if (!EnsureGraphReference()) return nullptr;
   if (routeGraph && s == routeGraphSig) return &*routeGraph;
   routeGraph.emplace(graphRefLat, graphRefLon, kLocalMergeMeters);
@@ -127,10 +127,10 @@ LocalStreetGraph* RouteGuideManager::GetSnapGraph() {
   if (LocalStreetGraph* net = GetNetworkGraph(); net && !net->IsEmpty()) return net;
   if (!EnsureGraphReference()) return nullptr;
   const std::vector<GeoPolyline>* lines = nullptr;
-  std::int32_t linesSig = 0;
+  ListKey linesSig;
   if (!AreaStreetPolylines().empty()) {
     lines = &AreaStreetPolylines();
-    linesSig = ListSignature(areaStreetsIdentity_, lines->size());
+    linesSig = {areaStreetsIdentity_, lines->size()};
   } else if (!namedStreetPolylines.empty()) {
     lines = &namedStreetPolylines.items;
     linesSig = Sig(namedStreetPolylines);
@@ -139,17 +139,17 @@ LocalStreetGraph* RouteGuideManager::GetSnapGraph() {
     linesSig = Sig(cachedNamedStreetPolylines);
   }
   const GeoPolyline* single = nullptr;
-  std::int32_t singleSig = 0;
+  ListKey singleSig;
   if (!lines) {
     if (lastGoodRouteGeoPoints.size() >= 2) {
       single = &lastGoodRouteGeoPoints;
-      singleSig = ListSignature(lastGoodIdentity_, single->size());
+      singleSig = {lastGoodIdentity_, single->size()};
     } else if (cachedStreetGeoPoints.size() >= 2) {
       single = &cachedStreetGeoPoints.items;
       singleSig = Sig(cachedStreetGeoPoints);
     }
   }
-  const std::int32_t sig = FoldSignature(linesSig, singleSig);
+  const GraphSignature<2> sig{linesSig, singleSig};
   if (snapGraph && sig == snapGraphSig) return &*snapGraph;
   snapGraph.emplace(graphRefLat, graphRefLon, kLocalMergeMeters);
   if (lines) AddAll(*snapGraph, *lines);

@@ -61,6 +61,35 @@ TEST(RouteGuideGraphsTest, GraphsRebuildOnlyWhenASourceListIsReplacedOrChangesLe
   EXPECT_DOUBLE_EQ(g.GetRouteGraph()->RefLat(), 41.3870) << "the frame never moves";
 }
 
+// `count` separate east-west streets, 20 m apart.
+std::vector<GeoPolyline> ParallelStreets(int count) {
+  const GeoPoint a{2.1700, 41.3870};
+  std::vector<GeoPolyline> streets;
+  for (int i = 0; i < count; ++i) {
+    const GeoPoint west = OffsetMeters(a, 0, 20.0 * i);
+    streets.push_back({west, OffsetMeters(west, 60, 0)});
+  }
+  return streets;
+}
+
+// A list's identity and length are compared as they are: the next list made
+// (identity one higher) with 31 fewer streets must not pass for the old one.
+TEST(RouteGuideGraphsTest, AnAreaReplacedByAShorterOneRightAwayRebuildsEveryGraph) {
+  RouteGuideWorld w{{.startGps = false}};
+  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.useBakedStreetNetwork = false; });
+  GeoAnchorOrigin::LatchIfNeeded(41.3870, 2.1700);
+  ASSERT_NE(g.GetRouteGraph(), nullptr);  // its baked-leg list is made once, here
+  const int routeEdgesWithoutArea = g.GetRouteGraph()->EdgeCount();
+  g.ReplaceAreaStreetPolylines(ParallelStreets(40));
+  ASSERT_EQ(g.GetZoneGraph()->EdgeCount(), 40);
+  ASSERT_EQ(g.GetSnapGraph()->EdgeCount(), 40);
+  ASSERT_EQ(g.GetRouteGraph()->EdgeCount(), routeEdgesWithoutArea + 40);
+  g.ReplaceAreaStreetPolylines(ParallelStreets(9));
+  EXPECT_EQ(g.GetZoneGraph()->EdgeCount(), 9);
+  EXPECT_EQ(g.GetSnapGraph()->EdgeCount(), 9);
+  EXPECT_EQ(g.GetRouteGraph()->EdgeCount(), routeEdgesWithoutArea + 9);
+}
+
 TEST(RouteGuideGraphsTest, SnapGraphFallsFromStreetsToTheLastRouteSkippingItsFirstLeg) {
   RouteGuideWorld w{{.startGps = false}};
   RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.useBakedStreetNetwork = false; });
