@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
 
 namespace kemu {
@@ -33,30 +34,36 @@ double Number(const json& parent, const char* key) {
   return it != parent.end() && it->is_number() ? it->get<double>() : 0;
 }
 
-// [[lon, lat], ...]: points with fewer than two numbers are skipped.
-GeoPolyline CoordinateList(const json& list) {
-  GeoPolyline points;
-  for (const json& pair : list)
-    if (pair.is_array() && pair.size() >= 2 && pair[0].is_number() && pair[1].is_number())
-      points.push_back({pair[0].get<double>(), pair[1].get<double>()});
-  return points;
+// [[lon, lat], ...]: points with fewer than two numbers are skipped; false
+// for a point outside the globe's range.
+bool CoordinateList(const json& list, GeoPolyline& points) {
+  points.clear();
+  for (const json& pair : list) {
+    if (!pair.is_array() || pair.size() < 2 || !pair[0].is_number() || !pair[1].is_number()) continue;
+    const GeoPoint p{pair[0].get<double>(), pair[1].get<double>()};
+    if (!IsValidGeoPoint(p)) return false;
+    points.push_back(p);
+  }
+  return true;
 }
 
 // The geometry value of a route: encoded text, a coordinate list, or an object
 // holding "coordinates".
 bool Geometry(const json& geometry, OrsRouteParse& out) {
+  bool readable = true;
   if (geometry.is_string()) {
-    if (!DecodePolyline(geometry.get_ref<const std::string&>(), kPrecisionOrs, out.points)) {
-      out.status = OrsRouteStatus::Ilegible;
-      out.error = "the route's encoded polyline is broken";
-      return false;
-    }
+    readable = DecodePolyline(geometry.get_ref<const std::string&>(), kPrecisionOrs, out.points);
   } else if (geometry.is_array()) {
-    out.points = CoordinateList(geometry);
+    readable = CoordinateList(geometry, out.points);
   } else if (geometry.is_object() && geometry.contains("coordinates") && geometry["coordinates"].is_array()) {
-    out.points = CoordinateList(geometry["coordinates"]);
+    readable = CoordinateList(geometry["coordinates"], out.points);
   }
-  return true;
+  if (!readable) {
+    out.points.clear();
+    out.status = OrsRouteStatus::Ilegible;
+    out.error = "the route's geometry is broken or leaves the globe (latitude -90..90, longitude -180..180)";
+  }
+  return readable;
 }
 
 // The first route: "routes" of the JSON answer or "features" of the GeoJSON one.
@@ -83,11 +90,17 @@ bool DecodePolyline(std::string_view s, double precision, GeoPolyline& out) {
   while (i < s.size()) {
     std::int64_t dLat = 0, dLon = 0;
     if (!ReadVarint(s, i, dLat) || !ReadVarint(s, i, dLon)) return false;
-    lat += dLat;
-    lon += dLon;
-    out.push_back({static_cast<double>(lon) / precision, static_cast<double>(lat) / precision});
+    // A crafted answer can carry deltas that overflow the running sums.
+    if (__builtin_add_overflow(lat, dLat, &lat) || __builtin_add_overflow(lon, dLon, &lon)) return false;
+    const GeoPoint p{static_cast<double>(lon) / precision, static_cast<double>(lat) / precision};
+    if (!IsValidGeoPoint(p)) return false;
+    out.push_back(p);
   }
   return true;
+}
+
+bool IsValidGeoPoint(const GeoPoint& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && p.y >= -90 && p.y <= 90 && p.x >= -180 && p.x <= 180;
 }
 
 OrsRouteParse ParseOrsRoute(std::string_view text) {

@@ -13,7 +13,7 @@ namespace kemu {
 enum class OrsRouteStatus {
   Ok,            // a geometry with more than one point
   SinGeometria,  // readable, but no route with a usable geometry
-  Ilegible,      // not JSON, or a broken polyline
+  Ilegible,      // not JSON, a broken polyline, or a point off the globe
 };
 
 struct OrsRouteParse {
@@ -28,8 +28,12 @@ struct OrsRouteParse {
 
 // Decodes an encoded polyline (latitude, longitude pairs of zig-zag varints)
 // with `precision` units per degree. False, with what was decoded so far, for
-// a character outside the alphabet or a cut-off number.
+// a character outside the alphabet, a cut-off number, a sum that overflows or
+// a point off the globe.
 bool DecodePolyline(std::string_view encoded, double precision, GeoPolyline& out);
+
+// Latitude within -90..90 and longitude within -180..180 (x is the longitude).
+bool IsValidGeoPoint(const GeoPoint& point);
 
 OrsRouteParse ParseOrsRoute(std::string_view text);
 

@@ -50,6 +50,13 @@ TEST(OrsRouteParseTest, AnswersWithoutAUsableRoute) {
       {"cut-off polyline", R"({"routes":[{"geometry":"_p~iF~ps|U_ulL"}]})", OrsRouteStatus::Ilegible},
       {"bad polyline character", R"({"routes":[{"geometry":"_p~iF ~ps|U"}]})", OrsRouteStatus::Ilegible},
       {"not JSON", "<html>bad gateway</html>", OrsRouteStatus::Ilegible},
+      // Points off the globe and sums past 64 bits are a malformed answer, never drawn or cached.
+      {"latitude of 500", R"({"routes":[{"geometry":"ka|iGowhl@sdz_vA?"}]})", OrsRouteStatus::Ilegible},
+      {"longitude of -200", R"({"routes":[{"geometry":"ka|iGowhl@?ng_qf@"}]})", OrsRouteStatus::Ilegible},
+      {"listed longitude of 181", R"({"routes":[{"geometry":[[7.42,43.73],[181,43.73]]}]})", OrsRouteStatus::Ilegible},
+      {"GeoJSON latitude of -91", R"({"features":[{"geometry":{"coordinates":[[7.42,43.73],[7.42,-91]]}}]})",
+       OrsRouteStatus::Ilegible},
+      {"sum that overflows", R"({"routes":[{"geometry":"~bidP?~~~~~~~~~~~~N?"}]})", OrsRouteStatus::Ilegible},
       {"JSON but no object", "[1,2]", OrsRouteStatus::Ilegible},
   };
   for (const Case& c : cases) {
