@@ -23,6 +23,7 @@
 #include "game/map/map_zoom_scale_reference.h"
 #include "game/routes/baked_route_legs.h"
 #include "game/routes/baked_street_network.h"
+#include "game/routes/ors_shared_client.h"
 #include "game/ui/connectivity_gate_ui.h"
 #include "game/ui/kemu_keyboard_dismiss.h"
 
@@ -47,6 +48,7 @@ void RegisterResets(engine::StartHooks& h) {
   h.Add(wave, "ConnectivityService.ReiniciarEstado", ConnectivityService::ReiniciarEstado);
   h.Add(wave, "BakedStreetNetwork.Reset", BakedStreetNetwork::Reset);
   h.Add(wave, "BakedRouteLegs.Invalidate", BakedRouteLegs::Invalidate);
+  h.Add(wave, "OrsSharedClient.Reset", [] { ResetSharedOrsHttpClient(); });
   h.Add(wave, "KemuTileTextureOptimizer.ReiniciarEstaticos", KemuTileTextureOptimizer::ReiniciarEstaticos);
   h.Add(wave, "TileManager.ResetStatics", engine::TileManager::ResetStatics);
   h.Add(wave, "TextureSettings.Reset", engine::TextureSettings::Reset);

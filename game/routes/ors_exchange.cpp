@@ -4,18 +4,21 @@
 #include <strings.h>
 #include <utility>
 
+#include "engine/base/secret_redaction.h"
 #include "engine/net/http_client.h"
+#include "game/routes/ors_shared_client.h"
 
 namespace kemu {
 namespace {
 
 // The body on one line: line breaks and other control bytes become blanks,
-// ends trimmed, cut after OrsErrorBodyMaxChars characters (never inside a
-// UTF-8 sequence) with "..." appended.
-std::string CuerpoEnUnaLinea(const std::string& body) {
-  std::string line = body;
+// `secret` is hidden, ends trimmed, cut after OrsErrorBodyMaxChars characters
+// (never inside a UTF-8 sequence) with "..." appended.
+std::string CuerpoEnUnaLinea(const std::string& body, std::string_view secret) {
+  std::string line = engine::RedactSecret(body, secret);
   for (char& c : line)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  line = engine::RedactSecret(line, secret);
   const auto first = line.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   line = line.substr(first, line.find_last_not_of(' ') - first + 1);
@@ -28,13 +31,30 @@ std::string CuerpoEnUnaLinea(const std::string& body) {
   return line;
 }
 
+// The exchange that never left: no client to send it with.
+std::shared_ptr<engine::HttpOperation> SinCliente() {
+  auto operation = std::make_shared<engine::HttpOperation>(0, engine::HttpCallback{}, std::weak_ptr<void>{},
+                                                           std::weak_ptr<engine::HttpWorker>{});
+  engine::HttpResponse response;
+  response.outcome = engine::HttpOutcome::Failed;
+  response.error = OrsHttpClientUnavailableText();
+  operation->Complete(std::move(response));
+  return operation;
+}
+
+std::string ClaveDe(const engine::HttpHeaders& headers) {
+  for (const auto& [name, value] : headers)
+    if (::strcasecmp(name.c_str(), "Authorization") == 0) return value;
+  return {};
+}
+
 }  // namespace
 
-OrsHttpResult ToOrsHttpResult(const engine::HttpResponse& r, const std::string& url) {
+OrsHttpResult ToOrsHttpResult(const engine::HttpResponse& r, const std::string& url, std::string_view secret) {
   OrsHttpResult result;
   result.outcome = r.outcome;
   if (r.outcome != engine::HttpOutcome::Ok) {
-    result.error = r.error.empty() ? engine::ToString(r.outcome) : r.error;
+    result.error = engine::RedactSecret(r.error.empty() ? engine::ToString(r.outcome) : r.error, secret);
     return result;
   }
   result.status = r.status;
@@ -44,19 +64,22 @@ OrsHttpResult ToOrsHttpResult(const engine::HttpResponse& r, const std::string& 
     result.ok = true;
     return result;
   }
-  const std::string cuerpo = CuerpoEnUnaLinea(r.body);
-  result.error = "HTTP " + std::to_string(r.status) + (r.reason.empty() ? "" : " " + r.reason) +
-                 " -- respuesta del servidor: " + (cuerpo.empty() ? "(cuerpo vacio)" : cuerpo) +
-                 " -- url: " + engine::RedactedTarget(url);
+  // Hidden before the cut, so no part of the secret survives at the edge.
+  const std::string cuerpo = CuerpoEnUnaLinea(r.body, secret);
+  result.error = engine::RedactSecret("HTTP " + std::to_string(r.status) + (r.reason.empty() ? "" : " " + r.reason) +
+                                          " -- respuesta del servidor: " + (cuerpo.empty() ? "(cuerpo vacio)" : cuerpo) +
+                                          " -- url: " + engine::RedactedTarget(url),
+                                      secret);
   return result;
 }
 
-OrsExchange::OrsExchange(std::shared_ptr<engine::HttpOperation> operation, std::string url, double timeoutSeconds)
-    : operation_(std::move(operation)), url_(std::move(url)), timeoutSeconds_(timeoutSeconds) {}
+OrsExchange::OrsExchange(std::shared_ptr<engine::HttpOperation> operation, std::string url, double timeoutSeconds,
+                         std::string secret)
+    : operation_(std::move(operation)), url_(std::move(url)), secret_(std::move(secret)), timeoutSeconds_(timeoutSeconds) {}
 
 OrsHttpResult OrsExchange::result() const {
   if (!operation_->isDone()) return {};
-  return ToOrsHttpResult(operation_->response(), url_);
+  return ToOrsHttpResult(operation_->response(), url_, secret_);
 }
 
 OrsExchange::Espera OrsExchange::Poll(double unscaledDt) {
@@ -69,6 +92,9 @@ OrsExchange::Espera OrsExchange::Poll(double unscaledDt) {
 
 std::shared_ptr<OrsExchange> SendOrsViaHttpClientAsync(const std::string& url, const std::string& postData,
                                                        const engine::HttpHeaders& headers, double timeoutSeconds) {
+  std::string secret = ClaveDe(headers);
+  engine::HttpClient* client = GetSharedOrsHttpClient();
+  if (!client) return std::make_shared<OrsExchange>(SinCliente(), url, timeoutSeconds, std::move(secret));
   engine::HttpRequest request;
   request.method = "POST";
   request.url = url;
@@ -78,8 +104,8 @@ std::shared_ptr<OrsExchange> SendOrsViaHttpClientAsync(const std::string& url, c
   request.body = postData;
   request.timeoutSec = timeoutSeconds;
   request.connectTimeoutSec = std::min(10.0, timeoutSeconds);
-  auto operation = engine::HttpClient::Shared().Send(std::move(request));
-  return std::make_shared<OrsExchange>(std::move(operation), url, timeoutSeconds);
+  auto operation = client->Send(std::move(request));
+  return std::make_shared<OrsExchange>(std::move(operation), url, timeoutSeconds, std::move(secret));
 }
 
 }  // namespace kemu

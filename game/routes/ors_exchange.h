@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/net/http_operation.h"
 #include "engine/net/http_request.h"
@@ -32,14 +33,18 @@ inline constexpr std::size_t OrsErrorBodyMaxChars = 300;
 
 // The answer as the route guide reads it. Error statuses read "HTTP 404 Not
 // Found -- respuesta del servidor: <body on one line, 300 characters at most>
-// -- url: <address without query>".
-OrsHttpResult ToOrsHttpResult(const engine::HttpResponse& response, const std::string& url);
+// -- url: <address without query>". A server may quote the request's key back
+// (in any encoding): `secret` is removed from the error text before anyone
+// logs, shows or stores it.
+OrsHttpResult ToOrsHttpResult(const engine::HttpResponse& response, const std::string& url,
+                              std::string_view secret = {});
 
 class OrsExchange {
  public:
   enum class Espera { Esperando, Terminado, Abandonado };
 
-  OrsExchange(std::shared_ptr<engine::HttpOperation> operation, std::string url, double timeoutSeconds);
+  OrsExchange(std::shared_ptr<engine::HttpOperation> operation, std::string url, double timeoutSeconds,
+              std::string secret = {});
 
   bool isDone() const { return operation_->isDone(); }
   // The outcome once done (a Failed record before).
@@ -53,12 +58,16 @@ class OrsExchange {
  private:
   std::shared_ptr<engine::HttpOperation> operation_;
   std::string url_;
+  std::string secret_;  // kept out of every error text
   double timeoutSeconds_;
   double elapsed_ = 0;
 };
 
 // POSTs `postData` (UTF-8 JSON) to `url` with `headers` (a "Content-Type" among
-// them is replaced by the JSON one) and a `timeoutSeconds` limit.
+// them is replaced by the JSON one) and a `timeoutSeconds` limit, on the
+// shared routing client; without that client the exchange is done at once,
+// failed with OrsHttpClientUnavailableText(). The "Authorization" value is the
+// secret its error texts never quote.
 std::shared_ptr<OrsExchange> SendOrsViaHttpClientAsync(const std::string& url, const std::string& postData,
                                                        const engine::HttpHeaders& headers, double timeoutSeconds);
 

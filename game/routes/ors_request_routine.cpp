@@ -9,6 +9,7 @@
 #include "game/accounts/connectivity_service.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/ui_strings.h"
+#include "game/routes/full_exception_chain.h"
 #include "game/routes/named_street_polylines.h"
 #include "game/routes/ors_budget.h"
 #include "game/routes/ors_outcome.h"
@@ -100,9 +101,10 @@ engine::Routine OrsRequestRoutine::Run(RouteStrategySettings s, std::optional<Ge
   const double limit = OrsTimeLimitSeconds(ors);
   try {
     exchange_ = SendOrsViaHttpClientAsync(request->url, request->body, request->headers, limit);
-  } catch (const std::exception& e) {
-    co_return Finish(onDone, Outcome(Kind::Fallo, std::string("Fallo inesperado preparando la peticion de ruta (") +
-                                                      e.what() + ")", start, end));
+  } catch (...) {
+    co_return Finish(onDone, Outcome(Kind::Fallo, "Fallo inesperado preparando la peticion de ruta (" +
+                                                      GetFullExceptionChain(std::current_exception()) + ")",
+                                     start, end));
   }
   if (!exchange_)
     co_return Finish(onDone, Outcome(Kind::Fallo, "Fallo inesperado preparando la peticion de ruta (httpTask nulo)",

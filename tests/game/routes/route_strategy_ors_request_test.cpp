@@ -7,7 +7,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -17,6 +19,7 @@
 #include "game/core/kemu_device_memory.h"
 #include "game/core/ui_strings.h"
 #include "game/routes/ors_budget.h"
+#include "game/routes/ors_shared_client.h"
 #include "tests/support/http_frames.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_world.h"
@@ -38,6 +41,7 @@ class OrsRequestRoutineTest : public ::testing::Test {
  public:
   OrsRequestRoutineTest() {
     UIStrings::ResetStatics();
+    ResetSharedOrsHttpClient();
     ConnectivityService::ReiniciarEstado();
     KemuDeviceMemory::ResetStatics();
     settings.orsApiKey = "clave-de-prueba";
@@ -45,7 +49,10 @@ class OrsRequestRoutineTest : public ::testing::Test {
     settings.limitarAZonaDeServicio = false;
     host = world.engine().CreateObject("RouteGuide")->AddComponent<RoutineHost>();
   }
-  ~OrsRequestRoutineTest() override { UIStrings::ResetStatics(); }
+  ~OrsRequestRoutineTest() override {
+    UIStrings::ResetStatics();
+    ResetSharedOrsHttpClient();
+  }
 
   bool Request() {
     return routine.Start(*host, settings, player, target, [this](const OrsRouteOutcome& o) {
@@ -224,6 +231,72 @@ TEST_F(OrsRequestRoutineTest, StoppedRequestDropsItsLateAnswer) {
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_EQ(outcomes[0].kind, Kind::Exito);
   EXPECT_EQ(BudgetToday(), 1);
+}
+
+TEST_F(OrsRequestRoutineTest, AnAnswerThatQuotesTheKeyNeverPassesItOn) {
+  // Characters that every encoding writes differently.
+  settings.orsApiKey = "sk\"live/a+b=c d>?>";
+  const std::vector<std::string> forms = {
+      settings.orsApiKey,                     // as sent
+      "sk%22live%2Fa%2Bb%3Dc%20d%3E%3F%3E",     // URL-encoded
+      "sk\\\"live\\/a+b=c d>?>",             // inside a JSON string
+      "c2sibGl2ZS9hK2I9YyBkPj8+",               // base64
+  };
+  std::string body = "{\"error\":\"Access to this API has been disallowed\",\n\"key\":\"";
+  for (const std::string& f : forms) body += f + " ";
+  body += "\"}";
+  server.Reply("POST", kPath, {.status = 403, .body = body, .headers = kClose});
+  ASSERT_TRUE(Request());
+  Frames(3);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(routine.LastRouteFailureKind, "cuota");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].header("Authorization"), settings.orsApiKey) << "the key itself still goes out";
+  const std::string& message = outcomes[0].message;
+  EXPECT_NE(message.find("Access to this API has been disallowed"), std::string::npos) << message;
+  EXPECT_NE(message.find("[redacted]"), std::string::npos) << message;
+  std::string logged;
+  for (const engine::LogLine& line : log.lines()) logged += line.text + "\n";
+  const std::string forensic = Forensics();
+  EXPECT_NE(forensic.find("RUTA fallo ORS -> cuota: HTTP 403"), std::string::npos) << forensic;
+  for (const std::string& f : forms) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(message.find(f), std::string::npos) << message;
+    EXPECT_EQ(logged.find(f), std::string::npos) << logged;
+    EXPECT_EQ(forensic.find(f), std::string::npos) << forensic;
+  }
+}
+
+TEST_F(OrsRequestRoutineTest, WithoutTheSharedClientEveryRequestFailsAtOnceWithTheReason) {
+  int attempts = 0;
+  ResetSharedOrsHttpClient([&]() -> engine::HttpClient& {
+    ++attempts;
+    try {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "worker");
+    } catch (...) {
+      std::throw_with_nested(std::runtime_error("sin hilo de red"));
+    }
+  });
+  const std::string reason = "No se pudo inicializar HttpClient (std::runtime_error: sin hilo de red -> "
+                             "std::system_error: worker: " +
+                             std::make_error_code(std::errc::resource_unavailable_try_again).message() + ").";
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    outcomes.clear();
+    ASSERT_TRUE(Request());
+    Frames(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, Kind::Fallo);
+    EXPECT_EQ(outcomes[0].message, UIStrings::Format("ruta.err_sin_ruta", {reason}));
+    EXPECT_EQ(routine.LastRouteFailureKind, "red");
+  }
+  EXPECT_EQ(attempts, 1) << "creation is tried once per process";
+  EXPECT_EQ(log.count(engine::LogLevel::Error,
+                      "[RouteGuideManager] No se pudo crear HttpClient compartido para ORS: std::runtime_error: sin hilo"),
+            1);
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(BudgetToday(), 0) << "nothing answered, nothing counted";
+  EXPECT_NE(Forensics().find("RUTA fallo ORS -> red: No se pudo inicializar HttpClient ("), std::string::npos);
 }
 
 }  // namespace
