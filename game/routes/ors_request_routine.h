@@ -45,6 +45,10 @@ class OrsRequestRoutine {
   void Stop();
 
   bool IsCalculating() const { return isCalculating_; }
+  // A route adopted from another source ends the wait: guidance may ask
+  // again, and a new Start then replaces this request. Until then its answer
+  // is still read when it comes.
+  void ClearCalculating() { isCalculating_ = false; }
   double lastRecalcTime = 0;         // unscaled time the last request started
   std::string LastRouteFailureKind;  // "presupuesto", "timeout", "cuota", "servidor", "red"; "" after a route
 

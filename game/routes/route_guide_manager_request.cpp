@@ -130,7 +130,10 @@ void RouteGuideManager::Apply(const RouteDecision& d) {
     routeWorldPoints = ProjectGeoPointsToWorld(routeGeoPoints);
     DrawRoute(routeWorldPoints);
   }
-  if (d.resetSeguimiento) deviationSince = -1;
+  if (d.resetSeguimiento) {
+    ors.ClearCalculating();
+    deviationSince = -1;
+  }
   if (!d.detail.empty()) baseErrorDetail = d.detail;
   for (const RouteEvent& e : d.events) {
     if (e.kind == RouteEvent::Kind::Calculated) {

@@ -67,6 +67,28 @@ TEST(RouteGuideStrategyTest, ARouteOnTheBakedNetworkIsAdoptedWithoutAnyRequest) 
   EXPECT_DOUBLE_EQ(g.lastRecalcTime, 0) << "the routing service was never asked";
 }
 
+TEST(RouteGuideStrategyTest, ALocalRouteAdoptedWhileTheServiceIsAskedEndsTheWait) {
+  tests::LoopbackServer server;
+  server.Reply("POST", kPath, {.fault = tests::LoopbackFault::Stall});
+  RouteGuideWorld w;
+  RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) {
+    m.orsApiKey = "clave-de-prueba";
+    m.orsBaseUrl = server.url("/ors");
+    m.useBakedStreetNetwork = false;  // nothing local at first: the service is asked
+    m.useBakedLegs = false;
+  });
+  w.Step();
+  g.StartRoute();
+  ASSERT_TRUE(g.IsCalculating());
+  ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
+  g.useBakedStreetNetwork = true;
+  ASSERT_TRUE(g.TryApplyNetworkRoute("network"));
+  EXPECT_EQ(g.LastRouteSource, "network");
+  EXPECT_FALSE(g.IsCalculating()) << "the adopted route ends the wait";
+  g.RequestOrsRoute();
+  EXPECT_TRUE(server.WaitForRequests(2, std::chrono::seconds(5))) << "re-routing is not held back by the old request";
+}
+
 TEST(RouteGuideStrategyTest, ARoutingServiceAnswerIsAdoptedAndCachedARefusedKeyIsCuota) {
   struct Case {
     const char* name;
