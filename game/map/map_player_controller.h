@@ -18,6 +18,7 @@
 
 #include "engine/base/math.h"
 #include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/ref.h"
 
 namespace engine {
@@ -47,6 +48,7 @@ class MapPlayerController : public engine::Component {
   // A footprint box in the frame's local metres (x east, y north, origin at the snapped position).
   struct Obb {
     const engine::BoxCollider* box = nullptr;
+    engine::ObjectId boxId = 0;  // the box's object: ids are never reused, addresses are
     engine::Vector2 c;       // centre
     engine::Vector2 ax, az;  // unit vectors of the box's local x and z axes
     float hx = 0, hz = 0;    // half extents along ax and az, clearance margin included
@@ -109,7 +111,7 @@ class MapPlayerController : public engine::Component {
   // Bounded push: the summed push of every box holding the origin. `stickyAxis`
   // remembers per box the axis chosen (0 x, 1 z).
   static engine::Vector2 ResolverEmpujeAcotado(const std::vector<Obb>& obbs, float maxPushMeters, float fadeMeters,
-                                               std::map<const engine::BoxCollider*, int>& stickyAxis);
+                                               std::map<engine::ObjectId, int>& stickyAxis);
 
   int executionOrder() const override { return -50; }
 
@@ -151,7 +153,7 @@ class MapPlayerController : public engine::Component {
   float targetYaw = 0;
   bool hasTargetYaw = false;
   std::vector<Footprint> footprints;
-  std::map<const engine::BoxCollider*, int> stickyPushAxis;
+  std::map<engine::ObjectId, int> stickyPushAxis;  // per box object; only boxes holding the avatar
   double nextBuildingRefresh = -1;
   engine::Ref<engine::Animator> nubaroPlayerAnimator;
   bool nubaroPlayerAnimBuscado = false;

@@ -80,22 +80,25 @@ Vector2 MapPlayerController::ResolverReglaDura(const std::vector<Obb>& boxes, bo
 }
 
 Vector2 MapPlayerController::ResolverEmpujeAcotado(const std::vector<Obb>& boxes, float maxPushMeters, float fadeMeters,
-                                                  std::map<const engine::BoxCollider*, int>& stickyAxis) {
+                                                  std::map<engine::ObjectId, int>& stickyAxis) {
+  // A box that no longer holds the point forgets its axis, and so does one
+  // that is gone (destroyed, or no longer a footprint).
+  std::erase_if(stickyAxis, [&](const auto& entry) {
+    return std::none_of(boxes.begin(), boxes.end(),
+                        [&](const Obb& b) { return b.boxId == entry.first && StrictlyInside(b, {}); });
+  });
   Vector2 total{};
   for (const Obb& b : boxes) {
     const Vector2 l = Local(b, {});
-    if (!StrictlyInside(b, {})) {
-      stickyAxis.erase(b.box);
-      continue;
-    }
+    if (!StrictlyInside(b, {})) continue;
     const float px = b.hx - std::fabs(l.x), pz = b.hz - std::fabs(l.y);
     int axis = pz > px ? 0 : 1;
-    if (auto it = stickyAxis.find(b.box); it != stickyAxis.end()) {
+    if (auto it = stickyAxis.find(b.boxId); it != stickyAxis.end()) {
       const float kept = it->second == 0 ? px : pz, other = it->second == 0 ? pz : px;
       if (kept > 1.75f * other + 1.0f) it->second = axis;
       axis = it->second;
     } else {
-      stickyAxis[b.box] = axis;
+      stickyAxis[b.boxId] = axis;
     }
     const float g = axis == 0 ? px : pz;
     const float sign = (axis == 0 ? l.x : l.y) >= 0 ? 1.0f : -1.0f;
@@ -172,6 +175,7 @@ bool MapPlayerController::BuildObbs(double lat, double lon, float u) {
     const float k = s / u;
     Obb o;
     o.box = box;
+    o.boxId = box->gameObject().id();
     o.ax = Projected(bt.right(), east, north);
     o.az = Projected(bt.forward(), east, north);
     if (o.ax.sqrMagnitude() < 1e-10f || o.az.sqrMagnitude() < 1e-10f) continue;

@@ -155,8 +155,9 @@ TEST(MapPlayerControllerTest, KeepsItsModelledSizeAtTheReferenceZoom) {
   EXPECT_FLOAT_EQ(kemu::MapZoomScaleReference::ReferenceUnitsPerMeter(), 1.41f) << "0 is ignored";
 }
 
-MapPlayerController::Obb Box(Vector2 c, float hx, float hz) {
+MapPlayerController::Obb Box(Vector2 c, float hx, float hz, engine::ObjectId id = 1) {
   MapPlayerController::Obb o;
+  o.boxId = id;
   o.c = c;
   o.ax = {1, 0};
   o.az = {0, 1};
@@ -198,9 +199,23 @@ TEST(MapPlayerControllerTest, BoundedPushFadesOutForDeepPenetrations) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box.c.x);
-    std::map<const engine::BoxCollider*, int> sticky;
+    std::map<engine::ObjectId, int> sticky;
     ExpectNear(MapPlayerController::ResolverEmpujeAcotado({c.box}, maxM, fadeM, sticky), c.push);
   }
+}
+
+TEST(MapPlayerControllerTest, BoundedPushRemembersItsAxisPerBoxObjectOnlyWhileTheBoxHoldsTheAvatar) {
+  using Sticky = std::map<engine::ObjectId, int>;
+  // 3 m from the east side and from the north side: by itself the push goes north.
+  const auto at = [](engine::ObjectId id) { return Box({-2, -3}, 5, 6, id); };
+  const float maxM = 100, fadeM = 10;
+  Sticky sticky = {{7, 0}, {99, 1}};  // box 7 was pushed east; box 99 has been destroyed
+  ExpectNear(MapPlayerController::ResolverEmpujeAcotado({at(7)}, maxM, fadeM, sticky), {3.01f, 0});
+  EXPECT_EQ(sticky, (Sticky{{7, 0}})) << "the remembered axis holds; a box that is gone is forgotten";
+  ExpectNear(MapPlayerController::ResolverEmpujeAcotado({at(7), at(8)}, maxM, fadeM, sticky), {3.01f, 3.01f});
+  EXPECT_EQ(sticky, (Sticky{{7, 0}, {8, 1}})) << "another object keeps its own axis";
+  ExpectNear(MapPlayerController::ResolverEmpujeAcotado({Box({0, 30}, 5, 5, 7), at(8)}, maxM, fadeM, sticky), {0, 3.01f});
+  EXPECT_EQ(sticky, (Sticky{{8, 1}})) << "a box that no longer holds the avatar forgets its axis";
 }
 
 }  // namespace
