@@ -1,5 +1,6 @@
 #include "game/core/ui_strings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -62,7 +63,9 @@ bool ParsePlaceholder(std::string_view body, std::size_t& index, int& alignment)
 }
 
 std::string Aligned(const std::string& value, int alignment) {
-  const std::size_t width = static_cast<std::size_t>(alignment < 0 ? -alignment : alignment);
+  // Widened before the sign is dropped: -INT_MIN does not fit an int.
+  const long long magnitude = alignment < 0 ? -static_cast<long long>(alignment) : alignment;
+  const std::size_t width = std::min(static_cast<std::size_t>(magnitude), UIStrings::MaxAlignmentWidth);
   if (value.size() >= width) return value;
   const std::string pad(width - value.size(), ' ');
   return alignment < 0 ? value + pad : pad + value;

@@ -4,6 +4,7 @@
 // never blank. The table is built once from every string table under
 // "KeMuLocalization/UI", in asset-name order; on a repeated key the first wins.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,11 @@ class UIStrings {
   static std::string Format(std::string_view key, const std::vector<std::string>& args);
   // One decimal, rounded half away from zero; a comma in German.
   static std::string UnDecimal(float valor);
+
+  // Widest alignment a placeholder gets ("{0,2000000000}" pads to this): the
+  // texts are authored data, and no label needs more, while an unchecked width
+  // would ask for gigabytes.
+  static constexpr std::size_t MaxAlignmentWidth = 1000;
 
   // Composite formatting of `text` with string arguments; false on a bad format.
   static bool TryFormat(std::string_view text, const std::vector<std::string>& args, std::string& out);

@@ -83,6 +83,23 @@ TEST_F(UIStringsTest, FormatReplacesPlaceholdersOrGivesTheTextUnformatted) {
   EXPECT_EQ(out, "{   a|b  }");
 }
 
+TEST_F(UIStringsTest, FormatCapsAnAuthoredAlignmentWidth) {
+  struct Case {
+    const char* text;
+    bool padsLeft;
+  };
+  const Case cases[] = {
+      {"{0,1000}", true}, {"{0,1001}", true}, {"{0,-1001}", false}, {"{0,2000000000}", true}, {"{0,-2147483648}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out;
+    ASSERT_TRUE(UIStrings::TryFormat(c.text, {"km"}, out));
+    EXPECT_EQ(out.size(), UIStrings::MaxAlignmentWidth);
+    EXPECT_EQ(c.padsLeft ? out.substr(out.size() - 2) : out.substr(0, 2), "km");
+  }
+}
+
 TEST_F(UIStringsTest, UnDecimalRoundsTiesAwayFromZero) {
   struct Case { float value; const char* text; };
   const Case cases[] = {
