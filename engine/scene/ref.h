@@ -6,10 +6,18 @@
 // (at the end of the frame in which Destroy was called, or at once for
 // DestroyImmediate and scene unloads) the token dies and the Ref reads empty.
 // A Ref never keeps its target alive.
+//
+// Dereferencing an empty Ref (-> or *) is a programmer error: it stops the
+// process with a message naming the type, in every build, instead of reading
+// through a null pointer. Code that may see an empty Ref tests it or uses get().
 
 #include <memory>
+#include <typeinfo>
 
 namespace engine {
+
+// Logs which Ref<T> was dereferenced while empty and aborts.
+[[noreturn]] void AbortOnEmptyRef(const std::type_info& type);
 
 using LifeToken = std::shared_ptr<const int>;
 
@@ -32,14 +40,19 @@ class Ref {
   T* get() const { return life_.expired() ? nullptr : ptr_; }
   bool isValid() const { return get() != nullptr; }
   explicit operator bool() const { return isValid(); }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  T* operator->() const { return Checked(); }
+  T& operator*() const { return *Checked(); }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
 
  private:
   template <typename U>
   friend class Ref;
+  T* Checked() const {
+    T* target = get();
+    if (!target) AbortOnEmptyRef(typeid(T));
+    return target;
+  }
   std::weak_ptr<const int> life_;
   T* ptr_ = nullptr;
 };
