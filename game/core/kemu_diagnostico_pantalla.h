@@ -19,7 +19,9 @@ class KemuDiagnosticoPantalla : public engine::Component {
 
   // Figures owned by other subsystems (the map view's tiles, the tile
   // optimizer, the memory guard) and the engine's memory counters. Each
-  // reports a neutral value until its owner fills it in.
+  // reports a neutral value until its owner fills it in: the map set-up wires
+  // the tile count, the target side and the optimizer's summary when it
+  // configures the overlay.
   struct Fuentes {
     std::function<int()> tilesCargados = [] { return -1; };       // -1: no map view
     std::function<int()> resolucionTilesPx = [] { return 0; };
