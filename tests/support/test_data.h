@@ -1,6 +1,6 @@
 #pragma once
 // Fixtures kept in the repository under tests/data (OpenStreetMap extracts,
-// recorded queries; see tests/data/README.md).
+// recorded queries, inputs that once broke a parser; see tests/data/README.md).
 
 #include <string>
 #include <string_view>
