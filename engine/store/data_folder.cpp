@@ -90,7 +90,7 @@ int SyncFolder(const std::string& path) {
 // disk, or one this user may not write, passes every other check).
 bool CanCreateFiles(const std::string& folder) {
   std::string probe = TempPattern(folder, "write-check");
-  const int fd = ::mkstemp(probe.data());
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
   if (fd < 0) return false;
   ::close(fd);
   ::unlink(probe.c_str());
@@ -219,12 +219,14 @@ bool DataFolder::WriteAtomic(std::string_view name, std::string_view contents) c
     return false;
   }
   // Marks the temporary as in use, so a start-up clean-up running beside this
-  // write leaves it alone (the lock goes with the descriptor).
+  // write leaves it alone. The lock goes with the descriptor, which is why
+  // the rename comes before the close; once fsync has succeeded, close has
+  // nothing left to report about the data.
   ::flock(fd, LOCK_EX | LOCK_NB);
   int error = 0;
   if (!WriteAll(fd, contents) || ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  ::close(fd);
   if (error != 0) {
     ::unlink(temp.c_str());
     LogFileError("write", path, error);
