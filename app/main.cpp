@@ -1,6 +1,8 @@
 // The `kemu` executable: boots the engine headless on the real clock, runs the
 // game's start hooks and first scene, and steps frames at the target frame
 // rate until asked to stop (Ctrl-C, SIGTERM, --frames, or the game quitting).
+// Exit status: 0 after a run, 2 for a bad command line, an unusable data
+// folder or a track that cannot be replayed.
 
 #include <chrono>
 #include <csignal>
@@ -63,6 +65,12 @@ int main(int argc, char** argv) {
   options.dataPath = args.options.dataDir;
   options.resourcesRoot = KEMU_RESOURCES_DIR;
   engine::Engine engine(options);
+  if (!engine.dataFolder().ok()) {
+    // Without it nothing the game keeps (preferences, the session state, the
+    // forensic log) would survive the run; the reason is logged above.
+    engine::Log::Error("[App] The data folder cannot be used; pass --data-dir with a folder this user can write.");
+    return 2;
+  }
   if (args.options.offline) {
     engine::HttpClient::Shared().SetOffline(true);
     engine::NetworkReachability::Force(engine::Reachability::NotReachable);

@@ -2,30 +2,20 @@
 // (2.5 MB), the worst a download around the player could bring and more.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "bench/bench_data.h"
 #include "game/routes/overpass_xml.h"
 
 namespace {
 
 const std::string& AllWalkable() {
-  static const std::string text = [] {
-    std::ifstream in(std::string(KEMU_SHARED_DATA_DIR) + "/overpass/monaco-all-walkable.osm", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }();
+  static const std::string text = kemu::bench::ReadBenchData("overpass/monaco-all-walkable.osm");
   return text;
 }
 
 void BM_ParseOverpassAllWalkable(benchmark::State& state) {
   const std::string& text = AllWalkable();
-  if (text.empty()) {
-    state.SkipWithError("monaco-all-walkable.osm is missing");
-    return;
-  }
   for (auto _ : state) {
     kemu::OverpassParseResult r = kemu::ParseOverpassXml(text);
     benchmark::DoNotOptimize(r.polylines.data());

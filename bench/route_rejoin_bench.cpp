@@ -11,11 +11,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_data.h"
 #include "game/routes/overpass_xml.h"
 #include "game/routes/route_strategy.h"
 
@@ -31,24 +30,13 @@ struct Zone {
   GeoPoint player;
 };
 
-std::string ReadAnswer() {
-  const std::string file = std::string(KEMU_SHARED_DATA_DIR) + "/overpass/monaco-condamine-1km.osm";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", file.c_str());
-    std::exit(1);
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 double Hav(const GeoPoint& a, const GeoPoint& b) { return kemu::HaversineMeters(a.y, a.x, b.y, b.x); }
 
 const Zone& TheZone() {
   static const Zone zone = [] {
     Zone z;
-    const kemu::OverpassParseResult parsed = kemu::ParseOverpassXml(ReadAnswer());
+    const kemu::OverpassParseResult parsed =
+        kemu::ParseOverpassXml(kemu::bench::ReadBenchData("overpass/monaco-condamine-1km.osm"));
     const GeoPoint first = parsed.polylines.at(0).at(0);
     z.graph = LocalStreetGraph(first.y, first.x, 1.0f);
     for (const GeoPolyline& line : parsed.polylines) z.graph.AddPolyline(line);

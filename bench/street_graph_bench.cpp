@@ -19,7 +19,7 @@
 #include <tuple>
 #include <vector>
 
-#include "game/routes/baked_asset_text.h"
+#include "bench/bench_data.h"
 #include "game/routes/baked_street_network.h"
 #include "game/routes/local_street_graph.h"
 
@@ -52,24 +52,13 @@ constexpr float kStreetSnapMeters = 40.0f;  // the guide's snapping radius
 constexpr int kPairCount = 256;
 constexpr unsigned kSeed = 12345;
 
-std::string ReadText(const std::string& file) {
-  auto text = kemu::BakedAssetText::ReadFile(file);
-  if (!text) {
-    std::fprintf(stderr, "cannot read %s\n", file.c_str());
-    std::exit(1);
-  }
-  return *text;
-}
-
 const std::string& MonacoText() {
-  static const std::string text =
-      ReadText(std::string(KEMU_SHARED_DATA_DIR) + "/streets/monaco-StreetNetwork.txt");
+  static const std::string text = kemu::bench::ReadBenchData("streets/monaco-StreetNetwork.txt");
   return text;
 }
 
 const std::string& OldTownText() {
-  static const std::string text =
-      ReadText(std::string(KEMU_SHARED_DATA_DIR) + "/streets/monaco-ville-StreetNetwork.txt");
+  static const std::string text = kemu::bench::ReadBenchData("streets/monaco-ville-StreetNetwork.txt");
   return text;
 }
 

@@ -8,21 +8,26 @@
 //       stdin:  routeId,fromBuildingId,toBuildingId,fromLat,fromLon,toLat,toLon
 //       stdout: the baked route legs JSON asset (only when every leg has a route)
 //
-// A bad input line is reported on stderr with its number and text; the other
-// lines go on. Exit status: 0 when every line was answered with a route (or
-// with "," in CSV mode), 1 when a line was bad or a leg had no route, 2 for
-// usage errors and unreadable or unusable files.
+// A bad input line is reported on stderr with its number and text (cut short,
+// control and non-UTF-8 bytes escaped); the other lines go on. A line longer
+// than kMaxLineBytes stops the reading: the input is not what this tool reads.
+// Exit status: 0 when every line was answered with a route (or with "," in CSV
+// mode), 1 when a line was bad or a leg had no route, 2 for usage errors and
+// unreadable or unusable files.
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/base/text_excerpt.h"
+#include "engine/store/regular_file.h"
 #include "game/routes/baked_asset_text.h"
 #include "game/routes/baked_route_legs.h"
 #include "game/routes/baked_street_network.h"
@@ -32,10 +37,13 @@
 
 namespace {
 
+using engine::TextExcerpt;
 using kemu::GeoPoint;
 
 // The game snaps both ends of a baked-network route within this distance.
 constexpr float kNetworkSnapMeters = 120.0f;
+// A query is seven short fields.
+constexpr std::size_t kMaxLineBytes = 4096;
 
 struct Options {
   std::string file;                       // street-network file; required
@@ -58,50 +66,72 @@ void PrintUsage() {
                "  prints the baked route legs JSON.\n";
 }
 
+void ReportArgument(std::string_view problem, std::string_view value) {
+  std::cerr << "kemu-route: " << problem << " \"" << TextExcerpt(value) << "\"\n";
+}
+
 std::optional<Options> ParseArguments(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const bool hasValue = i + 1 < argc;
+    const bool takesValue = arg == "--snap" || arg == "--baked-utc";
+    if (takesValue && i + 1 >= argc) {
+      std::cerr << "kemu-route: " << arg << " needs a value\n";
+      return std::nullopt;
+    }
     double value = 0;
     if (arg == "--legs") {
       options.legs = true;
-    } else if (arg == "--snap" && hasValue && kemu::TryParseInvariantDouble(argv[i + 1], value) &&
-               value > 0) {
+    } else if (arg == "--snap") {
+      const std::string_view text = argv[++i];
+      if (!kemu::TryParseInvariantDouble(text, value) || !(value > 0) || value > 1e6) {
+        ReportArgument("--snap needs a distance in metres, above 0 and at most 1000000, not", text);
+        return std::nullopt;
+      }
       options.snapMeters = static_cast<float>(value);
-      ++i;
-    } else if (arg == "--baked-utc" && hasValue) {
+    } else if (arg == "--baked-utc") {
       options.bakedUtc = argv[++i];
-    } else if (!arg.starts_with("-") && options.file.empty()) {
-      options.file = arg;
-    } else {
-      std::cerr << "kemu-route: unexpected argument \"" << arg << "\"\n";
+      if (!engine::IsValidUtf8(options.bakedUtc)) {
+        ReportArgument("--baked-utc is not UTF-8 text:", options.bakedUtc);
+        return std::nullopt;
+      }
+    } else if (arg.starts_with("-")) {
+      ReportArgument("unknown option", arg);
       return std::nullopt;
+    } else if (!options.file.empty()) {
+      ReportArgument("unexpected argument after the street-network file:", arg);
+      return std::nullopt;
+    } else {
+      options.file = arg;
     }
   }
-  if (options.file.empty()) return std::nullopt;
+  if (options.file.empty()) {
+    std::cerr << "kemu-route: no street-network file given\n";
+    return std::nullopt;
+  }
   return options;
 }
 
 std::optional<kemu::LocalStreetGraph> LoadGraph(const std::string& file) {
-  const std::optional<std::string> text = kemu::BakedAssetText::ReadFile(file);
-  if (!text) {
-    std::cerr << "kemu-route: cannot read street-network file \"" << file << "\"\n";
+  const engine::RegularFileRead read = engine::ReadRegularFile(file, kemu::BakedAssetText::kMaxFileBytes);
+  if (!read.ok()) {
+    std::cerr << "kemu-route: cannot read street-network file: " << read.message << "\n";
     return std::nullopt;
   }
-  const kemu::StreetNetworkParse parse = kemu::ParseStreetNetwork(*text);
+  const std::string name = engine::QuotedName(file);
+  const kemu::StreetNetworkParse parse = kemu::ParseStreetNetwork(*read.text);
   if (parse.status == kemu::StreetNetworkParseStatus::BadHeader) {
-    std::cerr << "kemu-route: " << file << ": " << parse.error << "\n";
+    std::cerr << "kemu-route: " << name << ": " << parse.error << "\n";
     return std::nullopt;
   }
   if (!parse.network.Available()) {
-    std::cerr << "kemu-route: " << file << " holds no street polylines\n";
+    std::cerr << "kemu-route: " << name << " holds no street polylines\n";
     return std::nullopt;
   }
   if (parse.droppedTokens > 0) {
-    std::cerr << "kemu-route: " << file << ": skipped " << parse.droppedTokens
+    std::cerr << "kemu-route: " << name << ": skipped " << parse.droppedTokens
               << " malformed points, the first on line " << parse.firstDroppedLine << ": \""
-              << parse.firstDroppedToken << "\"\n";
+              << TextExcerpt(parse.firstDroppedToken) << "\"\n";
   }
   return parse.network.BuildGraph();
 }
@@ -143,8 +173,21 @@ Route FindRoute(kemu::LocalStreetGraph& graph, GeoPoint from, GeoPoint to, float
   return route;
 }
 
-void ReportBadLine(int number, std::string_view line, std::string_view expected) {
-  std::cerr << "kemu-route: line " << number << ": \"" << line << "\" is not " << expected << "\n";
+void ReportLine(int number, std::string_view line, std::string_view problem) {
+  std::cerr << "kemu-route: line " << number << ": \"" << TextExcerpt(line) << "\" " << problem << "\n";
+}
+
+enum class LineRead { Line, End, TooLong };
+
+// std::getline with a cap: the input may be anything, /dev/zero included.
+LineRead ReadLine(std::streambuf& in, std::string& line) {
+  line.clear();
+  for (int c; (c = in.sbumpc()) != std::char_traits<char>::eof();) {
+    if (c == '\n') return LineRead::Line;
+    if (line.size() == kMaxLineBytes) return LineRead::TooLong;
+    line.push_back(static_cast<char>(c));
+  }
+  return line.empty() ? LineRead::End : LineRead::Line;
 }
 
 struct Query {
@@ -165,14 +208,20 @@ int ForEachQuery(kemu::LocalStreetGraph& graph, const Options& options, size_t f
   kemu::StreetPath path;
   int status = 0;
   std::string raw;
-  for (int number = 1; std::getline(std::cin, raw); ++number) {
+  for (int number = 1;; ++number) {
+    const LineRead read = ReadLine(*std::cin.rdbuf(), raw);
+    if (read == LineRead::End) break;
+    if (read == LineRead::TooLong) {
+      ReportLine(number, raw, "is longer than " + std::to_string(kMaxLineBytes) + " bytes; stopped reading");
+      return 1;
+    }
     Query query;
     query.number = number;
     query.line = kemu::TrimAscii(raw);
     query.fields = SplitCommas(query.line);
     if (query.fields.size() != fieldCount ||
         !ParseEnds(query.fields, firstEnd, query.from, query.to)) {
-      ReportBadLine(number, query.line, expected);
+      ReportLine(number, query.line, "is not " + std::string(expected));
       handle(query, nullptr);
       status = 1;
       continue;
@@ -230,6 +279,8 @@ kemu::BakedRouteLegs::Leg MakeLeg(const std::vector<std::string_view>& fields, G
   return leg;
 }
 
+constexpr const char* kIdNames[] = {"routeId", "fromBuildingId", "toBuildingId"};
+
 int RunLegs(kemu::LocalStreetGraph& graph, const Options& options) {
   const std::string bakedUtc = options.bakedUtc.empty() ? UtcNow() : options.bakedUtc;
   kemu::BakedRouteLegs asset;
@@ -237,9 +288,13 @@ int RunLegs(kemu::LocalStreetGraph& graph, const Options& options) {
       graph, options, 7, 3, "routeId,fromBuildingId,toBuildingId,fromLat,fromLon,toLat,toLon",
       [&](const Query& query, const Route* route) {
         if (route == nullptr) return false;
+        for (size_t i = 0; i < 3; ++i) {
+          if (engine::IsValidUtf8(query.fields[i])) continue;
+          ReportLine(query.number, query.line, "has a " + std::string(kIdNames[i]) + " that is not UTF-8 text");
+          return false;
+        }
         if (!route->found) {
-          std::cerr << "kemu-route: line " << query.number << ": no route for \"" << query.line
-                    << "\"\n";
+          ReportLine(query.number, query.line, "has no route");
           return false;
         }
         asset.legs.push_back(MakeLeg(query.fields, query.from, query.to, *route, bakedUtc));
@@ -257,7 +312,13 @@ int main(int argc, char** argv) {
     PrintUsage();
     return 2;
   }
-  std::optional<kemu::LocalStreetGraph> graph = LoadGraph(options->file);
-  if (!graph) return 2;
-  return options->legs ? RunLegs(*graph, *options) : RunCsv(*graph, *options);
+  try {
+    std::optional<kemu::LocalStreetGraph> graph = LoadGraph(options->file);
+    if (!graph) return 2;
+    return options->legs ? RunLegs(*graph, *options) : RunCsv(*graph, *options);
+  } catch (const std::exception& e) {
+    // Out of memory, mostly; still one line and an exit status, not an abort.
+    std::cerr << "kemu-route: stopped: " << TextExcerpt(e.what()) << "\n";
+    return 2;
+  }
 }

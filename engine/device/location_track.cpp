@@ -1,11 +1,13 @@
 #include "engine/device/location_track.h"
 
+#include "engine/base/text_excerpt.h"
+#include "engine/store/regular_file.h"
+
 #include <expat.h>
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -163,8 +165,8 @@ void StartPoint(GpxState& st, const XML_Char** attrs) {
   }
   if (!lat || !lon) return st.Stop(std::string("track point without a ") + (lat ? "lon" : "lat") + " attribute");
   const auto la = ParseNumber(*lat), lo = ParseNumber(*lon);
-  if (!la) return st.Stop("lat '" + std::string(*lat) + "' is not a number");
-  if (!lo) return st.Stop("lon '" + std::string(*lon) + "' is not a number");
+  if (!la) return st.Stop("lat '" + TextExcerpt(*lat) + "' is not a number");
+  if (!lo) return st.Stop("lon '" + TextExcerpt(*lon) + "' is not a number");
   st.inPoint = true;
   st.pointHasTime = false;
   st.pointLine = static_cast<long>(XML_GetCurrentLineNumber(st.parser));
@@ -188,7 +190,7 @@ void XMLCALL OnEnd(void* data, const XML_Char* name) {
   if (local == "time" && st.inTime) {
     st.inTime = false;
     const auto t = ParseIsoTime(st.timeText);
-    if (!t) return st.Stop("time '" + st.timeText + "' is not an ISO 8601 date and time");
+    if (!t) return st.Stop("time '" + TextExcerpt(st.timeText) + "' is not an ISO 8601 date and time");
     st.point.seconds = *t;
     st.pointHasTime = true;
   } else if (local == "trkpt" && st.inPoint) {
@@ -213,18 +215,9 @@ void XMLCALL OnEntityDecl(void* data, const XML_Char*, int, const XML_Char*, int
 }  // namespace
 
 LocationTrackLoadResult LoadLocationTrack(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail("cannot open location track '" + path + "': no such readable file");
-  in.seekg(0, std::ios::end);
-  const auto size = static_cast<std::size_t>(in.tellg());
-  if (size > kMaxTrackFileBytes)
-    return Fail(path + ": the track is " + std::to_string(size) + " bytes, more than the " +
-                std::to_string(kMaxTrackFileBytes) + " allowed");
-  in.seekg(0);
-  std::string text(size, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(size));
-  if (!in) return Fail(path + ": reading the track failed");
-  return ParseLocationTrack(text, path);
+  RegularFileRead file = ReadRegularFile(path, kMaxTrackFileBytes);
+  if (!file.ok()) return Fail("cannot use location track: " + file.message);
+  return ParseLocationTrack(*file.text, path);
 }
 
 LocationTrackLoadResult ParseLocationTrack(std::string_view text, const std::string& name) {
@@ -261,7 +254,7 @@ LocationTrackLoadResult ParseLocationTrackCsv(std::string_view text, const std::
       if (!v)
         return Fail(Where(name, lineNo) + (fields[i].empty() ? std::string("missing ") + kNames[i]
                                                              : std::string(kNames[i]) + " '" +
-                                                                   std::string(fields[i]) + "' is not a number"));
+                                                                   TextExcerpt(fields[i]) + "' is not a number"));
       values[i] = *v;
     }
     if (fields.size() == 4 && values[3] < 0) return Fail(Where(name, lineNo) + "seconds must not be negative");

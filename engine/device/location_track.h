@@ -10,7 +10,9 @@
 //
 // Loading never throws: a missing file, a bad number, a missing field, an
 // empty track come back as an error naming the file and, where there is one,
-// the line ("walk.csv:12: ...").
+// the line ("walk.csv:12: ..."), with the offending text cut short. Only a
+// regular file is read, checked without blocking, so a FIFO or a device given
+// as the track is refused at once.
 
 #include <cstddef>
 #include <string>

@@ -1,9 +1,13 @@
 #include "engine/store/data_folder.h"
 
 #include "engine/base/log.h"
+#include "engine/base/text_excerpt.h"
+#include "engine/store/regular_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,12 +20,35 @@ namespace {
 
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
+// Nothing the game keeps is near this; a larger file is not one of ours.
+constexpr std::uint64_t kMaxDataFileBytes = 64u << 20;
+
+// Temporaries of WriteAtomic are ".NAME.tmp-XXXXXX", the X filled in by mkstemp.
+constexpr std::string_view kTempMarker = ".tmp-";
+constexpr std::string_view kTempRandom = "XXXXXX";
 
 std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 void LogFileError(std::string_view what, const std::string& path, int error) {
-  Log::Error("[DataFolder] Could not " + std::string(what) + " '" + path + "': " + ErrnoText(error) +
+  Log::Error("[DataFolder] Could not " + std::string(what) + " " + QuotedName(path) + ": " + ErrnoText(error) +
              ". Check that the data folder exists, is writable by this user and the disk is not full.");
+}
+
+std::string TempPattern(const std::string& folder, std::string_view name) {
+  return folder + "/." + std::string(name) + std::string(kTempMarker) + std::string(kTempRandom);
+}
+
+bool IsTemporaryName(std::string_view entry) {
+  if (entry.size() <= 1 + kTempMarker.size() + kTempRandom.size() || entry.front() != '.') return false;
+  const std::string_view random = entry.substr(entry.size() - kTempRandom.size());
+  for (const char c : random) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  std::string_view name = entry.substr(1, entry.size() - 1 - random.size());
+  if (!name.ends_with(kTempMarker)) return false;
+  name.remove_suffix(kTempMarker.size());
+  return DataFolder::IsPlainName(name);
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -44,14 +71,30 @@ bool MakeFolders(const std::string& path) {
     if (::mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
   }
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  errno = ENOTDIR;
+  return false;
 }
 
-void SyncFolder(const std::string& path) {
+// Makes a rename in the folder durable; the errno of the failure, else 0.
+int SyncFolder(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) != 0 ? errno : 0;
   ::close(fd);
+  return error;
+}
+
+// True when a file can be created in the folder (a folder on a read-only
+// disk, or one this user may not write, passes every other check).
+bool CanCreateFiles(const std::string& folder) {
+  std::string probe = TempPattern(folder, "write-check");
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
 }
 
 std::string Trimmed(std::string path) {
@@ -76,13 +119,41 @@ bool DataFolder::Prepare() {
     LogFileError("create the data folder", path_, errno);
     return false;
   }
+  if (!CanCreateFiles(path_)) {
+    LogFileError("create files in the data folder", path_, errno);
+    return false;
+  }
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
-    Log::Warning("[DataFolder] The data folder '" + path_ +
-                 "' can be read by other users; its files are owner-only, but run 'chmod 700' on it "
+    Log::Warning("[DataFolder] The data folder " + QuotedName(path_) +
+                 " can be read by other users; its files are owner-only, but run 'chmod 700' on it "
                  "to hide their names too.");
   }
+  RemoveStaleTemporaries();
   return true;
+}
+
+int DataFolder::RemoveStaleTemporaries() const {
+  DIR* dir = ::opendir(path_.c_str());
+  if (dir == nullptr) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    // A write in progress holds its temporary locked until the rename; a
+    // symbolic link or anything but a regular file is not ours to remove.
+    const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (stale && ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    ::close(fd);
+  }
+  ::closedir(dir);
+  if (removed > 0) {
+    Log::Info("[DataFolder] Removed " + std::to_string(removed) + " temporary file" + (removed == 1 ? "" : "s") +
+              " left by writes that were cut short in " + QuotedName(path_) + ".");
+  }
+  return removed;
 }
 
 std::string DataFolder::DefaultPathFor(const char* xdgDataHome, const char* home) {
@@ -119,8 +190,8 @@ bool DataFolder::IsPlainName(std::string_view name) {
 
 std::string DataFolder::PathOf(std::string_view name) const {
   if (!IsPlainName(name)) {
-    Log::Error("[DataFolder] '" + std::string(name) +
-               "' is not a plain file name; data files are named without '/' or '..'.");
+    Log::Error("[DataFolder] " + QuotedName(name) +
+               " is not a plain file name; data files are named without '/' or '..'.");
     return {};
   }
   if (!ok_) return {};
@@ -130,55 +201,43 @@ std::string DataFolder::PathOf(std::string_view name) const {
 std::optional<std::string> DataFolder::ReadText(std::string_view name) const {
   const std::string path = PathOf(name);
   if (path.empty()) return std::nullopt;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) LogFileError("read", path, errno);
-    return std::nullopt;
+  RegularFileRead file = ReadRegularFile(path, kMaxDataFileBytes);
+  if (!file.ok() && file.error != ENOENT) {
+    Log::Error("[DataFolder] Could not read a data file: " + file.message +
+               ". Move it out of the data folder if it is not one of the game's files.");
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    Log::Error("[DataFolder] '" + path + "' is not a regular file; move it out of the data folder.");
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      LogFileError("read", path, errno);
-      ::close(fd);
-      return std::nullopt;
-    }
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return text;
+  return std::move(file.text);
 }
 
 bool DataFolder::WriteAtomic(std::string_view name, std::string_view contents) const {
   const std::string path = PathOf(name);
   if (path.empty()) return false;
-  std::string temp = path_ + "/." + std::string(name) + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(temp.data());  // creates the file 0600
+  std::string temp = TempPattern(path_, name);
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // creates the file 0600
   if (fd < 0) {
     LogFileError("create a temporary file for", path, errno);
     return false;
   }
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  // Marks the temporary as in use, so a start-up clean-up running beside this
+  // write leaves it alone. The lock goes with the descriptor, which is why
+  // the rename comes before the close; once fsync has succeeded, close has
+  // nothing left to report about the data.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   int error = 0;
   if (!WriteAll(fd, contents) || ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error == 0) {
-    SyncFolder(path_);
-    return true;
+  ::close(fd);
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    LogFileError("write", path, error);
+    return false;
   }
-  ::unlink(temp.c_str());
-  LogFileError("write", path, error);
-  return false;
+  // The new contents are in place, but a crash could still undo the rename.
+  if (const int syncError = SyncFolder(path_); syncError != 0) {
+    LogFileError("flush the data folder to disk after replacing", path, syncError);
+    return false;
+  }
+  return true;
 }
 
 bool DataFolder::AppendLine(std::string_view name, std::string_view line) const {
@@ -238,7 +297,7 @@ std::string DataFolder::MoveAside(std::string_view name, std::string_view suffix
     LogFileError("move aside", path, errno);
     return {};
   }
-  Log::Error("[DataFolder] Could not move '" + path + "' aside: 100 earlier copies are in the way. "
+  Log::Error("[DataFolder] Could not move " + QuotedName(path) + " aside: 100 earlier copies are in the way. "
              "Remove old '" + std::string(name) + std::string(suffix) + "' files.");
   return {};
 }

@@ -7,6 +7,8 @@
 // and is refused with an error. Every helper reports success as a value and
 // never throws. Files are created owner-only (0600) and the folder, when this
 // class creates it, owner-only too (0700), because it holds session tokens.
+// At start-up the folder must take a new file, and the temporaries that
+// writes cut short by a crash or a kill left behind are removed.
 
 #include "engine/store/service_slot.h"
 
@@ -36,17 +38,22 @@ class DataFolder {
   // True for a name that stays inside the folder: not empty, no '/', no "..".
   static bool IsPlainName(std::string_view name);
 
-  // False when the folder could not be created; every helper then fails.
+  // False when the folder could not be created or takes no new files; every
+  // helper then fails.
   bool ok() const { return ok_; }
   const std::string& path() const { return path_; }
   // Full path of a plain name; empty (and an error logged) for any other name.
   std::string PathOf(std::string_view name) const;
 
-  // Whole file as text; nullopt when missing (silently) or unreadable (logged).
+  // Whole file as text; nullopt when missing (silently) or unreadable, not a
+  // regular file or implausibly large (logged).
   std::optional<std::string> ReadText(std::string_view name) const;
   // Replaces the file in one step: a temporary file in the folder is written,
   // flushed to disk and renamed over the old one, so a crash leaves either the
-  // old or the new contents, never a mix. The temporary never lingers.
+  // old or the new contents, never a mix. The temporary does not outlive a
+  // failed write, nor (through the start-up clean-up) a killed one. False also
+  // when the rename could not be flushed to disk: the new contents are in
+  // place but might not survive a power cut.
   bool WriteAtomic(std::string_view name, std::string_view contents) const;
   // Opens, appends `line` and a line end, closes; nothing is buffered.
   bool AppendLine(std::string_view name, std::string_view line) const;
@@ -60,6 +67,8 @@ class DataFolder {
 
  private:
   bool Prepare();
+  // Removes ".NAME.tmp-XXXXXX" regular files that no write holds; returns how many.
+  int RemoveStaleTemporaries() const;
 
   std::string path_;
   bool ok_ = false;

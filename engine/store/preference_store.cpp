@@ -1,6 +1,7 @@
 #include "engine/store/preference_store.h"
 
 #include "engine/base/log.h"
+#include "engine/base/text_excerpt.h"
 
 #include <nlohmann/json.hpp>
 
@@ -70,15 +71,6 @@ T GetAs(const Values& values, std::string_view key, T defaultValue) {
   if (it == values.end()) return defaultValue;
   const T* value = std::get_if<T>(&it->second);
   return value != nullptr ? *value : defaultValue;
-}
-
-bool IsValidUtf8(std::string_view text) {
-  try {
-    (void)Json(std::string(text)).dump();
-    return true;
-  } catch (const Json::type_error&) {
-    return false;
-  }
 }
 
 }  // namespace

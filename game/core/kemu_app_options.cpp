@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/base/text_excerpt.h"
+
 namespace kemu {
 namespace {
 
@@ -25,6 +27,8 @@ const char* KemuAppArgs::Usage() {
          "  --help          show this text\n";
 }
 
+// Option names and values are quoted cut short and escaped, so the message is
+// one readable line whatever was typed or pasted.
 KemuAppArgs KemuAppArgs::Parse(const std::vector<std::string>& args) {
   KemuAppArgs out;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -38,14 +42,15 @@ KemuAppArgs KemuAppArgs::Parse(const std::vector<std::string>& args) {
       out.options.offline = true;
       continue;
     }
-    if (a != "--frames" && a != "--data-dir" && a != "--track" && a != "--track-speed") return Error("kemu: unknown option '" + a + "'.");
-    if (i + 1 >= args.size()) return Error("kemu: option '" + a + "' needs a value.");
+    if (a != "--frames" && a != "--data-dir" && a != "--track" && a != "--track-speed")
+      return Error("kemu: unknown option " + engine::QuotedExcerpt(a) + ".");
+    if (i + 1 >= args.size()) return Error("kemu: option " + engine::QuotedExcerpt(a) + " needs a value.");
     const std::string& v = args[++i];
     if (a == "--track-speed") {
       double x = 0;
       auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
       if (ec != std::errc() || end != v.data() + v.size() || !(x >= 1 && x <= 20))
-        return Error("kemu: --track-speed needs a number from 1 to 20 (got '" + v + "').");
+        return Error("kemu: --track-speed needs a number from 1 to 20 (got " + engine::QuotedExcerpt(v) + ").");
       out.options.trackSpeed = x;
       continue;
     }
@@ -62,7 +67,7 @@ KemuAppArgs KemuAppArgs::Parse(const std::vector<std::string>& args) {
     long long n = 0;
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
     if (ec != std::errc() || end != v.data() + v.size() || n < 0)
-      return Error("kemu: --frames needs a whole number of frames, 0 or more (got '" + v + "').");
+      return Error("kemu: --frames needs a whole number of frames, 0 or more (got " + engine::QuotedExcerpt(v) + ").");
     out.options.frames = n;
   }
   return out;

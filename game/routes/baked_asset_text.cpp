@@ -1,9 +1,8 @@
 #include "game/routes/baked_asset_text.h"
 
 #include "engine/scene/engine.h"
+#include "engine/store/regular_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace kemu {
@@ -46,11 +45,7 @@ std::optional<std::string> BakedAssetText::ReadFromFolder(const std::filesystem:
 }
 
 std::optional<std::string> BakedAssetText::ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
+  return engine::ReadRegularFile(file.string(), kMaxFileBytes).text;
 }
 
 }  // namespace kemu

@@ -4,6 +4,7 @@
 // tools without an engine, from the file of that path under the game's
 // resources folder (with ".txt" or ".json"). Tests may set their own reader.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,8 +25,12 @@ class BakedAssetText {
   // `folder`/`resourcePath` + ".txt", else + ".json", else the path as given.
   static std::optional<std::string> ReadFromFolder(const std::filesystem::path& folder,
                                                    std::string_view resourcePath);
-  // The whole file, or nothing when it cannot be opened or read.
+  // The whole file, or nothing when it cannot be opened or read, is not a
+  // regular file or is larger than kMaxFileBytes.
   static std::optional<std::string> ReadFile(const std::filesystem::path& file);
+
+  // The whole of Monaco's walkable streets is 0.6 MB.
+  static constexpr std::uint64_t kMaxFileBytes = 256u << 20;
 };
 
 }  // namespace kemu

@@ -160,7 +160,9 @@ std::string BakedRouteLegsToJson(const BakedRouteLegs& asset) {
   }
   nlohmann::ordered_json root;
   root["legs"] = std::move(legs);
-  return root.dump(2) + "\n";
+  // Text that is not UTF-8 (an id from a hand-made input) comes out with
+  // replacement characters instead of an exception in the middle of a bake.
+  return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 std::vector<GeoPolyline> BakedRouteLegs::ToGeoPolylines() const {

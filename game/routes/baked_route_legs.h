@@ -59,7 +59,8 @@ struct BakedRouteLegsParse {
 // in-range lat and lon is dropped; a field of the wrong type keeps its default.
 BakedRouteLegsParse ParseBakedRouteLegs(std::string_view json);
 
-// The asset as JSON text, fields in declaration order.
+// The asset as JSON text, fields in declaration order; never throws (bytes
+// that are not UTF-8 become U+FFFD).
 std::string BakedRouteLegsToJson(const BakedRouteLegs& asset);
 
 }  // namespace kemu

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/base/log.h"
+#include "engine/base/text_excerpt.h"
 #include "game/routes/baked_asset_text.h"
 #include "game/routes/invariant_decimal.h"
 
@@ -14,13 +15,7 @@ constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 constexpr size_t kQuotedTextLimit = 60;
 constexpr const char* kBoxNames[] = {"south", "west", "north", "east"};
 
-std::string Quoted(std::string_view text) {
-  std::string q = "\"";
-  q += text.substr(0, kQuotedTextLimit);
-  if (text.size() > kQuotedTextLimit) q += "...";
-  q += "\"";
-  return q;
-}
+std::string Quoted(std::string_view text) { return "\"" + engine::TextExcerpt(text, kQuotedTextLimit) + "\""; }
 
 // Splits at every occurrence of `separator`, keeping empty pieces.
 template <typename Fn>

@@ -60,3 +60,77 @@ foreach(needle "\"fromBuildingId\": \"a\"" "\"bakedUtc\": \"2024-01-01T00:00:00Z
     message(FATAL_ERROR "legs JSON lacks ${needle}:\n${out}")
   endif()
 endforeach()
+
+# Hostile or broken input: one line on stderr naming the problem, the input cut
+# short and escaped, a non-zero exit, and never an abort (134) or a hang.
+function(run_route what)
+  cmake_parse_arguments(RUN "" "INPUT;RC;SAYS" "ARGS" ${ARGN})
+  if(NOT RUN_INPUT)
+    set(RUN_INPUT "${WORK_DIR}/legs.csv")
+  endif()
+  execute_process(COMMAND "${KEMU_ROUTE}" ${RUN_ARGS}
+                  INPUT_FILE "${RUN_INPUT}" TIMEOUT 20
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  expect_equal("exit status for ${what}" "${rc}" "${RUN_RC}")
+  string(FIND "${err}" "${RUN_SAYS}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${what}: stderr lacks '${RUN_SAYS}':\n${err}")
+  endif()
+  string(LENGTH "${err}" length)
+  if(length GREATER 1000)
+    message(FATAL_ERROR "${what}: ${length} bytes on stderr")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+# A route id that is not UTF-8 once aborted the JSON output.
+run_route("a route id that is not UTF-8" ARGS --legs "${TEST_DATA_DIR}/streets/monaco-ville-StreetNetwork.txt"
+          INPUT "${TEST_DATA_DIR}/fuzz-cases/kemu-route-legs-non-utf8-1.txt" RC 1
+          SAYS "line 1: \"\\xfb,,,43.73,7.42,43.73,7.42\" has a routeId that is not UTF-8 text")
+expect_equal("legs output after a bad id" "${out}" "")
+
+execute_process(COMMAND sh -c "exec \"$0\" --legs --baked-utc \"$(printf 'x\\373')\" \"$1\" < \"$2\""
+                        "${KEMU_ROUTE}" "${WORK_DIR}/net.txt" "${WORK_DIR}/legs.csv"
+                TIMEOUT 20 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+expect_equal("exit status for a --baked-utc that is not UTF-8" "${rc}" "2")
+if(NOT err MATCHES "--baked-utc is not UTF-8 text: \"x\\\\xfb\"")
+  message(FATAL_ERROR "the --baked-utc problem is not named:\n${err}")
+endif()
+
+run_route("--snap 0" ARGS --snap 0 "${WORK_DIR}/net.txt" RC 2
+          SAYS "--snap needs a distance in metres, above 0 and at most 1000000, not \"0\"")
+run_route("--snap without a value" ARGS "${WORK_DIR}/net.txt" --snap RC 2 SAYS "--snap needs a value")
+run_route("a second file" ARGS "${WORK_DIR}/net.txt" "${WORK_DIR}/net.txt" RC 2
+          SAYS "unexpected argument after the street-network file")
+
+# Only a regular file is read as the network: a folder, a FIFO without a
+# writer (a plain open would wait forever) and /dev/zero (endless) are refused.
+file(MAKE_DIRECTORY "${WORK_DIR}/folder")
+execute_process(COMMAND mkfifo "${WORK_DIR}/fifo" RESULT_VARIABLE rc)
+expect_equal("mkfifo" "${rc}" "0")
+run_route("a folder as the network" ARGS "${WORK_DIR}/folder" RC 2
+          SAYS "cannot read street-network file: '${WORK_DIR}/folder' is a directory")
+run_route("a FIFO as the network" ARGS "${WORK_DIR}/fifo" RC 2 SAYS "' is not a regular file (fifo)")
+run_route("/dev/zero as the network" ARGS /dev/zero RC 2
+          SAYS "'/dev/zero' is not a regular file (character device)")
+
+# Standard input is read a capped line at a time: /dev/zero is one endless line.
+run_route("/dev/zero as input" ARGS "${WORK_DIR}/net.txt" INPUT /dev/zero RC 1
+          SAYS "line 1: \"\\x00\\x00")
+if(NOT err MATCHES "is longer than 4096 bytes; stopped reading")
+  message(FATAL_ERROR "the endless line is not named:\n${err}")
+endif()
+
+# A bad line is quoted cut short, control bytes escaped.
+string(REPEAT "x" 3000 long)
+string(ASCII 27 escape)
+file(WRITE "${WORK_DIR}/long.csv" "${long}\n43.73,7.42,${escape}[2J,7.42\n")
+run_route("a long bad line" ARGS "${WORK_DIR}/net.txt" INPUT "${WORK_DIR}/long.csv" RC 1
+          SAYS "line 1: \"xxxxxxxxxx")
+foreach(needle "xxx...\" is not fromLat" "line 2: \"43.73,7.42,\\x1b[2J,7.42\" is not")
+  string(FIND "${err}" "${needle}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "stderr lacks ${needle}:\n${err}")
+  endif()
+endforeach()

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -76,6 +78,38 @@ TEST_F(LocationTrackTest, MalformedTracksNameTheFileAndLine) {
   const auto r = LoadLocationTrack(missing);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("'" + missing + "'"), std::string::npos) << r.error;
+}
+
+// `kemu --track` on a FIFO used to wait in open() for a writer that never came.
+TEST_F(LocationTrackTest, OnlyARegularFileIsReadAndRefusalsComeAtOnce) {
+  ASSERT_EQ(::mkfifo((dir_ / "walk.fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string says;
+  };
+  const Case cases[] = {
+      {dir_.path(), "'" + dir_.path() + "' is a directory"},
+      {dir_ / "walk.fifo", "'" + dir_ / "walk.fifo" + "' is not a regular file (fifo)"},
+      {"/dev/zero", "'/dev/zero' is not a regular file (character device)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto r = LoadLocationTrack(c.path);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+  }
+}
+
+TEST_F(LocationTrackTest, BadTextIsQuotedCutShortAndEscaped) {
+  const auto huge = LoadLocationTrack(Write("long.csv", "43.73," + std::string(100000, '7') + "x\n"));
+  EXPECT_FALSE(huge.ok);
+  EXPECT_LT(huge.error.size(), 300u);
+  EXPECT_NE(huge.error.find(":1: longitude '7777"), std::string::npos) << huge.error;
+  EXPECT_NE(huge.error.find("777...' is not a number"), std::string::npos) << huge.error;
+
+  const auto escaped = LoadLocationTrack(Write("esc.csv", "43.7\x1b[2J\xff,7.42\n"));
+  EXPECT_NE(escaped.error.find(":1: latitude '43.7\\x1b[2J\\xff' is not a number"), std::string::npos)
+      << escaped.error;
 }
 
 TEST_F(LocationTrackTest, GpxTrackPointsWithTimes) {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -42,6 +45,49 @@ TEST_F(DataFolderTest, FolderThatCannotBeMadeFailsEveryHelper) {
   EXPECT_FALSE(broken.WriteAtomic("x", "y"));
   EXPECT_FALSE(broken.AppendLine("x", "y"));
   EXPECT_FALSE(broken.ReadText("x").has_value());
+}
+
+// A folder that exists but takes no files (a file in its place, /proc) is
+// found out at start-up, not at the first save.
+TEST_F(DataFolderTest, FolderThatTakesNoFilesIsUnusable) {
+  WriteFile(temp / "plain", "a file, not a folder");
+  for (const std::string& path : {temp / "plain", std::string("/proc")}) {
+    SCOPED_TRACE(path);
+    LogCapture log;
+    DataFolder unusable({path});
+    EXPECT_FALSE(unusable.ok());
+    EXPECT_EQ(log.count(LogLevel::Error, "'" + path + "'"), 1);
+  }
+}
+
+// Writes cut short by a kill leave their temporaries behind; the next start
+// removes those, and only those: a foreign file, a folder or a link with a
+// like name, and the temporary of a write still running stay.
+TEST(DataFolderStartTest, RemovesStaleTemporariesOfItsOwnNamingOnly) {
+  TempFolder temp;
+  const std::string data = temp / "data";
+  const std::set<std::string> ours = {".prefs.json.tmp-a1B2c3", ".kemu_forensics.log.tmp-ZZZZZZ",
+                                      ".KemuSessionState.txt.tmp-000000"};
+  const std::set<std::string> foreign = {"prefs.json", "prefs.json.tmp-a1B2c3", ".prefs.json.tmp-a1B2c",
+                                         ".prefs.json.tmp-a1B2c3~", ".prefs.json.tmp-a1B_c3", ".tmp-a1B2c3"};
+  for (const std::string& name : ours) WriteFile(data + "/" + name, "half a write");
+  for (const std::string& name : foreign) WriteFile(data + "/" + name, "not ours");
+  std::filesystem::create_directory(data + "/.folder.tmp-abcdef");
+  WriteFile(temp / "outside", "keep");
+  std::filesystem::create_symlink(temp / "outside", data + "/.link.tmp-abcdef");
+  WriteFile(data + "/.busy.tmp-abcdef", "being written");
+  const int busy = ::open((data + "/.busy.tmp-abcdef").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+  LogCapture log;
+  DataFolder folder({data});
+  ::close(busy);
+  ASSERT_TRUE(folder.ok());
+  std::set<std::string> kept = foreign;
+  kept.insert({".folder.tmp-abcdef", ".link.tmp-abcdef", ".busy.tmp-abcdef"});
+  EXPECT_EQ(EntriesOf(data), kept);
+  EXPECT_EQ(ReadFile(temp / "outside"), "keep");
+  EXPECT_EQ(log.count(LogLevel::Info, "Removed 3 temporary files"), 1);
 }
 
 TEST(DataFolderPathTest, DefaultFollowsXdgThenHome) {
@@ -90,6 +136,18 @@ TEST_F(DataFolderTest, FailedWriteKeepsTheOldFileAndRemovesItsTemporary) {
   EXPECT_FALSE(folder.WriteAtomic("taken", "new"));
   EXPECT_EQ(log.count(LogLevel::Error, "taken"), 1);
   EXPECT_EQ(EntriesOf(folder.path()), (std::set<std::string>{"taken"}));
+}
+
+// A FIFO or a folder planted under a data file's name is refused at once
+// (opening a FIFO plainly would wait for a writer forever).
+TEST_F(DataFolderTest, ReadingWhatIsNotARegularFileFailsWithoutBlocking) {
+  ASSERT_EQ(::mkfifo((temp / "data/prefs.json").c_str(), 0600), 0);
+  std::filesystem::create_directory(temp / "data/state.txt");
+  LogCapture log;
+  EXPECT_FALSE(folder.ReadText("prefs.json").has_value());
+  EXPECT_FALSE(folder.ReadText("state.txt").has_value());
+  EXPECT_EQ(log.count(LogLevel::Error, "prefs.json' is not a regular file (fifo)"), 1);
+  EXPECT_EQ(log.count(LogLevel::Error, "state.txt' is a directory"), 1);
 }
 
 TEST_F(DataFolderTest, AppendLineAddsLinesToAnOwnerOnlyFile) {

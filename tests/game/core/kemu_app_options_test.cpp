@@ -38,6 +38,21 @@ TEST(KemuAppArgsTest, ParsesFlagsAndRejectsBadOnes) {
   }
 }
 
+// A pasted 10 MB value or one with terminal escapes still gives one short line.
+TEST(KemuAppArgsTest, BadValuesAreQuotedCutShortAndEscaped) {
+  const std::string huge(10u << 20, '7');
+  const KemuAppArgs big = KemuAppArgs::Parse({"--frames", huge + "x"});
+  ASSERT_EQ(big.outcome, KemuAppArgs::Outcome::Error);
+  const std::string firstLine = big.message.substr(0, big.message.find('\n'));
+  EXPECT_EQ(firstLine,
+            "kemu: --frames needs a whole number of frames, 0 or more (got '" + std::string(80, '7') + "...').");
+
+  const KemuAppArgs escaped = KemuAppArgs::Parse({"--track-speed", "2\n\x1b[2J\xfb"});
+  EXPECT_NE(escaped.message.find("(got '2\\n\\x1b[2J\\xfb')."), std::string::npos) << escaped.message;
+  const KemuAppArgs option = KemuAppArgs::Parse({"--" + huge});
+  EXPECT_LT(option.message.find('\n'), 120u) << "unknown options are cut short too";
+}
+
 TEST(KemuAppArgsTest, TrackAndOffline) {
   const KemuAppArgs a = KemuAppArgs::Parse({"--offline", "--track", "walk.csv", "--track-speed", "4"});
   ASSERT_EQ(a.outcome, KemuAppArgs::Outcome::Run);

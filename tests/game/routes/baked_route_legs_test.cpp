@@ -90,6 +90,19 @@ TEST(BakedRouteLegsTest, JsonRoundTripKeepsTheLegs) {
   EXPECT_FLOAT_EQ(leg.lengthMeters, 220.96f);
 }
 
+TEST(BakedRouteLegsTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+  BakedRouteLegs asset;
+  asset.legs.push_back({});
+  asset.legs[0].routeId = "\xfb";
+  asset.legs[0].bakedUtc = "2024\xff";
+  std::string json;
+  ASSERT_NO_THROW(json = BakedRouteLegsToJson(asset));
+  const BakedRouteLegsParse parse = ParseBakedRouteLegs(json);
+  ASSERT_TRUE(parse.ok) << parse.error;
+  EXPECT_EQ(parse.asset.legs.at(0).routeId, "\xef\xbf\xbd");
+  EXPECT_EQ(parse.asset.legs.at(0).bakedUtc, "2024\xef\xbf\xbd");
+}
+
 class BakedRouteLegsLoadTest : public ::testing::Test {
  protected:
   void SetUp() override { BakedRouteLegs::Invalidate(); }

@@ -1,14 +1,14 @@
-// Routes over the real street network of Monaco (OpenStreetMap data in the
-// shared data folder), built the way the game builds its baked-network graph.
+// Routes over the real street network of Monaco (OpenStreetMap data among the
+// test fixtures), built the way the game builds its baked-network graph.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "game/routes/baked_asset_text.h"
 #include "game/routes/baked_street_network.h"
 #include "game/routes/local_street_graph.h"
 #include "tests/support/reference_street_routes.h"
+#include "tests/support/test_data.h"
 
 namespace kemu {
 namespace {
@@ -35,10 +35,8 @@ constexpr Landmark kGarden{"Jardin Exotique", 43.7312, 7.4117};
 class MonacoStreetRoutesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const auto text = BakedAssetText::ReadFile(std::string(KEMU_SHARED_DATA_DIR) +
-                                               "/streets/monaco-StreetNetwork.txt");
-    ASSERT_TRUE(text.has_value()) << "the shared Monaco street network is missing";
-    network_ = new BakedStreetNetworkData(ParseStreetNetwork(*text).network);
+    const std::string text = test::ReadTestData("streets/monaco-StreetNetwork.txt");
+    network_ = new BakedStreetNetworkData(ParseStreetNetwork(text).network);
     graph_ = new LocalStreetGraph(network_->BuildGraph());
     std::vector<std::vector<Vector2>> lines;
     for (const GeoPolyline& polyline : network_->polylines) {

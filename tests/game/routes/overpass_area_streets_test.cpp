@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/base/log.h"
@@ -14,6 +12,7 @@
 #include "game/routes/overpass_query.h"
 #include "tests/support/http_frames.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/test_data.h"
 #include "tests/support/test_world.h"
 
 namespace kemu {
@@ -22,12 +21,7 @@ namespace {
 constexpr double kLat = 43.7310, kLon = 7.4225;
 const tests::LoopbackHeaders kClose = {{"Connection", "close"}};
 
-std::string OldTownAnswer() {
-  std::ifstream in(std::string(KEMU_SHARED_DATA_DIR) + "/overpass/monaco-ville-300m.osm", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string OldTownAnswer() { return test::ReadTestData("overpass/monaco-ville-300m.osm"); }
 
 std::string FormDecode(const std::string& s) {
   std::string out;

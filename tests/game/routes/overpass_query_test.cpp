@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tests/support/test_data.h"
 
 namespace kemu {
 namespace {
 
 TEST(OverpassQueryTest, BuildOverpassQueryMatchesEveryRecordedQueryByteForByte) {
-  std::ifstream in(std::string(KEMU_SHARED_DATA_DIR) + "/overpass/queries.txt");
-  ASSERT_TRUE(in) << "queries.txt is missing";
+  std::istringstream in(test::ReadTestData("overpass/queries.txt"));
   std::string line;
   int checked = 0;
   while (std::getline(in, line)) {

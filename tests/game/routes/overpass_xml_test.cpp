@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/test_data.h"
 
 namespace kemu {
 namespace {
 
-std::string ReadData(const std::string& name) {
-  std::ifstream in(std::string(KEMU_SHARED_DATA_DIR) + "/overpass/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadData(const std::string& name) { return test::ReadTestData("overpass/" + name); }
 
 TEST(OverpassXmlTest, ReadsTheOldTownAnswerIntoOnePolylinePerWay) {
   const std::string text = ReadData("monaco-ville-300m.osm");

@@ -1,0 +1,25 @@
+#pragma once
+// The benchmarks read the test fixtures under tests/data.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/store/regular_file.h"
+
+namespace kemu::bench {
+
+// The fixture's bytes; a missing one ends the program with the file named,
+// as a benchmark over no data would measure nothing.
+inline std::string ReadBenchData(const std::string& name) {
+  constexpr std::uint64_t kMaxFixtureBytes = 64u << 20;
+  const engine::RegularFileRead file =
+      engine::ReadRegularFile(std::string(KEMU_TEST_DATA_DIR) + "/" + name, kMaxFixtureBytes);
+  if (!file.ok()) {
+    std::fprintf(stderr, "benchmark fixture missing or unreadable: %s\n", file.message.c_str());
+    std::exit(1);
+  }
+  return *file.text;
+}
+
+}  // namespace kemu::bench
