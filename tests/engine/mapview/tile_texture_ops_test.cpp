@@ -39,6 +39,22 @@ TEST(TextureTest, MipChainAveragesAndTexelsRoundTripThroughEveryPlainFormat) {
   }
 }
 
+TEST(TextureTest, BulkTexelConversionAgreesWithTheTexelByTexelOne) {
+  const std::uint8_t rgba[] = {255, 0, 128, 255, 1, 2, 3, 4, 200, 100, 50, 0, 17, 34, 51, 68};
+  for (TextureFormat f : {TextureFormat::RGBA32, TextureFormat::RGB24, TextureFormat::ARGB32, TextureFormat::BGRA32,
+                          TextureFormat::RGB565, TextureFormat::RGBAHalf, TextureFormat::R8}) {
+    SCOPED_TRACE(engine::ToString(f));
+    const auto bpp = static_cast<std::size_t>(engine::StorageBytesPerPixel(f));
+    std::vector<std::uint8_t> bulk(4 * bpp), one(4 * bpp), back(16);
+    engine::EncodeRgbaToTexels(f, rgba, 4, bulk.data());
+    for (std::size_t i = 0; i < 4; ++i) engine::EncodeTexel(f, {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]}, one.data() + i * bpp);
+    EXPECT_EQ(bulk, one);
+    engine::DecodeTexelsToRgba(f, bulk.data(), 4, back.data());
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_EQ((Color32{back[4 * i], back[4 * i + 1], back[4 * i + 2], back[4 * i + 3]}), engine::DecodeTexel(f, bulk.data() + i * bpp)) << i;
+  }
+}
+
 TEST(TextureTest, ResizeByAreaAndBilinearAndBlitReadBack) {
   auto src = Checker(4);
   auto area = engine::ResizeTexture(*src, 2, 2, engine::ResizeFilter::Area);
@@ -66,16 +82,19 @@ TEST(TextureTest, CompressionRecordsTheDeviceFormatAndFreeingClosesTheCpuCopy) {
   engine::TextureSettings::Reset();
   auto rgb = Checker(8, TextureFormat::RGB24);
   ASSERT_TRUE(rgb->Compress(false).ok);
-  EXPECT_EQ(rgb->format(), TextureFormat::ETC2_RGB);
+  EXPECT_EQ(rgb->format(), TextureFormat::DXT1);
   EXPECT_EQ(rgb->gpuMemoryBytes(), 4u * 8u);
   auto rgba = Checker(8);
   ASSERT_TRUE(rgba->Compress(false).ok);
-  EXPECT_EQ(rgba->format(), TextureFormat::ETC2_RGBA8);
+  EXPECT_EQ(rgba->format(), TextureFormat::DXT5);
   EXPECT_FALSE(Checker(6)->Compress(false).ok);  // not a whole number of blocks
   engine::TextureSettings::SetCompressedFormats(std::nullopt, std::nullopt);
   const auto refused = Checker(8)->Compress(false);
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(refused.error.find("no GPU texture compression"), std::string::npos);
+  engine::TextureSettings::SetCompressedFormats(TextureFormat::ETC2_RGB, TextureFormat::ETC2_RGBA8);
+  const auto noEncoder = Checker(8, TextureFormat::RGB24)->Compress(false);
+  EXPECT_NE(noEncoder.error.find("ETC2_RGB, for which there is no encoder"), std::string::npos) << noEncoder.error;
   engine::TextureSettings::Reset();
 
   engine::LogCapture log;
