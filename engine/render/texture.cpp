@@ -106,32 +106,63 @@ std::span<const std::uint8_t> Texture2D::GpuLevelData(int level) const {
   return levels_[static_cast<std::size_t>(level)];
 }
 
+namespace {
+
+// One mip level from the one above in a format whose bytes are independent
+// channels: each byte the rounded mean of its 2 x 2 quad (edges repeat on odd
+// sides). The texel size is a template argument for the common formats so
+// the inner loop is unrolled.
+template <std::size_t Bpp>
+void AverageBytewise(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh, std::size_t bpp = Bpp) {
+  const std::size_t srcRow = static_cast<std::size_t>(sw) * bpp;
+  const bool even = sw == 2 * dw;
+  for (int y = 0; y < dh; ++y) {
+    const std::uint8_t* r0 = src + static_cast<std::size_t>(std::min(2 * y, sh - 1)) * srcRow;
+    const std::uint8_t* r1 = src + static_cast<std::size_t>(std::min(2 * y + 1, sh - 1)) * srcRow;
+    if (even) {
+      for (int x = 0; x < dw; ++x, dst += bpp, r0 += 2 * bpp, r1 += 2 * bpp)
+        for (std::size_t c = 0; c < bpp; ++c) dst[c] = static_cast<std::uint8_t>((r0[c] + r0[bpp + c] + r1[c] + r1[bpp + c] + 2) / 4);
+      continue;
+    }
+    for (int x = 0; x < dw; ++x, dst += bpp) {
+      const std::size_t a = static_cast<std::size_t>(std::min(2 * x, sw - 1)) * bpp;
+      const std::size_t b = static_cast<std::size_t>(std::min(2 * x + 1, sw - 1)) * bpp;
+      for (std::size_t c = 0; c < bpp; ++c) dst[c] = static_cast<std::uint8_t>((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
+    }
+  }
+}
+
+}  // namespace
+
 void Texture2D::BuildMips() {
   if (IsCompressedFormat(format_)) return;
   const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format_));
+  const bool bytewise = IsBytewiseFormat(format_);
   for (int l = 1; l < mipCount_; ++l) {
-    const auto& src = levels_[static_cast<std::size_t>(l - 1)];
-    auto& dst = levels_[static_cast<std::size_t>(l)];
+    const std::uint8_t* src = levels_[static_cast<std::size_t>(l - 1)].data();
+    std::uint8_t* dst = levels_[static_cast<std::size_t>(l)].data();
     const int sw = LevelWidth(l - 1), sh = LevelHeight(l - 1);
     const int dw = LevelWidth(l), dh = LevelHeight(l);
-    const std::size_t srcRow = static_cast<std::size_t>(sw) * bpp;
-    for (int y = 0; y < dh; ++y) {
-      const std::uint8_t* r0 = src.data() + static_cast<std::size_t>(std::min(2 * y, sh - 1)) * srcRow;
-      const std::uint8_t* r1 = src.data() + static_cast<std::size_t>(std::min(2 * y + 1, sh - 1)) * srcRow;
-      std::uint8_t* out = dst.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(dw) * bpp;
-      for (int x = 0; x < dw; ++x, out += bpp) {
-        const std::size_t a = static_cast<std::size_t>(std::min(2 * x, sw - 1)) * bpp;
-        const std::size_t b = static_cast<std::size_t>(std::min(2 * x + 1, sw - 1)) * bpp;
-        if (IsBytewiseFormat(format_)) {
-          for (std::size_t c = 0; c < bpp; ++c)
-            out[c] = static_cast<std::uint8_t>((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
-          continue;
-        }
-        const Color32 q[4] = {DecodeTexel(format_, r0 + a), DecodeTexel(format_, r0 + b), DecodeTexel(format_, r1 + a),
-                              DecodeTexel(format_, r1 + b)};
-        auto avg = [&](auto field) { return static_cast<std::uint8_t>((q[0].*field + q[1].*field + q[2].*field + q[3].*field + 2) / 4); };
-        EncodeTexel(format_, {avg(&Color32::r), avg(&Color32::g), avg(&Color32::b), avg(&Color32::a)}, out);
-      }
+    if (bytewise && bpp == 3) AverageBytewise<3>(src, sw, sh, dst, dw, dh);
+    else if (bytewise && bpp == 4) AverageBytewise<4>(src, sw, sh, dst, dw, dh);
+    else if (bytewise) AverageBytewise<0>(src, sw, sh, dst, dw, dh, bpp);
+    else AverageDecoded(src, sw, sh, dst, dw, dh);
+  }
+}
+
+void Texture2D::AverageDecoded(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh) const {
+  const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format_));
+  const std::size_t srcRow = static_cast<std::size_t>(sw) * bpp;
+  for (int y = 0; y < dh; ++y) {
+    const std::uint8_t* r0 = src + static_cast<std::size_t>(std::min(2 * y, sh - 1)) * srcRow;
+    const std::uint8_t* r1 = src + static_cast<std::size_t>(std::min(2 * y + 1, sh - 1)) * srcRow;
+    for (int x = 0; x < dw; ++x, dst += bpp) {
+      const std::size_t a = static_cast<std::size_t>(std::min(2 * x, sw - 1)) * bpp;
+      const std::size_t b = static_cast<std::size_t>(std::min(2 * x + 1, sw - 1)) * bpp;
+      const Color32 q[4] = {DecodeTexel(format_, r0 + a), DecodeTexel(format_, r0 + b), DecodeTexel(format_, r1 + a),
+                            DecodeTexel(format_, r1 + b)};
+      auto avg = [&](auto field) { return static_cast<std::uint8_t>((q[0].*field + q[1].*field + q[2].*field + q[3].*field + 2) / 4); };
+      EncodeTexel(format_, {avg(&Color32::r), avg(&Color32::g), avg(&Color32::b), avg(&Color32::a)}, dst);
     }
   }
 }

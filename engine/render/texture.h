@@ -115,6 +115,7 @@ class Texture2D {
   std::size_t TexelOffset(int x, int y, int level) const;
   std::size_t StoredBytes() const;
   void BuildMips();
+  void AverageDecoded(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh) const;
 
   int width_, height_;
   TextureFormat format_;

@@ -56,8 +56,11 @@ void RenderTexture::SetActive(std::shared_ptr<RenderTexture> target) { P().activ
 
 TextureResult Blit(const Texture2D& src, RenderTexture& dst) {
   if (src.destroyed()) return TextureResult::Fail("Blit from a destroyed texture");
-  const auto rgba = DecodeLevelRgba(src);
-  ResizeRgba(rgba.data(), src.width(), src.height(), dst.pixels().data(), dst.width(), dst.height(), ResizeFilter::Bilinear);
+  auto resize = [&](const std::uint8_t* rgba) {
+    ResizeRgba(rgba, src.width(), src.height(), dst.pixels().data(), dst.width(), dst.height(), ResizeFilter::Bilinear);
+  };
+  if (src.format() == TextureFormat::RGBA32) resize(src.GpuLevelData(0).data());  // already RGBA: no copy
+  else resize(DecodeLevelRgba(src).data());
   return {};
 }
 

@@ -67,7 +67,23 @@ std::vector<Tap> BilinearTaps(int in, int out, std::size_t stride) {
   return taps;
 }
 
+// Halving both sides puts every bilinear sample in the middle of a 2 x 2
+// quad: its rounded mean, the same value in integers.
+void HalveBilinear(const std::uint8_t* src, int sw, std::uint8_t* dst, int dw, int dh) {
+  const std::size_t rowBytes = static_cast<std::size_t>(sw) * 4;
+  for (int y = 0; y < dh; ++y) {
+    const std::uint8_t* r0 = src + static_cast<std::size_t>(2 * y) * rowBytes;
+    const std::uint8_t* r1 = r0 + rowBytes;
+    for (int x = 0; x < dw; ++x, r0 += 8, r1 += 8)
+      for (int c = 0; c < 4; ++c) *dst++ = static_cast<std::uint8_t>((r0[c] + r0[c + 4] + r1[c] + r1[c + 4] + 2) / 4);
+  }
+}
+
 void ResizeBilinear(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh) {
+  if (sw == 2 * dw && sh == 2 * dh) {
+    HalveBilinear(src, sw, dst, dw, dh);
+    return;
+  }
   const std::size_t rowBytes = static_cast<std::size_t>(sw) * 4;
   const std::vector<Tap> xs = BilinearTaps(sw, dw, 4), ys = BilinearTaps(sh, dh, rowBytes);
   for (const Tap& ty : ys) {

@@ -30,6 +30,19 @@ TEST(TextureTest, MipChainAveragesAndTexelsRoundTripThroughEveryPlainFormat) {
   EXPECT_EQ(t->GetPixelData(0).size(), 8u * 8u * 3u);
   EXPECT_EQ(t->GetPixel32(0, 0, 1), (Color32{100, 100, 100, 255}));
   EXPECT_EQ(t->LevelWidth(3), 1);
+  // Odd sides (6, 3, 1) repeat their last column and row; formats that are
+  // not bytewise average decoded texels.
+  for (auto [f, side] : {std::pair{TextureFormat::RGB24, 6}, {TextureFormat::RGB565, 8}, {TextureFormat::RGBA4444, 12}}) {
+    SCOPED_TRACE(engine::ToString(f));
+    auto m = Checker(side, f, Texture2D::FullMipCount(side, side));
+    m->Apply(true);
+    for (int l = 1; l < m->mipCount(); ++l) {
+      const Color32 c = m->GetPixel32(m->LevelWidth(l) - 1, 0, l);
+      EXPECT_NEAR(c.r, 100, 9) << "level " << l;
+      EXPECT_NEAR(c.g, 100, 9) << "level " << l;
+      EXPECT_NEAR(c.b, 100, 9) << "level " << l;
+    }
+  }
   for (TextureFormat f : {TextureFormat::RGBA32, TextureFormat::ARGB32, TextureFormat::BGRA32, TextureFormat::RGBAHalf,
                           TextureFormat::RGBAFloat, TextureFormat::RGBA4444, TextureFormat::RGB565}) {
     SCOPED_TRACE(engine::ToString(f));
