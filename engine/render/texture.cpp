@@ -113,7 +113,8 @@ namespace {
 // sides). The texel size is a template argument for the common formats so
 // the inner loop is unrolled.
 template <std::size_t Bpp>
-void AverageBytewise(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh, std::size_t bpp = Bpp) {
+void AverageBytewise(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh, std::size_t anyBpp = 0) {
+  const std::size_t bpp = Bpp ? Bpp : anyBpp;
   const std::size_t srcRow = static_cast<std::size_t>(sw) * bpp;
   const bool even = sw == 2 * dw;
   for (int y = 0; y < dh; ++y) {

@@ -206,7 +206,13 @@ void DecodeTexelsToRgba(TextureFormat format, const std::uint8_t* in, std::size_
   switch (format) {
     case TextureFormat::RGBA32: std::memcpy(out, in, count * 4); return;
     case TextureFormat::RGB24:
-      for (std::size_t i = 0; i < count; ++i, in += 3, out += 4) {
+      // Four bytes at a time (the fourth, the next texel's red, then
+      // overwritten by the alpha), all but the last texel.
+      for (std::size_t i = 0; i + 1 < count; ++i, in += 3, out += 4) {
+        std::memcpy(out, in, 4);
+        out[3] = 255;
+      }
+      if (count > 0) {
         out[0] = in[0]; out[1] = in[1]; out[2] = in[2]; out[3] = 255;
       }
       return;
