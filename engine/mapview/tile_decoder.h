@@ -1,19 +1,18 @@
 #pragma once
-// Decodes downloaded tile images (PNG, JPEG) into readable RGBA textures.
+// Turns downloaded tile images (PNG, JPEG) into readable RGBA textures.
 // Broken data and images beyond the size limits give an error, never a crash.
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/render/image_decoder.h"
 #include "engine/render/texture.h"
 
 namespace engine {
 
-struct TileDecodeLimits {
-  std::size_t maxBytes = 4 << 20;  // encoded bytes; default 4 MiB
-  int maxSidePx = 2048;            // pixels per side; default 2048
-};
+// Encoded bytes, pixels a side and pixels in all; defaults in image_decoder.h.
+using TileDecodeLimits = ImageDecodeLimits;
 
 struct TileDecodeResult {
   std::shared_ptr<Texture2D> texture;  // nullptr on failure

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/render/block_compression.h"
 #include "engine/render/texture_settings.h"
 
 namespace engine {
@@ -27,14 +28,14 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, int mipCount)
     : width_(std::max(1, width)), height_(std::max(1, height)), format_(format),
       mipCount_(std::clamp(mipCount, 1, FullMipCount(width_, height_))) {
   levels_.resize(static_cast<std::size_t>(mipCount_));
-  const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format_));
-  for (int l = 0; l < mipCount_; ++l)
-    levels_[static_cast<std::size_t>(l)].assign(static_cast<std::size_t>(LevelWidth(l)) * static_cast<std::size_t>(LevelHeight(l)) * bpp, 0);
-  if (format_ == TextureFormat::RGBA32 || IsCompressedFormat(format_)) {
-    // Opaque black, as a fresh RGBA texture has always been.
+  for (int l = 0; l < mipCount_; ++l) levels_[static_cast<std::size_t>(l)].assign(GpuBytes(format_, LevelWidth(l), LevelHeight(l)), 0);
+  // Opaque black, as a fresh RGBA texture has always been. Zero BC1 blocks
+  // already read so; a BC3 block needs its first alpha end point at 255.
+  const std::size_t alphaAt = format_ == TextureFormat::RGBA32 ? 3 : 0;
+  const std::size_t alphaStride = format_ == TextureFormat::RGBA32 ? 4 : format_ == TextureFormat::DXT5 ? 16 : 0;
+  if (alphaStride > 0)
     for (auto& level : levels_)
-      for (std::size_t i = 3; i < level.size(); i += 4) level[i] = 255;
-  }
+      for (std::size_t i = alphaAt; i < level.size(); i += alphaStride) level[i] = 255;
 }
 
 int Texture2D::LevelWidth(int level) const { return std::max(1, width_ >> std::max(0, level)); }
@@ -47,14 +48,26 @@ bool Texture2D::CheckCpuAccess(const char* what) const {
   return false;
 }
 
+bool Texture2D::CheckTexelWrite(const char* what) const {
+  if (!CheckCpuAccess(what)) return false;
+  if (!IsCompressedFormat(format_)) return true;
+  Log::Error(std::string("[Texture2D] ") + what + " on '" + name_ + "', which holds " + ToString(format_) +
+             " blocks: only Compress writes them.");
+  return false;
+}
+
+std::size_t Texture2D::TexelOffset(int x, int y, int level) const {
+  const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format_));
+  return (static_cast<std::size_t>(y) * static_cast<std::size_t>(LevelWidth(level)) + static_cast<std::size_t>(x)) * bpp;
+}
+
 Color32 Texture2D::GpuTexel(int x, int y, int level) const {
   if (destroyed_ || level < 0 || level >= mipCount_) return {};
-  const int w = LevelWidth(level), h = LevelHeight(level);
-  x = std::clamp(x, 0, w - 1);
-  y = std::clamp(y, 0, h - 1);
-  const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format_));
-  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * bpp;
-  return DecodeTexel(format_, levels_[static_cast<std::size_t>(level)].data() + i);
+  x = std::clamp(x, 0, LevelWidth(level) - 1);
+  y = std::clamp(y, 0, LevelHeight(level) - 1);
+  const auto& data = levels_[static_cast<std::size_t>(level)];
+  if (HasBlockCodec(format_)) return DecodeBlockTexel(format_, data, LevelWidth(level), x, y);
+  return DecodeTexel(format_, data.data() + TexelOffset(x, y, level));
 }
 
 Color32 Texture2D::GetPixel32(int x, int y, int level) const {
@@ -63,16 +76,13 @@ Color32 Texture2D::GetPixel32(int x, int y, int level) const {
 }
 
 void Texture2D::SetPixel32(int x, int y, Color32 c, int level) {
-  if (!CheckCpuAccess("SetPixel") || level < 0 || level >= mipCount_) return;
-  const int w = LevelWidth(level), h = LevelHeight(level);
-  if (x < 0 || y < 0 || x >= w || y >= h) return;
-  const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format_));
-  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * bpp;
-  EncodeTexel(format_, c, levels_[static_cast<std::size_t>(level)].data() + i);
+  if (!CheckTexelWrite("SetPixel") || level < 0 || level >= mipCount_) return;
+  if (x < 0 || y < 0 || x >= LevelWidth(level) || y >= LevelHeight(level)) return;
+  EncodeTexel(format_, c, levels_[static_cast<std::size_t>(level)].data() + TexelOffset(x, y, level));
 }
 
 void Texture2D::Fill(Color c) {
-  if (!CheckCpuAccess("Fill")) return;
+  if (!CheckTexelWrite("Fill")) return;
   const Color32 v = Color32::From(c);
   const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format_));
   std::uint8_t texel[16];
@@ -91,35 +101,69 @@ std::span<std::uint8_t> Texture2D::MutablePixelData(int level) {
   return levels_[static_cast<std::size_t>(level)];
 }
 
+std::span<const std::uint8_t> Texture2D::GpuLevelData(int level) const {
+  if (destroyed_ || level < 0 || level >= mipCount_) return {};
+  return levels_[static_cast<std::size_t>(level)];
+}
+
+namespace {
+
+// One mip level from the one above in a format whose bytes are independent
+// channels: each byte the rounded mean of its 2 x 2 quad (edges repeat on odd
+// sides). The texel size is a template argument for the common formats so
+// the inner loop is unrolled.
+template <std::size_t Bpp>
+void AverageBytewise(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh, std::size_t anyBpp = 0) {
+  const std::size_t bpp = Bpp ? Bpp : anyBpp;
+  const std::size_t srcRow = static_cast<std::size_t>(sw) * bpp;
+  const bool even = sw == 2 * dw;
+  for (int y = 0; y < dh; ++y) {
+    const std::uint8_t* r0 = src + static_cast<std::size_t>(std::min(2 * y, sh - 1)) * srcRow;
+    const std::uint8_t* r1 = src + static_cast<std::size_t>(std::min(2 * y + 1, sh - 1)) * srcRow;
+    if (even) {
+      for (int x = 0; x < dw; ++x, dst += bpp, r0 += 2 * bpp, r1 += 2 * bpp)
+        for (std::size_t c = 0; c < bpp; ++c) dst[c] = static_cast<std::uint8_t>((r0[c] + r0[bpp + c] + r1[c] + r1[bpp + c] + 2) / 4);
+      continue;
+    }
+    for (int x = 0; x < dw; ++x, dst += bpp) {
+      const std::size_t a = static_cast<std::size_t>(std::min(2 * x, sw - 1)) * bpp;
+      const std::size_t b = static_cast<std::size_t>(std::min(2 * x + 1, sw - 1)) * bpp;
+      for (std::size_t c = 0; c < bpp; ++c) dst[c] = static_cast<std::uint8_t>((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
+    }
+  }
+}
+
+}  // namespace
+
 void Texture2D::BuildMips() {
+  if (IsCompressedFormat(format_)) return;
   const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format_));
+  const bool bytewise = IsBytewiseFormat(format_);
   for (int l = 1; l < mipCount_; ++l) {
-    const auto& src = levels_[static_cast<std::size_t>(l - 1)];
-    auto& dst = levels_[static_cast<std::size_t>(l)];
+    const std::uint8_t* src = levels_[static_cast<std::size_t>(l - 1)].data();
+    std::uint8_t* dst = levels_[static_cast<std::size_t>(l)].data();
     const int sw = LevelWidth(l - 1), sh = LevelHeight(l - 1);
     const int dw = LevelWidth(l), dh = LevelHeight(l);
-    for (int y = 0; y < dh; ++y) {
-      const int y0 = std::min(2 * y, sh - 1), y1 = std::min(2 * y + 1, sh - 1);
-      for (int x = 0; x < dw; ++x) {
-        const int x0 = std::min(2 * x, sw - 1), x1 = std::min(2 * x + 1, sw - 1);
-        const std::uint8_t* p[4] = {
-            src.data() + (static_cast<std::size_t>(y0) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(x0)) * bpp,
-            src.data() + (static_cast<std::size_t>(y0) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(x1)) * bpp,
-            src.data() + (static_cast<std::size_t>(y1) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(x0)) * bpp,
-            src.data() + (static_cast<std::size_t>(y1) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(x1)) * bpp};
-        std::uint8_t* out = dst.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(dw) + static_cast<std::size_t>(x)) * bpp;
-        if (IsBytewiseFormat(format_)) {
-          for (std::size_t b = 0; b < bpp; ++b)
-            out[b] = static_cast<std::uint8_t>((p[0][b] + p[1][b] + p[2][b] + p[3][b] + 2) / 4);
-        } else {
-          Color32 c[4];
-          for (int k = 0; k < 4; ++k) c[k] = DecodeTexel(format_, p[k]);
-          auto avg = [&](auto field) {
-            return static_cast<std::uint8_t>((c[0].*field + c[1].*field + c[2].*field + c[3].*field + 2) / 4);
-          };
-          EncodeTexel(format_, {avg(&Color32::r), avg(&Color32::g), avg(&Color32::b), avg(&Color32::a)}, out);
-        }
-      }
+    if (bytewise && bpp == 3) AverageBytewise<3>(src, sw, sh, dst, dw, dh);
+    else if (bytewise && bpp == 4) AverageBytewise<4>(src, sw, sh, dst, dw, dh);
+    else if (bytewise) AverageBytewise<0>(src, sw, sh, dst, dw, dh, bpp);
+    else AverageDecoded(src, sw, sh, dst, dw, dh);
+  }
+}
+
+void Texture2D::AverageDecoded(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh) const {
+  const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format_));
+  const std::size_t srcRow = static_cast<std::size_t>(sw) * bpp;
+  for (int y = 0; y < dh; ++y) {
+    const std::uint8_t* r0 = src + static_cast<std::size_t>(std::min(2 * y, sh - 1)) * srcRow;
+    const std::uint8_t* r1 = src + static_cast<std::size_t>(std::min(2 * y + 1, sh - 1)) * srcRow;
+    for (int x = 0; x < dw; ++x, dst += bpp) {
+      const std::size_t a = static_cast<std::size_t>(std::min(2 * x, sw - 1)) * bpp;
+      const std::size_t b = static_cast<std::size_t>(std::min(2 * x + 1, sw - 1)) * bpp;
+      const Color32 q[4] = {DecodeTexel(format_, r0 + a), DecodeTexel(format_, r0 + b), DecodeTexel(format_, r1 + a),
+                            DecodeTexel(format_, r1 + b)};
+      auto avg = [&](auto field) { return static_cast<std::uint8_t>((q[0].*field + q[1].*field + q[2].*field + q[3].*field + 2) / 4); };
+      EncodeTexel(format_, {avg(&Color32::r), avg(&Color32::g), avg(&Color32::b), avg(&Color32::a)}, dst);
     }
   }
 }
@@ -132,26 +176,20 @@ bool Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
   return true;
 }
 
-TextureResult Texture2D::Compress(bool /*highQuality*/) {
+TextureResult Texture2D::Compress(bool highQuality) {
   if (destroyed_) return TextureResult::Fail("Compress on a destroyed texture");
   if (IsCompressedFormat(format_)) return {};
   if (!readable) return TextureResult::Fail("Compress needs a readable texture ('" + name_ + "' is not)");
   const auto target = TextureSettings::compressedFormat(HasAlpha(format_));
   if (!target) return TextureResult::Fail("this device has no GPU texture compression format");
+  if (!HasBlockCodec(*target))
+    return TextureResult::Fail(std::string("this device compresses to ") + ToString(*target) + ", for which there is no encoder here");
   if (width_ % 4 != 0 || height_ % 4 != 0)
     return TextureResult::Fail("block compression needs sides that are multiples of 4, not " + std::to_string(width_) +
                                "x" + std::to_string(height_));
-  const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format_));
-  for (auto& level : levels_) {
-    std::vector<std::uint8_t> rgba(level.size() / bpp * 4);
-    for (std::size_t i = 0, o = 0; i < level.size(); i += bpp, o += 4) {
-      const Color32 c = DecodeTexel(format_, level.data() + i);
-      rgba[o] = c.r;
-      rgba[o + 1] = c.g;
-      rgba[o + 2] = c.b;
-      rgba[o + 3] = c.a;
-    }
-    level = std::move(rgba);
+  for (int l = 0; l < mipCount_; ++l) {
+    auto& level = levels_[static_cast<std::size_t>(l)];
+    level = EncodeBlocks(*target, format_, level, LevelWidth(l), LevelHeight(l), highQuality);
   }
   format_ = *target;
   ++applyCount_;  // compression uploads the result
@@ -164,19 +202,14 @@ void Texture2D::Destroy() {
   for (auto& level : levels_) std::vector<std::uint8_t>().swap(level);
 }
 
-std::size_t Texture2D::cpuMemoryBytes() const {
-  if (!readable || destroyed_) return 0;
+std::size_t Texture2D::StoredBytes() const {
   std::size_t total = 0;
   for (const auto& level : levels_) total += level.size();
   return total;
 }
 
-std::size_t Texture2D::gpuMemoryBytes() const {
-  if (!uploaded() || destroyed_) return 0;
-  std::size_t total = 0;
-  for (int l = 0; l < mipCount_; ++l) total += GpuBytes(format_, LevelWidth(l), LevelHeight(l));
-  return total;
-}
+std::size_t Texture2D::cpuMemoryBytes() const { return readable && !destroyed_ ? StoredBytes() : 0; }
+std::size_t Texture2D::gpuMemoryBytes() const { return uploaded() && !destroyed_ ? StoredBytes() : 0; }
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot,
                                        float pixelsPerUnit, SpriteBorder border) {

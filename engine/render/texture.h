@@ -1,7 +1,8 @@
 #pragma once
 // CPU-side textures. Rows are bottom-up (row 0 is the bottom), as the GPU
 // would sample them. Each mip level holds its texels in the format's own byte
-// layout (texture_format.h); block formats keep an RGBA stand-in.
+// layout (texture_format.h); a block format holds its real blocks, read back
+// by decoding them and never written texel by texel.
 //
 // Readability: a readable texture keeps a CPU copy that GetPixel, SetPixel
 // and GetPixelData reach. Apply(..., makeNoLongerReadable = true) hands the
@@ -60,39 +61,48 @@ class Texture2D {
   bool readable = true;
   bool isReadable() const { return readable; }
 
+  // Reads decode a block format's blocks; writes and Fill refuse a block
+  // format (logged), whose texels only Compress sets.
   Color32 GetPixel32(int x, int y, int level = 0) const;
   void SetPixel32(int x, int y, Color32 c, int level = 0);
   Color GetPixel(int x, int y) const { return GetPixel32(x, y).ToColor(); }
   void SetPixel(int x, int y, Color c) { SetPixel32(x, y, Color32::From(c)); }
   void Fill(Color c);
 
-  // Raw texels of a level in the format's layout; empty (and logged) when the
-  // texture is not readable or the level does not exist.
+  // Raw texels (or blocks) of a level in the format's layout; empty (and
+  // logged) when the texture is not readable or the level does not exist.
   std::span<const std::uint8_t> GetPixelData(int level = 0) const;
   std::span<std::uint8_t> MutablePixelData(int level = 0);
+  // The same bytes read as a GPU reads them, readability ignored; empty for a
+  // destroyed texture or a missing level.
+  std::span<const std::uint8_t> GpuLevelData(int level = 0) const;
   // Raw bytes of the top mip level (RGBA32: r, g, b, a per texel).
   const std::vector<std::uint8_t>& rawData() const { return levels_[0]; }
   std::vector<std::uint8_t>& mutableRawData() { return levels_[0]; }
 
   // Uploads pending pixel changes, rebuilding the mip chain from level 0 when
-  // `updateMipmaps`; `makeNoLongerReadable` drops the CPU copy for good.
-  // False (and logged) on a texture that is no longer readable.
+  // `updateMipmaps` (a block format keeps the levels it was compressed with);
+  // `makeNoLongerReadable` drops the CPU copy for good. False (and logged) on
+  // a texture that is no longer readable.
   bool Apply(bool updateMipmaps, bool makeNoLongerReadable = false);
   void Apply() { Apply(true, false); }
   int applyCount() const { return applyCount_; }
   bool uploaded() const { return applyCount_ > 0; }
 
-  // Compresses in place to the device's GPU format (TextureSettings). Fails
-  // when the texture is not readable, the device has no compression format,
-  // or a side is not a multiple of 4 (the block size). A texture already in
-  // a block format is left as it is.
+  // Compresses every level in place to the device's GPU format
+  // (TextureSettings): the alpha format for a format with alpha, the opaque
+  // one otherwise. Fails when the texture is not readable, the device has no
+  // compression format or one without an encoder here (block_compression.h),
+  // or a side is not a multiple of 4 (the block size). A texture already in a
+  // block format is left as it is. It stays readable.
   TextureResult Compress(bool highQuality);
 
   // Frees the texels; the texture reads as destroyed from then on.
   void Destroy();
   bool destroyed() const { return destroyed_; }
 
-  // Memory the texture takes: the CPU copy while readable, the GPU copy once uploaded.
+  // Memory the texture takes, every mip level counted (the real block sizes
+  // for a block format): the CPU copy while readable, the GPU copy once uploaded.
   std::size_t cpuMemoryBytes() const;
   std::size_t gpuMemoryBytes() const;
 
@@ -101,7 +111,11 @@ class Texture2D {
 
  private:
   bool CheckCpuAccess(const char* what) const;
+  bool CheckTexelWrite(const char* what) const;
+  std::size_t TexelOffset(int x, int y, int level) const;
+  std::size_t StoredBytes() const;
   void BuildMips();
+  void AverageDecoded(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh) const;
 
   int width_, height_;
   TextureFormat format_;

@@ -40,6 +40,17 @@ std::uint16_t FloatToHalf(float f) {
   return static_cast<std::uint16_t>((e << 10) | mant);
 }
 
+// Reorders the bytes of 4-byte texels: output byte k is input byte K.
+template <int K0, int K1, int K2, int K3>
+void Shuffle4(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+  for (std::size_t i = 0; i < count; ++i, in += 4, out += 4) {
+    out[0] = in[K0];
+    out[1] = in[K1];
+    out[2] = in[K2];
+    out[3] = in[K3];
+  }
+}
+
 std::uint8_t UnitToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
@@ -95,7 +106,7 @@ int StorageBytesPerPixel(TextureFormat format) {
     case TextureFormat::RG16: return 2;
     case TextureFormat::RGBAHalf: return 8;
     case TextureFormat::RGBAFloat: return 16;
-    default: return 4;
+    default: return IsCompressedFormat(format) ? 0 : 4;
   }
 }
 
@@ -124,11 +135,12 @@ bool IsBytewiseFormat(TextureFormat format) {
     case TextureFormat::BGRA32:
     case TextureFormat::RG16:
     case TextureFormat::R8: return true;
-    default: return IsCompressedFormat(format);
+    default: return false;
   }
 }
 
 Color32 DecodeTexel(TextureFormat format, const std::uint8_t* p) {
+  if (IsCompressedFormat(format)) return {0, 0, 0, 255};
   switch (format) {
     case TextureFormat::RGB24: return {p[0], p[1], p[2], 255};
     case TextureFormat::Alpha8: return {255, 255, 255, p[0]};
@@ -157,11 +169,12 @@ Color32 DecodeTexel(TextureFormat format, const std::uint8_t* p) {
     }
     case TextureFormat::RG16: return {p[0], p[1], 0, 255};
     case TextureFormat::R8: return {p[0], 0, 0, 255};
-    default: return {p[0], p[1], p[2], p[3]};  // RGBA32 and the block formats' stand-in
+    default: return {p[0], p[1], p[2], p[3]};  // RGBA32
   }
 }
 
 void EncodeTexel(TextureFormat format, Color32 c, std::uint8_t* p) {
+  if (IsCompressedFormat(format)) return;
   switch (format) {
     case TextureFormat::RGB24: p[0] = c.r; p[1] = c.g; p[2] = c.b; return;
     case TextureFormat::Alpha8: p[0] = c.a; return;
@@ -186,6 +199,50 @@ void EncodeTexel(TextureFormat format, Color32 c, std::uint8_t* p) {
     case TextureFormat::RG16: p[0] = c.r; p[1] = c.g; return;
     case TextureFormat::R8: p[0] = c.r; return;
     default: p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a; return;
+  }
+}
+
+void DecodeTexelsToRgba(TextureFormat format, const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+  switch (format) {
+    case TextureFormat::RGBA32: std::memcpy(out, in, count * 4); return;
+    case TextureFormat::RGB24:
+      // Four bytes at a time (the fourth, the next texel's red, then
+      // overwritten by the alpha), all but the last texel.
+      for (std::size_t i = 0; i + 1 < count; ++i, in += 3, out += 4) {
+        std::memcpy(out, in, 4);
+        out[3] = 255;
+      }
+      if (count > 0) {
+        out[0] = in[0]; out[1] = in[1]; out[2] = in[2]; out[3] = 255;
+      }
+      return;
+    case TextureFormat::ARGB32: Shuffle4<1, 2, 3, 0>(in, count, out); return;
+    case TextureFormat::BGRA32: Shuffle4<2, 1, 0, 3>(in, count, out); return;
+    default: {
+      const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format));
+      for (std::size_t i = 0; i < count; ++i, in += bpp, out += 4) {
+        const Color32 c = DecodeTexel(format, in);
+        out[0] = c.r; out[1] = c.g; out[2] = c.b; out[3] = c.a;
+      }
+    }
+  }
+}
+
+void EncodeRgbaToTexels(TextureFormat format, const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
+  switch (format) {
+    case TextureFormat::RGBA32: std::memcpy(out, in, count * 4); return;
+    case TextureFormat::RGB24:
+      for (std::size_t i = 0; i < count; ++i, in += 4, out += 3) {
+        out[0] = in[0]; out[1] = in[1]; out[2] = in[2];
+      }
+      return;
+    case TextureFormat::ARGB32: Shuffle4<3, 0, 1, 2>(in, count, out); return;
+    case TextureFormat::BGRA32: Shuffle4<2, 1, 0, 3>(in, count, out); return;
+    default: {
+      const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format));
+      if (bpp == 0) return;
+      for (std::size_t i = 0; i < count; ++i, in += 4, out += bpp) EncodeTexel(format, {in[0], in[1], in[2], in[3]}, out);
+    }
   }
 }
 

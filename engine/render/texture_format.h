@@ -2,9 +2,10 @@
 // Texture formats: which are plain (CPU-addressable texels) and which are GPU
 // block formats, their byte layouts, and texel conversion to and from RGBA.
 //
-// There is no GPU here. A texture in a block format keeps its texels decoded
-// as RGBA 8-bit in memory, so blits and tests can still read it, while
-// format() and GpuBytes() report what the device would hold.
+// There is no GPU here. A texture in a block format holds the very blocks a
+// GPU would sample, so its memory is the real compressed size; the texels of
+// the formats with a block codec (block_compression.h) are read by decoding
+// them.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,15 +43,22 @@ const char* ToString(TextureFormat format);
 bool IsCompressedFormat(TextureFormat format);
 // True when the format stores an alpha channel.
 bool HasAlpha(TextureFormat format);
-// Bytes one texel takes in memory: the format's own size for plain formats,
-// 4 (the RGBA stand-in) for block formats.
+// Bytes one texel of a plain format takes; 0 for block formats, whose texels
+// exist only inside their blocks.
 int StorageBytesPerPixel(TextureFormat format);
-// Bytes a level of width x height takes on the GPU.
+// Bytes a level of width x height takes, in memory and on the GPU (whole
+// blocks for block formats).
 std::size_t GpuBytes(TextureFormat format, int width, int height);
 
-// Texel conversion for every format (block formats use the RGBA stand-in).
+// Texel conversion for the plain formats. A block format has no texel of its
+// own: DecodeTexel gives opaque black and EncodeTexel writes nothing.
 Color32 DecodeTexel(TextureFormat format, const std::uint8_t* texel);
 void EncodeTexel(TextureFormat format, Color32 c, std::uint8_t* texel);
+
+// The same for `count` consecutive texels of a plain format, to and from
+// RGBA 8-bit (4 bytes a texel), with the format chosen once, not per texel.
+void DecodeTexelsToRgba(TextureFormat format, const std::uint8_t* texels, std::size_t count, std::uint8_t* rgba);
+void EncodeRgbaToTexels(TextureFormat format, const std::uint8_t* rgba, std::size_t count, std::uint8_t* texels);
 
 // True when every byte of a texel is an independent 8-bit channel, so mip
 // levels can be averaged byte by byte.

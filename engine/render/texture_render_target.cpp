@@ -56,8 +56,11 @@ void RenderTexture::SetActive(std::shared_ptr<RenderTexture> target) { P().activ
 
 TextureResult Blit(const Texture2D& src, RenderTexture& dst) {
   if (src.destroyed()) return TextureResult::Fail("Blit from a destroyed texture");
-  const auto rgba = DecodeLevelRgba(src);
-  ResizeRgba(rgba.data(), src.width(), src.height(), dst.pixels().data(), dst.width(), dst.height(), ResizeFilter::Bilinear);
+  auto resize = [&](const std::uint8_t* rgba) {
+    ResizeRgba(rgba, src.width(), src.height(), dst.pixels().data(), dst.width(), dst.height(), ResizeFilter::Bilinear);
+  };
+  if (src.format() == TextureFormat::RGBA32) resize(src.GpuLevelData(0).data());  // already RGBA: no copy
+  else resize(DecodeLevelRgba(src).data());
   return {};
 }
 
@@ -68,16 +71,16 @@ TextureResult ReadPixels(Texture2D& dst, int x, int y, int w, int h, int dstX, i
     return TextureResult::Fail("ReadPixels rectangle lies outside the active render target");
   if (dstX < 0 || dstY < 0 || dstX + w > dst.width() || dstY + h > dst.height())
     return TextureResult::Fail("ReadPixels rectangle does not fit the destination texture");
+  if (IsCompressedFormat(dst.format()))
+    return TextureResult::Fail(std::string("ReadPixels cannot write texels into a ") + ToString(dst.format()) + " texture");
   auto data = dst.MutablePixelData(0);
   if (data.empty()) return TextureResult::Fail("ReadPixels needs a readable destination texture");
   const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(dst.format()));
   const auto& px = src->pixels();
   for (int row = 0; row < h; ++row) {
-    for (int col = 0; col < w; ++col) {
-      const std::size_t s = (static_cast<std::size_t>(y + row) * static_cast<std::size_t>(src->width()) + static_cast<std::size_t>(x + col)) * 4;
-      const std::size_t d = (static_cast<std::size_t>(dstY + row) * static_cast<std::size_t>(dst.width()) + static_cast<std::size_t>(dstX + col)) * bpp;
-      EncodeTexel(dst.format(), {px[s], px[s + 1], px[s + 2], px[s + 3]}, data.data() + d);
-    }
+    const std::size_t s = (static_cast<std::size_t>(y + row) * static_cast<std::size_t>(src->width()) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t d = (static_cast<std::size_t>(dstY + row) * static_cast<std::size_t>(dst.width()) + static_cast<std::size_t>(dstX)) * bpp;
+    EncodeRgbaToTexels(dst.format(), px.data() + s, static_cast<std::size_t>(w), data.data() + d);
   }
   return {};
 }

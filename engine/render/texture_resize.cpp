@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/render/block_compression.h"
 
 namespace engine {
 namespace {
@@ -48,24 +49,52 @@ void ResizeArea(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int 
   }
 }
 
-void ResizeBilinear(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh) {
-  const double sx = static_cast<double>(sw) / dw, sy = static_cast<double>(sh) / dh;
+// Where each destination texel samples one axis of the source: the two
+// neighbours (as byte offsets of `stride`) and the weight of the second.
+struct Tap {
+  std::size_t first, second;
+  float t;
+};
+
+std::vector<Tap> BilinearTaps(int in, int out, std::size_t stride) {
+  std::vector<Tap> taps(static_cast<std::size_t>(out));
+  const double scale = static_cast<double>(in) / out;
+  for (int o = 0; o < out; ++o) {
+    const double f = std::clamp((o + 0.5) * scale - 0.5, 0.0, static_cast<double>(in - 1));
+    const int i0 = static_cast<int>(f), i1 = std::min(i0 + 1, in - 1);
+    taps[static_cast<std::size_t>(o)] = {static_cast<std::size_t>(i0) * stride, static_cast<std::size_t>(i1) * stride, static_cast<float>(f - i0)};
+  }
+  return taps;
+}
+
+// Halving both sides puts every bilinear sample in the middle of a 2 x 2
+// quad: its rounded mean, the same value in integers.
+void HalveBilinear(const std::uint8_t* src, int sw, std::uint8_t* dst, int dw, int dh) {
+  const std::size_t rowBytes = static_cast<std::size_t>(sw) * 4;
   for (int y = 0; y < dh; ++y) {
-    const double fy = std::clamp((y + 0.5) * sy - 0.5, 0.0, static_cast<double>(sh - 1));
-    const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, sh - 1);
-    const float ty = static_cast<float>(fy - y0);
-    for (int x = 0; x < dw; ++x) {
-      const double fx = std::clamp((x + 0.5) * sx - 0.5, 0.0, static_cast<double>(sw - 1));
-      const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, sw - 1);
-      const float tx = static_cast<float>(fx - x0);
-      auto at = [&](int px, int py, int c) {
-        return static_cast<float>(src[(static_cast<std::size_t>(py) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(px)) * 4 + static_cast<std::size_t>(c)]);
-      };
-      for (int c = 0; c < 4; ++c) {
-        const float top = at(x0, y0, c) + (at(x1, y0, c) - at(x0, y0, c)) * tx;
-        const float bottom = at(x0, y1, c) + (at(x1, y1, c) - at(x0, y1, c)) * tx;
-        dst[(static_cast<std::size_t>(y) * static_cast<std::size_t>(dw) + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(c)] =
-            static_cast<std::uint8_t>(std::lround(top + (bottom - top) * ty));
+    const std::uint8_t* r0 = src + static_cast<std::size_t>(2 * y) * rowBytes;
+    const std::uint8_t* r1 = r0 + rowBytes;
+    for (int x = 0; x < dw; ++x, r0 += 8, r1 += 8)
+      for (int c = 0; c < 4; ++c) *dst++ = static_cast<std::uint8_t>((r0[c] + r0[c + 4] + r1[c] + r1[c + 4] + 2) / 4);
+  }
+}
+
+void ResizeBilinear(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh) {
+  if (sw == 2 * dw && sh == 2 * dh) {
+    HalveBilinear(src, sw, dst, dw, dh);
+    return;
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(sw) * 4;
+  const std::vector<Tap> xs = BilinearTaps(sw, dw, 4), ys = BilinearTaps(sh, dh, rowBytes);
+  for (const Tap& ty : ys) {
+    const std::uint8_t* r0 = src + ty.first;
+    const std::uint8_t* r1 = src + ty.second;
+    for (const Tap& tx : xs) {
+      for (std::size_t c = 0; c < 4; ++c) {
+        const float a = r0[tx.first + c], b = r0[tx.second + c], p = r1[tx.first + c], q = r1[tx.second + c];
+        const float top = a + (b - a) * tx.t;
+        const float bottom = p + (q - p) * tx.t;
+        *dst++ = static_cast<std::uint8_t>(std::lround(top + (bottom - top) * ty.t));
       }
     }
   }
@@ -81,32 +110,26 @@ void ResizeRgba(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int 
 
 std::vector<std::uint8_t> DecodeLevelRgba(const Texture2D& src, int level) {
   const int w = src.LevelWidth(level), h = src.LevelHeight(level);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const Color32 c = src.GpuTexel(x, y, level);
-      std::uint8_t* p = out.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
-      p[0] = c.r;
-      p[1] = c.g;
-      p[2] = c.b;
-      p[3] = c.a;
-    }
+  const std::size_t texels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  std::vector<std::uint8_t> out(texels * 4);
+  const auto data = src.GpuLevelData(level);
+  if (data.empty()) return out;
+  if (HasBlockCodec(src.format())) DecodeBlocks(src.format(), data, w, h, out.data());
+  else if (!IsCompressedFormat(src.format())) DecodeTexelsToRgba(src.format(), data.data(), texels, out.data());
   return out;
 }
 
 std::shared_ptr<Texture2D> ResizeTexture(const Texture2D& src, int w, int h, ResizeFilter filter, TextureFormat format) {
-  if (src.destroyed() || w <= 0 || h <= 0) {
-    Log::Error("[ResizeTexture] needs a live source and a positive size; got " + std::to_string(w) + "x" + std::to_string(h) + ".");
+  if (src.destroyed() || w <= 0 || h <= 0 || IsCompressedFormat(format)) {
+    Log::Error(std::string("[ResizeTexture] needs a live source, a positive size and a plain format; got ") + std::to_string(w) +
+               "x" + std::to_string(h) + " " + ToString(format) + ".");
     return nullptr;
   }
   const auto rgba = DecodeLevelRgba(src);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   ResizeRgba(rgba.data(), src.width(), src.height(), out.data(), w, h, filter);
   auto tex = std::make_shared<Texture2D>(w, h, format);
-  auto data = tex->MutablePixelData(0);
-  const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format));
-  for (std::size_t i = 0, o = 0; o + bpp <= data.size(); i += 4, o += bpp)
-    EncodeTexel(format, {out[i], out[i + 1], out[i + 2], out[i + 3]}, data.data() + o);
+  EncodeRgbaToTexels(format, out.data(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h), tex->MutablePixelData(0).data());
   tex->filterMode = src.filterMode;
   tex->wrapMode = src.wrapMode;
   return tex;

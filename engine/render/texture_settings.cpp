@@ -7,9 +7,10 @@ namespace {
 
 struct State {
   AnisotropicFiltering aniso = AnisotropicFiltering::Enable;
-  std::optional<TextureFormat> opaque = TextureFormat::ETC2_RGB;
-  std::optional<TextureFormat> alpha = TextureFormat::ETC2_RGBA8;
-  std::string platform = "Android";
+  // What desktop GPUs sample, and what Compress can encode.
+  std::optional<TextureFormat> opaque = TextureFormat::DXT1;
+  std::optional<TextureFormat> alpha = TextureFormat::DXT5;
+  std::string platform = "Linux";
 };
 
 State& S() {

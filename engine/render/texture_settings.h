@@ -33,7 +33,7 @@ class TextureSettings {
   static const std::string& platformName();
   static void SetPlatformName(std::string name);
 
-  // Defaults: Enable, ETC2_RGB / ETC2_RGBA8, "Android".
+  // Defaults: Enable, DXT1 / DXT5, "Linux".
   static void Reset();
 };
 

@@ -30,12 +30,41 @@ TEST(TextureTest, MipChainAveragesAndTexelsRoundTripThroughEveryPlainFormat) {
   EXPECT_EQ(t->GetPixelData(0).size(), 8u * 8u * 3u);
   EXPECT_EQ(t->GetPixel32(0, 0, 1), (Color32{100, 100, 100, 255}));
   EXPECT_EQ(t->LevelWidth(3), 1);
+  // Odd sides (6, 3, 1) repeat their last column and row; formats that are
+  // not bytewise average decoded texels.
+  for (auto [f, side] : {std::pair{TextureFormat::RGB24, 6}, {TextureFormat::RGB565, 8}, {TextureFormat::RGBA4444, 12}}) {
+    SCOPED_TRACE(engine::ToString(f));
+    auto m = Checker(side, f, Texture2D::FullMipCount(side, side));
+    m->Apply(true);
+    for (int l = 1; l < m->mipCount(); ++l) {
+      const Color32 c = m->GetPixel32(m->LevelWidth(l) - 1, 0, l);
+      EXPECT_NEAR(c.r, 100, 9) << "level " << l;
+      EXPECT_NEAR(c.g, 100, 9) << "level " << l;
+      EXPECT_NEAR(c.b, 100, 9) << "level " << l;
+    }
+  }
   for (TextureFormat f : {TextureFormat::RGBA32, TextureFormat::ARGB32, TextureFormat::BGRA32, TextureFormat::RGBAHalf,
                           TextureFormat::RGBAFloat, TextureFormat::RGBA4444, TextureFormat::RGB565}) {
     SCOPED_TRACE(engine::ToString(f));
     Texture2D one(4, 4, f);
     one.SetPixel32(1, 2, {255, 0, 255, 255});
     EXPECT_EQ(one.GetPixel32(1, 2), (Color32{255, 0, 255, 255}));
+  }
+}
+
+TEST(TextureTest, BulkTexelConversionAgreesWithTheTexelByTexelOne) {
+  const std::uint8_t rgba[] = {255, 0, 128, 255, 1, 2, 3, 4, 200, 100, 50, 0, 17, 34, 51, 68};
+  for (TextureFormat f : {TextureFormat::RGBA32, TextureFormat::RGB24, TextureFormat::ARGB32, TextureFormat::BGRA32,
+                          TextureFormat::RGB565, TextureFormat::RGBAHalf, TextureFormat::R8}) {
+    SCOPED_TRACE(engine::ToString(f));
+    const auto bpp = static_cast<std::size_t>(engine::StorageBytesPerPixel(f));
+    std::vector<std::uint8_t> bulk(4 * bpp), one(4 * bpp), back(16);
+    engine::EncodeRgbaToTexels(f, rgba, 4, bulk.data());
+    for (std::size_t i = 0; i < 4; ++i) engine::EncodeTexel(f, {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]}, one.data() + i * bpp);
+    EXPECT_EQ(bulk, one);
+    engine::DecodeTexelsToRgba(f, bulk.data(), 4, back.data());
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_EQ((Color32{back[4 * i], back[4 * i + 1], back[4 * i + 2], back[4 * i + 3]}), engine::DecodeTexel(f, bulk.data() + i * bpp)) << i;
   }
 }
 
@@ -66,16 +95,19 @@ TEST(TextureTest, CompressionRecordsTheDeviceFormatAndFreeingClosesTheCpuCopy) {
   engine::TextureSettings::Reset();
   auto rgb = Checker(8, TextureFormat::RGB24);
   ASSERT_TRUE(rgb->Compress(false).ok);
-  EXPECT_EQ(rgb->format(), TextureFormat::ETC2_RGB);
+  EXPECT_EQ(rgb->format(), TextureFormat::DXT1);
   EXPECT_EQ(rgb->gpuMemoryBytes(), 4u * 8u);
   auto rgba = Checker(8);
   ASSERT_TRUE(rgba->Compress(false).ok);
-  EXPECT_EQ(rgba->format(), TextureFormat::ETC2_RGBA8);
+  EXPECT_EQ(rgba->format(), TextureFormat::DXT5);
   EXPECT_FALSE(Checker(6)->Compress(false).ok);  // not a whole number of blocks
   engine::TextureSettings::SetCompressedFormats(std::nullopt, std::nullopt);
   const auto refused = Checker(8)->Compress(false);
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(refused.error.find("no GPU texture compression"), std::string::npos);
+  engine::TextureSettings::SetCompressedFormats(TextureFormat::ETC2_RGB, TextureFormat::ETC2_RGBA8);
+  const auto noEncoder = Checker(8, TextureFormat::RGB24)->Compress(false);
+  EXPECT_NE(noEncoder.error.find("ETC2_RGB, for which there is no encoder"), std::string::npos) << noEncoder.error;
   engine::TextureSettings::Reset();
 
   engine::LogCapture log;

@@ -99,11 +99,16 @@ TEST(KemuTileTextureOptimizerTest, EachRouteLeavesAnOpaqueMipMappedCompressedTex
     const auto& tex = f.map.Tile(16, kX, kY)->texture();
     ASSERT_TRUE(tex);
     EXPECT_EQ(tex->width(), e.side);
-    EXPECT_EQ(tex->format(), c.precompress ? TextureFormat::ETC2_RGBA8 : TextureFormat::ETC2_RGB);
+    EXPECT_EQ(tex->format(), c.precompress ? TextureFormat::DXT5 : TextureFormat::DXT1);
     EXPECT_FALSE(tex->isReadable());
     EXPECT_EQ(tex->name(), "16/" + std::to_string(kX) + "/" + std::to_string(kY) + "#kemu");
     if (!c.precompress) {
       EXPECT_EQ(tex->mipCount(), Opt::NivelesDeMip(e.side));
+      // Real BC1: 8 bytes a 4 x 4 block, every level counted.
+      std::size_t bc1 = 0;
+      for (int side = e.side, l = 0; l < tex->mipCount(); ++l, side /= 2) bc1 += static_cast<std::size_t>(side / 4) * static_cast<std::size_t>(side / 4) * 8;
+      EXPECT_EQ(tex->gpuMemoryBytes(), bc1);
+      EXPECT_EQ(tex->GpuTexel(0, 0, tex->mipCount() - 1), tex->GpuTexel(0, 0)) << "a flat tile stays flat down the mips";
     }
     EXPECT_EQ(Opt::RutaLenta(), e.lenta);
     EXPECT_EQ(Opt::RutaRapida(), e.rapida);
