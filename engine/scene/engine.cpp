@@ -5,7 +5,6 @@
 #include <typeinfo>
 
 #include "engine/base/log.h"
-#include "engine/net/http_client.h"
 #include "engine/ui/canvas/canvas.h"
 
 namespace engine {
@@ -50,6 +49,8 @@ Engine::~Engine() {
 }
 
 void Engine::InstallServices(const EngineOptions& options) {
+  http_ = std::make_unique<HttpClient>();
+  http_->SetOffline(options.offline);
   dataFolder_ = std::make_unique<DataFolder>(DataFolderOptions{options.dataPath});
   prefs_ = std::make_unique<PreferenceStore>(*dataFolder_);
   resources_ = std::make_unique<ResourceFolder>(options.resourcesRoot);
@@ -62,6 +63,7 @@ void Engine::InstallServices(const EngineOptions& options) {
   Device::Use(device_.get());
   Memory::Use(memory_.get());
   Browser::Use(urlOpener_.get());
+  HttpClient::Use(http_.get());
   DeviceInfo* device = device_.get();
   Canvas::SetScreenSizeProvider([device] {
     return Vector2(static_cast<float>(device->screenWidth()), static_cast<float>(device->screenHeight()));
@@ -106,7 +108,7 @@ void Engine::Step() {
   routines_.SetCurrentFrame(times_.frameCount);
   RunPhaseHooks(FramePhase::Input);               // this frame's touches, mouse and keys
   scenes_->FinishDueLoads();                      // scene loads whose time has come
-  if (auto* http = HttpClient::SharedIfCreated()) http->DeliverCompleted();  // HTTP answers
+  http_->DeliverCompleted();                      // HTTP answers
   RunPhaseHooks(FramePhase::AsyncOperations);     // HTTP answers and other finished work
   StartPending();                                 // Start before the first Update
   RunUpdates(false);                              // Update by execution order

@@ -12,6 +12,7 @@
 #include "engine/device/device_info.h"
 #include "engine/device/memory_sampler.h"
 #include "engine/device/url_opener.h"
+#include "engine/net/http_client.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/routine.h"
@@ -35,6 +36,7 @@ struct EngineOptions {
   DeviceInfoOptions device;          // RAM, cores, screen; defaults read from the machine
   MemorySamplerOptions memory;       // /proc files of the memory sample
   UrlOpenerOptions urlOpener;        // how web addresses open; default launches xdg-open
+  bool offline = false;              // only loopback requests are sent (HttpClient::SetOffline); default false
 };
 
 class Engine {
@@ -54,6 +56,7 @@ class Engine {
   DeviceInfo& device() { return *device_; }
   MemorySampler& memorySampler() { return *memory_; }
   UrlOpener& urlOpener() { return *urlOpener_; }
+  HttpClient& http() { return *http_; }
 
   // --- start-up and the frame ---------------------------------------------
   StartHooks& startHooks() { return hooks_; }
@@ -135,6 +138,7 @@ class Engine {
   void UninstallServices();
 
   // Services first: objects may use them up to their destruction.
+  std::unique_ptr<HttpClient> http_;
   std::unique_ptr<DataFolder> dataFolder_;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<ResourceFolder> resources_;

@@ -34,8 +34,8 @@ class ConnectivityServiceTest : public ::testing::Test {
     engine::NetworkReachability::Force(Reachability::ReachableViaLocalAreaNetwork);
     ConnectivityService::ReiniciarEstado();
     ConnectivityService::SetForensicLog([this](std::string_view line) { forensic.emplace_back(line); });
-    // The shared client outlives this test's server: closing each connection
-    // keeps its pool from holding the server's shutdown.
+    // Closing each connection keeps an idle pooled one from holding the
+    // server's shutdown.
     const tests::LoopbackHeaders close = {{"Connection", "close"}};
     server.Reply("HEAD", "/ok/generate_204", {.status = 204, .headers = close});
     server.Reply("HEAD", "/portal/generate_204", {.status = 200, .body = "<html>login</html>", .headers = close});
