@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "engine/ui/canvas/canvas.h"
@@ -107,6 +108,7 @@ void Engine::Step() {
   AdvanceClocks();                                // frame-quantised times for everyone below
   routines_.SetCurrentFrame(times_.frameCount);
   RunPhaseHooks(FramePhase::Input);               // this frame's touches, mouse and keys
+  RaiseFocusChanges();                            // focus gained or lost since the last frame
   scenes_->FinishDueLoads();                      // scene loads whose time has come
   http_->DeliverCompleted();                      // HTTP answers
   RunPhaseHooks(FramePhase::AsyncOperations);     // HTTP answers and other finished work
@@ -130,6 +132,19 @@ void Engine::AdvanceClocks() {
   times_.deltaTime = std::min(dt, times_.maximumDeltaTime) * times_.timeScale;
   times_.time += times_.deltaTime;
   ++times_.frameCount;
+}
+
+void Engine::SetApplicationFocus(bool hasFocus) {
+  const bool last = focusChanges_.empty() ? focused_ : focusChanges_.back();
+  if (hasFocus != last) focusChanges_.push_back(hasFocus);
+}
+
+void Engine::RaiseFocusChanges() {
+  const auto changes = std::exchange(focusChanges_, {});
+  for (bool hasFocus : changes) {
+    focused_ = hasFocus;
+    applicationFocus.InvokeIsolated("[Engine] applicationFocus", hasFocus);
+  }
 }
 
 void Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) {

@@ -83,6 +83,16 @@ class Engine {
   Event<bool> applicationPause;  // true when the app goes to the background
   Event<> lowMemory;             // the platform's low-memory notification
 
+  // The platform says the app gained (true) or lost (false) the focus: another
+  // window, the app switcher or a system dialog took the foreground. Changes
+  // queue in order and are raised as applicationFocus in the next frame's input
+  // phase, after the input hooks and before scene loads and HTTP answers; a
+  // value equal to the last one queued or raised changes nothing. The app
+  // starts focused.
+  void SetApplicationFocus(bool hasFocus);
+  bool applicationFocused() const { return focused_; }  // as last raised
+  Event<bool> applicationFocus;
+
   // --- objects --------------------------------------------------------------
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
   // Marks for destruction at the end of the frame (children with it).
@@ -124,6 +134,7 @@ class Engine {
 
  private:
   void AdvanceClocks();
+  void RaiseFocusChanges();
   void RunPhaseHooks(FramePhase phase);
   void StartPending();
   void RunUpdates(bool late);
@@ -162,6 +173,8 @@ class Engine {
   std::vector<Component*> doomedComponents_;
   std::vector<std::pair<FramePhase, std::function<void()>>> phaseHooks_;
   std::uint64_t lastCreationIndex_ = 0;
+  std::vector<bool> focusChanges_;  // queued by SetApplicationFocus, raised in the input phase
+  bool focused_ = true;
   bool booted_ = false;
   bool quitRequested_ = false;
   bool shutDown_ = false;
