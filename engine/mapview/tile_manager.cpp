@@ -14,6 +14,7 @@ struct Statics {
   int maxDownloads = 2;
   int active = 0;
   Event<MapTile&> loaded;
+  Event<MapTile&> downloaded;
 };
 
 Statics& S() {
@@ -47,9 +48,11 @@ int TileManager::maxConcurrentDownloads() { return S().maxDownloads; }
 void TileManager::SetMaxConcurrentDownloads(int count) { S().maxDownloads = std::max(1, count); }
 int TileManager::activeDownloads() { return S().active; }
 Event<MapTile&>& TileManager::tileLoaded() { return S().loaded; }
+Event<MapTile&>& TileManager::tileDownloaded() { return S().downloaded; }
 void TileManager::ResetStatics() {
   S().maxDownloads = 2;
   S().loaded.Clear();
+  S().downloaded.Clear();
 }
 
 TileManager::TileManager(std::shared_ptr<TileFetcher> fetcher) : fetcher_(std::move(fetcher)) {}
@@ -163,6 +166,7 @@ void TileManager::OnFetched(const std::shared_ptr<MapTile>& tile, TileFetchResul
   }
   if (auto* cache = cache_.get())
     cache->Put(TileStorageCache::ProviderId(source.urlTemplate), tile->zoom(), tile->x(), tile->y(), result.body);
+  S().downloaded.InvokeIsolated("[TileManager] tileDownloaded", *tile);
 }
 
 bool TileManager::Finish(MapTile& tile, const std::string& bytes, std::string& error) {

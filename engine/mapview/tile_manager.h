@@ -7,7 +7,7 @@
 // limit of concurrent downloads shared by every map. Answers arrive on the
 // main thread (through the fetcher) and are decoded there; a tile that
 // loads raises the process-wide tileLoaded event and then this manager's
-// tileChanged. Tiles that are no longer wanted stay until UnloadUnusedTiles,
+// tileChanged, and one that came over the network also tileDownloaded. Tiles that are no longer wanted stay until UnloadUnusedTiles,
 // and pinned tiles (per owner, MapTile::Block) survive even that.
 //
 // Failures: no answer, a time-out, 429 and 5xx are transient and retried
@@ -59,7 +59,11 @@ class TileManager {
   // Raised on the main thread for every tile that finishes loading, before
   // its texture is drawn; listeners may replace the texture.
   static Event<MapTile&>& tileLoaded();
-  // Limit back to 2 and every tileLoaded listener removed.
+  // Raised on the main thread, after tileLoaded, for every tile whose download
+  // answered and decoded; never for a tile read from a cache. It is evidence
+  // that the network works.
+  static Event<MapTile&>& tileDownloaded();
+  // Limit back to 2 and every tileLoaded and tileDownloaded listener removed.
   static void ResetStatics();
 
   // --- this map ------------------------------------------------------------------

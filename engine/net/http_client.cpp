@@ -1,8 +1,7 @@
 #include "engine/net/http_client.h"
 
-#include <atomic>
-
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "engine/base/log.h"
@@ -66,27 +65,26 @@ void RunGuarded(HttpOperation& operation, HttpResponse response) {
 
 }  // namespace
 
-HttpClient::HttpClient() : worker_(std::make_shared<HttpWorker>()) {}
-
 namespace {
-std::atomic<HttpClient*> g_shared{nullptr};
+HttpClient* g_installed = nullptr;
 }  // namespace
 
+HttpClient::HttpClient() : outbox_(std::make_shared<HttpOutbox>()) {}
+
 HttpClient::~HttpClient() {
-  HttpClient* self = this;
-  g_shared.compare_exchange_strong(self, nullptr);
-  worker_->Stop();
+  if (g_installed == this) g_installed = nullptr;
+  if (worker_) worker_->Stop();
   for (auto& [id, operation] : pending_) operation->Abandon("the HTTP client shut down");
   pending_.clear();
 }
 
 HttpClient& HttpClient::Shared() {
-  static HttpClient client;
-  g_shared.store(&client);
-  return client;
+  if (g_installed != nullptr) return *g_installed;
+  static HttpClient processWide;
+  return processWide;
 }
 
-HttpClient* HttpClient::SharedIfCreated() { return g_shared.load(); }
+void HttpClient::Use(HttpClient* client) { g_installed = client; }
 
 void HttpClient::SetOffline(bool offline) {
   if (offline && !offline_)
@@ -94,29 +92,38 @@ void HttpClient::SetOffline(bool offline) {
   offline_ = offline;
 }
 
+std::shared_ptr<HttpWorker>& HttpClient::Worker() {
+  if (!worker_) worker_ = std::make_shared<HttpWorker>(outbox_);
+  return worker_;
+}
+
+std::optional<HttpResponse> HttpClient::Refusal(const HttpRequest& request) const {
+  if (std::string problem = CheckHttpRequest(request); !problem.empty())
+    return Unsent(request, HttpOutcome::InvalidRequest, "invalid request: " + problem);
+  if (offline_ && !IsLoopbackUrl(request.url)) return Unsent(request, HttpOutcome::ConnectionFailed, kOfflineWhy);
+  return std::nullopt;
+}
+
 std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, HttpCallback onDone,
                                                 std::weak_ptr<void> owner) {
   const std::uint64_t id = ++lastId_;
-  auto operation = std::make_shared<HttpOperation>(id, std::move(onDone), std::move(owner),
-                                                   std::weak_ptr<HttpWorker>(worker_));
+  std::optional<HttpResponse> answer = Refusal(request);
+  std::weak_ptr<HttpWorker> sender;
+  if (!answer) sender = Worker();
+  auto operation = std::make_shared<HttpOperation>(id, std::move(onDone), std::move(owner), sender);
   pending_.emplace(id, operation);
-  if (std::string problem = CheckHttpRequest(request); !problem.empty()) {
-    worker_->Post({id, Unsent(request, HttpOutcome::InvalidRequest, "invalid request: " + problem)});
-    return operation;
+  if (!answer) {
+    HttpResponse stopped = Unsent(request, HttpOutcome::Failed, "request failed: the HTTP client is not running");
+    if (worker_->Submit(id, std::move(request))) return operation;
+    answer = std::move(stopped);
   }
-  if (offline_ && !IsLoopbackUrl(request.url)) {
-    worker_->Post({id, Unsent(request, HttpOutcome::ConnectionFailed, kOfflineWhy)});
-    return operation;
-  }
-  HttpResponse stopped =
-      Unsent(request, HttpOutcome::Failed, "request failed: the HTTP client is not running");
-  if (!worker_->Submit(id, std::move(request))) worker_->Post({id, std::move(stopped)});
+  outbox_->Post({id, std::move(*answer)});
   return operation;
 }
 
 int HttpClient::DeliverCompleted() {
   int delivered = 0;
-  for (HttpCompletion& completion : worker_->TakeCompleted()) {
+  for (HttpCompletion& completion : outbox_->TakeAll()) {
     const auto found = pending_.find(completion.id);
     if (found == pending_.end()) continue;
     // Out of the table before any callback runs, so callbacks may send or cancel freely.
@@ -131,7 +138,8 @@ int HttpClient::DeliverCompleted() {
 }
 
 bool HttpClient::WaitForCompletions(std::chrono::milliseconds cap) {
-  return worker_->WaitForCompleted(cap);
+  // Without a worker every answer is queued already: nothing is worth waiting for.
+  return outbox_->WaitForAny(worker_ ? cap : std::chrono::milliseconds(0));
 }
 
 }  // namespace engine

@@ -8,6 +8,10 @@
 // Send, DeliverCompleted and the operations it returns belong to the main
 // thread. Only WaitForCompletions may block, and only tests call it.
 //
+// Nothing is set up until it is needed: curl, TLS and the worker thread start
+// with the first request that is really sent. Requests refused before sending
+// (invalid, or leaving the machine while offline) never start them.
+//
 // Safety: only http and https are spoken, TLS peers and host names are
 // verified, redirects are followed only when a request asks, answers are capped
 // in size, and logs and error texts show scheme, host, port and path only.
@@ -15,9 +19,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/net/http_operation.h"
+#include "engine/net/http_outbox.h"
 #include "engine/net/http_request.h"
 #include "engine/net/http_response.h"
 
@@ -34,11 +40,12 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // The process-wide client, created on first use.
+  // The client of the running engine, which owns one and installs it here for
+  // its lifetime; with none installed, a process-wide client made on first use.
   static HttpClient& Shared();
-  // The process-wide client when something has used it, else nullptr; the
-  // frame delivers its answers without creating it.
-  static HttpClient* SharedIfCreated();
+  // Installs `client` as Shared(); nullptr takes it down, and so does the
+  // installed client when it is destroyed.
+  static void Use(HttpClient* client);
 
   // Starts an exchange. `onDone` (optional) runs in DeliverCompleted with the
   // answer. When `owner` is given and has expired by then, the answer is
@@ -59,13 +66,21 @@ class HttpClient {
   // machine (loopback) fail at once as ConnectionFailed and nothing leaves it.
   void SetOffline(bool offline);
   bool offline() const { return offline_; }
+  // True once curl and the worker thread were set up for a request.
+  bool started() const { return worker_ != nullptr; }
 
   // Exchanges whose answer, or the worker's word that it dropped them after a
   // cancellation, has not been handed back yet.
   std::size_t pendingCount() const { return pending_.size(); }
 
  private:
-  std::shared_ptr<HttpWorker> worker_;
+  // The answer of a request refused before sending (invalid, or leaving the
+  // machine while offline); nullopt when it may be sent.
+  std::optional<HttpResponse> Refusal(const HttpRequest& request) const;
+  std::shared_ptr<HttpWorker>& Worker();
+
+  std::shared_ptr<HttpOutbox> outbox_;
+  std::shared_ptr<HttpWorker> worker_;  // nullptr until a request needs it
   std::unordered_map<std::uint64_t, std::shared_ptr<HttpOperation>> pending_;
   std::uint64_t lastId_ = 0;
   bool offline_ = false;

@@ -19,7 +19,7 @@ void InitCurlOnce() {
 
 }  // namespace
 
-HttpWorker::HttpWorker() {
+HttpWorker::HttpWorker(std::shared_ptr<HttpOutbox> outbox) : outbox_(std::move(outbox)) {
   InitCurlOnce();
   multi_ = curl_multi_init();
   if (multi_ != nullptr) thread_ = std::thread([this] { Run(); });
@@ -47,24 +47,6 @@ void HttpWorker::Cancel(std::uint64_t id) {
     cancels_.push_back(id);
   }
   Wake();
-}
-
-void HttpWorker::Post(HttpCompletion completion) {
-  {
-    std::lock_guard lock(mutex_);
-    completed_.push_back(std::move(completion));
-  }
-  completedCv_.notify_all();
-}
-
-std::vector<HttpCompletion> HttpWorker::TakeCompleted() {
-  std::lock_guard lock(mutex_);
-  return std::exchange(completed_, {});
-}
-
-bool HttpWorker::WaitForCompleted(std::chrono::milliseconds cap) {
-  std::unique_lock lock(mutex_);
-  return completedCv_.wait_for(lock, cap, [this] { return !completed_.empty(); });
 }
 
 void HttpWorker::Stop() {
@@ -108,7 +90,7 @@ void HttpWorker::Start(Submission submission) {
   if (problem.empty() && curl_multi_add_handle(multi_, transfer->easy()) != CURLM_OK)
     problem = "curl could not start the transfer";
   if (!problem.empty()) {
-    Post({submission.id, transfer->Failure(HttpOutcome::Failed, problem)});
+    outbox_->Post({submission.id, transfer->Failure(HttpOutcome::Failed, problem)});
     return;
   }
   transfers_.emplace(submission.id, std::move(transfer));
@@ -120,7 +102,7 @@ void HttpWorker::Drop(std::uint64_t id) {
   curl_multi_remove_handle(multi_, found->second->easy());
   HttpCompletion completion{id, found->second->Cancelled()};
   transfers_.erase(found);
-  Post(std::move(completion));
+  outbox_->Post(std::move(completion));
 }
 
 void HttpWorker::CollectFinished() {
@@ -135,7 +117,7 @@ void HttpWorker::CollectFinished() {
     HttpCompletion completion{transfer->id(), transfer->Finish(code)};
     curl_multi_remove_handle(multi_, easy);
     transfers_.erase(completion.id);
-    Post(std::move(completion));
+    outbox_->Post(std::move(completion));
   }
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/base/log.h"
-#include "engine/net/http_client.h"
 #include "engine/ui/canvas/canvas.h"
 
 namespace engine {
@@ -50,6 +50,8 @@ Engine::~Engine() {
 }
 
 void Engine::InstallServices(const EngineOptions& options) {
+  http_ = std::make_unique<HttpClient>();
+  http_->SetOffline(options.offline);
   dataFolder_ = std::make_unique<DataFolder>(DataFolderOptions{options.dataPath});
   prefs_ = std::make_unique<PreferenceStore>(*dataFolder_);
   resources_ = std::make_unique<ResourceFolder>(options.resourcesRoot);
@@ -62,6 +64,7 @@ void Engine::InstallServices(const EngineOptions& options) {
   Device::Use(device_.get());
   Memory::Use(memory_.get());
   Browser::Use(urlOpener_.get());
+  HttpClient::Use(http_.get());
   DeviceInfo* device = device_.get();
   Canvas::SetScreenSizeProvider([device] {
     return Vector2(static_cast<float>(device->screenWidth()), static_cast<float>(device->screenHeight()));
@@ -105,8 +108,9 @@ void Engine::Step() {
   AdvanceClocks();                                // frame-quantised times for everyone below
   routines_.SetCurrentFrame(times_.frameCount);
   RunPhaseHooks(FramePhase::Input);               // this frame's touches, mouse and keys
+  RaiseFocusChanges();                            // focus gained or lost since the last frame
   scenes_->FinishDueLoads();                      // scene loads whose time has come
-  if (auto* http = HttpClient::SharedIfCreated()) http->DeliverCompleted();  // HTTP answers
+  http_->DeliverCompleted();                      // HTTP answers
   RunPhaseHooks(FramePhase::AsyncOperations);     // HTTP answers and other finished work
   StartPending();                                 // Start before the first Update
   RunUpdates(false);                              // Update by execution order
@@ -128,6 +132,19 @@ void Engine::AdvanceClocks() {
   times_.deltaTime = std::min(dt, times_.maximumDeltaTime) * times_.timeScale;
   times_.time += times_.deltaTime;
   ++times_.frameCount;
+}
+
+void Engine::SetApplicationFocus(bool hasFocus) {
+  const bool last = focusChanges_.empty() ? focused_ : focusChanges_.back();
+  if (hasFocus != last) focusChanges_.push_back(hasFocus);
+}
+
+void Engine::RaiseFocusChanges() {
+  const auto changes = std::exchange(focusChanges_, {});
+  for (bool hasFocus : changes) {
+    focused_ = hasFocus;
+    applicationFocus.InvokeIsolated("[Engine] applicationFocus", hasFocus);
+  }
 }
 
 void Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) {

@@ -12,6 +12,7 @@
 #include "engine/device/device_info.h"
 #include "engine/device/memory_sampler.h"
 #include "engine/device/url_opener.h"
+#include "engine/net/http_client.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/routine.h"
@@ -35,6 +36,7 @@ struct EngineOptions {
   DeviceInfoOptions device;          // RAM, cores, screen; defaults read from the machine
   MemorySamplerOptions memory;       // /proc files of the memory sample
   UrlOpenerOptions urlOpener;        // how web addresses open; default launches xdg-open
+  bool offline = false;              // only loopback requests are sent (HttpClient::SetOffline); default false
 };
 
 class Engine {
@@ -54,6 +56,7 @@ class Engine {
   DeviceInfo& device() { return *device_; }
   MemorySampler& memorySampler() { return *memory_; }
   UrlOpener& urlOpener() { return *urlOpener_; }
+  HttpClient& http() { return *http_; }
 
   // --- start-up and the frame ---------------------------------------------
   StartHooks& startHooks() { return hooks_; }
@@ -79,6 +82,16 @@ class Engine {
   Event<> quitting;              // before the objects are destroyed on quit
   Event<bool> applicationPause;  // true when the app goes to the background
   Event<> lowMemory;             // the platform's low-memory notification
+
+  // The platform says the app gained (true) or lost (false) the focus: another
+  // window, the app switcher or a system dialog took the foreground. Changes
+  // queue in order and are raised as applicationFocus in the next frame's input
+  // phase, after the input hooks and before scene loads and HTTP answers; a
+  // value equal to the last one queued or raised changes nothing. The app
+  // starts focused.
+  void SetApplicationFocus(bool hasFocus);
+  bool applicationFocused() const { return focused_; }  // as last raised
+  Event<bool> applicationFocus;
 
   // --- objects --------------------------------------------------------------
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -121,6 +134,7 @@ class Engine {
 
  private:
   void AdvanceClocks();
+  void RaiseFocusChanges();
   void RunPhaseHooks(FramePhase phase);
   void StartPending();
   void RunUpdates(bool late);
@@ -135,6 +149,7 @@ class Engine {
   void UninstallServices();
 
   // Services first: objects may use them up to their destruction.
+  std::unique_ptr<HttpClient> http_;
   std::unique_ptr<DataFolder> dataFolder_;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<ResourceFolder> resources_;
@@ -158,6 +173,8 @@ class Engine {
   std::vector<Component*> doomedComponents_;
   std::vector<std::pair<FramePhase, std::function<void()>>> phaseHooks_;
   std::uint64_t lastCreationIndex_ = 0;
+  std::vector<bool> focusChanges_;  // queued by SetApplicationFocus, raised in the input phase
+  bool focused_ = true;
   bool booted_ = false;
   bool quitRequested_ = false;
   bool shutDown_ = false;

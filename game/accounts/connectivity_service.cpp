@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/base/log.h"
+#include "engine/mapview/tile_manager.h"
 #include "engine/net/http_client.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
@@ -82,12 +83,16 @@ void ConnectivityService::Awake() {
   sceneLoadedId_ = eng.scenes().sceneLoaded.Subscribe(
       [this](engine::Scene&, engine::LoadSceneMode) { ultimaCargaEscena_ = Ahora(); });
   pauseId_ = eng.applicationPause.Subscribe([this](bool paused) { AlPausar(paused); });
+  focusId_ = eng.applicationFocus.Subscribe([this](bool hasFocus) { AlCambiarFoco(hasFocus); });
 }
 
 void ConnectivityService::Start() {
   if (duplicado_) return;
   StartRoutine(VigilarInterfaz());
   PedirPruebaInmediata();
+  auto& tiles = engine::TileManager::tileDownloaded();
+  tiles.Unsubscribe(tileId_);  // never twice
+  tileId_ = tiles.Subscribe([](engine::MapTile&) { AlDescargarTile(); });
 }
 
 void ConnectivityService::Update() {
@@ -103,6 +108,8 @@ void ConnectivityService::OnDestroy() {
   auto& eng = engine::Engine::Current();
   eng.scenes().sceneLoaded.Unsubscribe(sceneLoadedId_);
   eng.applicationPause.Unsubscribe(pauseId_);
+  eng.applicationFocus.Unsubscribe(focusId_);
+  engine::TileManager::tileDownloaded().Unsubscribe(tileId_);
   if (g_instance == this) g_instance = nullptr;
 }
 
@@ -275,13 +282,17 @@ void ConnectivityService::ReportarTraficoOk() {
 void ConnectivityService::AlDescargarTile() { ReportarTraficoOk(); }
 
 void ConnectivityService::AlPausar(bool paused) {
-  CancelarPruebaEnVuelo();
-  if (paused) {
-    fallosSeguidos_ = 0;
-    primerFalloEn_ = -1;
-  } else {
-    proximaPrueba_ = 0;
+  if (!paused) {
+    PedirPruebaInmediata();
+    return;
   }
+  CancelarPruebaEnVuelo();
+  fallosSeguidos_ = 0;
+  primerFalloEn_ = -1;
+}
+
+void ConnectivityService::AlCambiarFoco(bool hasFocus) {
+  if (hasFocus) PedirPruebaInmediata();
 }
 
 void ConnectivityService::SetOnline(bool online) {

@@ -11,8 +11,9 @@
 // `segundosMinimosDeFallaConInterfaz`, without recent traffic, to go offline.
 //
 // Probe timing: waiting for proximaPrueba -> probing (one probe) -> verdict ->
-// waiting. A cancelled probe (pause, resume, interface change, manual request)
-// is recognised by its generation and its results are never applied.
+// waiting. A cancelled probe (pause, resume, focus regained, interface change,
+// manual request) is recognised by its generation and its results are never
+// applied.
 //
 // Main thread only. The events are raised from Update or from routine steps
 // (probe verdicts, the interface watch) or from ReportarTraficoOk's caller.
@@ -70,7 +71,8 @@ class ConnectivityService : public engine::Component {
   // tile). Never fails; restores the verdict at once when offline with an
   // interface up.
   static void ReportarTraficoOk();
-  // The map view's tile-downloaded notification; every tile is proof of traffic.
+  // Every tile the map downloads is proof of traffic; the service hears of
+  // them from TileManager::tileDownloaded while it lives.
   static void AlDescargarTile();
 
   // Identical requests for an immediate probe: cancel the one in flight, probe now.
@@ -118,7 +120,9 @@ class ConnectivityService : public engine::Component {
   void CancelarPruebaEnVuelo();
   static void Liberar(std::vector<Sondeo>& lista);
   void SetOnline(bool online);
+  // Back from the background, or focus regained: probe at once.
   void AlPausar(bool paused);
+  void AlCambiarFoco(bool hasFocus);
 
   bool isOnline_ = true;
   bool duplicado_ = false;
@@ -135,6 +139,8 @@ class ConnectivityService : public engine::Component {
   double ultimoTiron_ = -100;
   engine::ListenerId sceneLoadedId_ = 0;
   engine::ListenerId pauseId_ = 0;
+  engine::ListenerId focusId_ = 0;
+  engine::ListenerId tileId_ = 0;
 };
 
 }  // namespace kemu

@@ -62,7 +62,9 @@ void GPSLocationService::Awake() {
 
 void GPSLocationService::OnEnable() {
   if (duplicate_) return;
-  pauseListener_ = gameObject().engine().applicationPause.Subscribe([this](bool paused) { OnApplicationPause(paused); });
+  auto& engine = gameObject().engine();
+  pauseListener_ = engine.applicationPause.Subscribe([this](bool paused) { OnApplicationPause(paused); });
+  focusListener_ = engine.applicationFocus.Subscribe([this](bool hasFocus) { OnApplicationFocus(hasFocus); });
   if (launched_) StartRoutine(StartSequence());
 }
 
@@ -77,6 +79,7 @@ void GPSLocationService::Start() {
 void GPSLocationService::OnDisable() {
   if (duplicate_) return;
   gameObject().engine().applicationPause.Unsubscribe(pauseListener_);
+  gameObject().engine().applicationFocus.Unsubscribe(focusListener_);
   StopAllRoutines();
   StopDeviceIfStarted();
 }

@@ -72,10 +72,6 @@ class GPSLocationService : public engine::Component {
   bool IsFallbackPosition() const { return !hasRealFix; }
   double LastFixTimestamp() const { return lastFixTimestamp; }
 
-  // The application regained focus / came back from a pause: retry at once.
-  void OnApplicationFocus(bool hasFocus);
-  void OnApplicationPause(bool paused);
-
   engine::Event<float, float> OnLocationUpdated;  // every publication: (lat, lon)
   engine::Event<> OnPermissionDenied;
   engine::Event<> OnLocationDisabled;
@@ -92,6 +88,11 @@ class GPSLocationService : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // The application regained focus / came back from a pause: retry at once.
+  // The service hears both from the engine while it is enabled.
+  void OnApplicationFocus(bool hasFocus);
+  void OnApplicationPause(bool paused);
+
   engine::Routine StartSequence();
   engine::Routine AskPermission();
   engine::Routine WaitForDeviceStart();
@@ -124,6 +125,7 @@ class GPSLocationService : public engine::Component {
   bool deviceStarted_ = false;  // this service started the device and has not stopped it
   bool permissionResult_ = false;
   std::uint64_t pauseListener_ = 0;
+  std::uint64_t focusListener_ = 0;
 };
 
 }  // namespace kemu

@@ -1,7 +1,9 @@
 #pragma once
 // A fresh engine on a manual clock, with its data folder in a temporary
-// folder (removed afterwards), the repository's resources, and web addresses
-// recorded instead of opened. Tests step frames with chosen deltas.
+// folder (removed afterwards), the repository's resources, web addresses
+// recorded instead of opened, and its HTTP client offline: only loopback
+// servers the test starts are reached, nothing leaves the machine. Tests step
+// frames with chosen deltas.
 
 #include <string>
 
@@ -60,6 +62,7 @@ class TestWorld {
     e.device.systemMemoryMB = o.systemMemoryMB;
     e.device.processorCount = o.processorCount;
     e.urlOpener.mode = engine::UrlOpenMode::Record;
+    e.offline = true;
     return e;
   }
 

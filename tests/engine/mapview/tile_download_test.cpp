@@ -129,15 +129,26 @@ TEST(TileCacheTest, StorageCacheServesTilesAfterARestart) {
   TileServer server;
   std::string dataPath;
   engine::testing::TempFolder folder;
+  int loads = 0, downloads = 0;
+  auto count = [&] {
+    engine::TileManager::tileLoaded().Subscribe([&](engine::MapTile&) { ++loads; });
+    engine::TileManager::tileDownloaded().Subscribe([&](engine::MapTile&) { ++downloads; });
+  };
   {
     MapFixture first(server.urlTemplate(), folder.path());
+    count();
     ASSERT_TRUE(PumpUntil(first.world, [&] { return first.Loaded(16, kX, kY); }));
   }
   EXPECT_EQ(server.requestCount(), 1);
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(downloads, 1);
   server.SetDefaultRule({.status = 500});
   MapFixture second(server.urlTemplate(), folder.path());
+  count();
   ASSERT_TRUE(PumpUntil(second.world, [&] { return second.Loaded(16, kX, kY); }));
   EXPECT_EQ(server.requestCount(), 1);
+  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(downloads, 1) << "a tile from the cache is no download";
   EXPECT_EQ(second.Tile(16, kX, kY)->texture()->GetPixel32(0, 0), TileServer::ColorOf(16, kX, kY));
   // Every name below the cache folder is made of numbers.
   for (const auto& e : std::filesystem::recursive_directory_iterator(folder.path() + "/tiles")) {

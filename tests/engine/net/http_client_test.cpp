@@ -244,9 +244,6 @@ TEST(HttpClientOfflineTest, OfflineKeepsEverythingButLoopbackOnTheMachine) {
   const HttpResponse refused = tests::Exchange(client, away);
   EXPECT_EQ(refused.outcome, HttpOutcome::ConnectionFailed);
   EXPECT_NE(refused.error.find("offline"), std::string::npos);
-  HttpRequest local;
-  local.url = server.url("/ok");
-  EXPECT_EQ(tests::Exchange(client, local).body, "here");
   // Names that only look like this machine stay refused.
   for (const char* lookalike : {"http://127.0.0.1.example.com/x", "http://127.0.0.1@example.com/x",
                                 "http://localhost.example.com/x", "http://127.1/x"}) {
@@ -255,6 +252,15 @@ TEST(HttpClientOfflineTest, OfflineKeepsEverythingButLoopbackOnTheMachine) {
     r.url = lookalike;
     EXPECT_NE(tests::Exchange(client, r).error.find("offline"), std::string::npos);
   }
+  HttpRequest invalid;
+  invalid.url = "ftp://127.0.0.1/x";
+  EXPECT_EQ(tests::Exchange(client, invalid).outcome, HttpOutcome::InvalidRequest);
+  EXPECT_FALSE(client.started()) << "refusals are answered without curl or its thread";
+
+  HttpRequest local;
+  local.url = server.url("/ok");
+  EXPECT_EQ(tests::Exchange(client, local).body, "here");
+  EXPECT_TRUE(client.started());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,44 @@ TEST(EngineFrameTest, PhasesRunInContractOrder) {
   w.Step();
   EXPECT_EQ(log, (std::vector<std::string>{"input", "async", "a.Start", "a.Update", "routine", "a.LateUpdate",
                                            "beforeRender", "endOfFrame"}));
+}
+
+// Focus changes reported between frames reach listeners in the next frame,
+// in order, right after the input hooks; repeats of the current state drop.
+TEST(EngineFrameTest, FocusChangesAreRaisedInOrderInTheNextInputPhase) {
+  std::vector<std::string> log;  // outlives the world, whose shutdown still logs
+  TestWorld w;
+  w.engine().CreateObject("a")->AddComponent<Recorder>(&log, "a");
+  w.engine().AddPhaseHook(FramePhase::Input, [&] { log.push_back("input"); });
+  w.engine().AddPhaseHook(FramePhase::AsyncOperations, [&] { log.push_back("async"); });
+  w.engine().applicationFocus.Subscribe([&](bool has) { log.push_back(has ? "focus+" : "focus-"); });
+  w.engine().applicationFocus.Subscribe([](bool) { throw std::runtime_error("listener bug"); });
+  w.engine().applicationFocus.Subscribe([&](bool has) { log.push_back(has ? "after+" : "after-"); });
+  w.Step();
+  EXPECT_TRUE(w.engine().applicationFocused()) << "the app starts focused";
+
+  struct Case {
+    std::vector<bool> reported;
+    std::vector<std::string> raised;
+    bool focusedAfter;
+  };
+  const Case cases[] = {
+      {{true}, {}, true},  // already focused
+      {{false, false}, {"focus-", "after-"}, false},
+      {{true, false, true}, {"focus+", "after+", "focus-", "after-", "focus+", "after+"}, true},
+      {{false, true}, {"focus-", "after-", "focus+", "after+"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.reported));
+    for (bool has : c.reported) w.engine().SetApplicationFocus(has);
+    log.clear();
+    w.Step();
+    std::vector<std::string> expected{"input"};
+    expected.insert(expected.end(), c.raised.begin(), c.raised.end());
+    expected.insert(expected.end(), {"async", "a.Update", "a.LateUpdate"});
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(w.engine().applicationFocused(), c.focusedAfter);
+  }
 }
 
 TEST(EngineFrameTest, UpdatesFollowExecutionOrderThenCreation) {

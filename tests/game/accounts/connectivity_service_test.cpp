@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/mapview/tile_manager.h"
 #include "engine/net/http_client.h"
 #include "engine/net/network_reachability.h"
 #include "engine/scene/engine.h"
 #include "tests/support/http_frames.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/refused_port.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
+#include "tests/support/tile_server_map.h"
 
 namespace kemu {
 namespace {
@@ -34,8 +37,8 @@ class ConnectivityServiceTest : public ::testing::Test {
     engine::NetworkReachability::Force(Reachability::ReachableViaLocalAreaNetwork);
     ConnectivityService::ReiniciarEstado();
     ConnectivityService::SetForensicLog([this](std::string_view line) { forensic.emplace_back(line); });
-    // The shared client outlives this test's server: closing each connection
-    // keeps its pool from holding the server's shutdown.
+    // Closing each connection keeps an idle pooled one from holding the
+    // server's shutdown.
     const tests::LoopbackHeaders close = {{"Connection", "close"}};
     server.Reply("HEAD", "/ok/generate_204", {.status = 204, .headers = close});
     server.Reply("HEAD", "/portal/generate_204", {.status = 200, .body = "<html>login</html>", .headers = close});
@@ -235,6 +238,42 @@ TEST_F(ConnectivityServiceTest, ResumeCancelsTheProbeInFlightAndDropsItsResult) 
   EXPECT_EQ(service->primerFalloEn(), -1);
 }
 
+TEST_F(ConnectivityServiceTest, RegainedFocusProbesAtOnceAndTheProbeItCutsCountsForNothing) {
+  auto* service = Create(Targets("/", {"/ok/generate_204"}));
+  RunFor(3);
+  ASSERT_TRUE(service->IsOnline());
+  const double regularProbe = service->proximaPrueba();
+  ASSERT_GT(regularProbe, now() + 5) << "next regular probe is ~10 s away";
+  const std::size_t seen = server.requests().size();
+  const int generation = service->generacion();
+
+  world.engine().SetApplicationFocus(false);
+  Frame();
+  Frame();
+  EXPECT_EQ(service->generacion(), generation) << "losing the focus starts nothing";
+  EXPECT_EQ(server.requests().size(), seen);
+
+  world.engine().SetApplicationFocus(true);
+  Frame();  // raised in this frame's input phase; the probe goes out in its Update
+  EXPECT_GT(service->generacion(), generation);
+  Frame();  // its answers
+  ASSERT_EQ(server.requests().size(), seen + 2) << "the backend and the public address, at once";
+  EXPECT_EQ(server.requests().back().method, "HEAD");
+  EXPECT_LT(now(), regularProbe - 5);
+  EXPECT_EQ(ConnectivityService::ultimoTraficoOk(), now());
+
+  // A probe in flight when the focus comes back is dropped, not applied.
+  service->settings = AllDead();
+  ASSERT_TRUE(RunUntil([&] { return service->probando(); }, 12));
+  service->settings = AllWell();
+  world.engine().SetApplicationFocus(false);
+  world.engine().SetApplicationFocus(true);
+  Frame();  // the dead probe's failures are handed over, but focus cancels it first
+  Frame();
+  EXPECT_EQ(service->fallosSeguidos(), 0) << "the cut probe's failure was applied";
+  EXPECT_EQ(ConnectivityService::ultimoTraficoOk(), now());
+}
+
 TEST_F(ConnectivityServiceTest, BootstrapMakesOnePersistentServiceAndASecondRemovesItself) {
   ConnectivityService::Bootstrap();
   ConnectivityService* first = ConnectivityService::Instance();
@@ -267,6 +306,56 @@ TEST_F(ConnectivityServiceTest, ThrowingListenerIsLoggedAndOthersStillHear) {
   EXPECT_TRUE(log.contains("listener bug"));
   RunFor(3);  // the service keeps probing
   EXPECT_GT(forensic.size(), 1u);
+}
+
+// A tile the map really downloads proves the connection: it restores an
+// offline verdict at once, before any probe. A tile read from the disk cache
+// proves nothing.
+TEST(ConnectivityServiceTileTest, ADownloadedTileRestoresTheVerdictACachedOneDoesNot) {
+  constexpr int kX = tests::MapFixture::kX, kY = tests::MapFixture::kY;
+  engine::NetworkReachability::Force(Reachability::ReachableViaLocalAreaNetwork);
+  ConnectivityService::ReiniciarEstado();
+  ConnectivityService::SetForensicLog([](std::string_view) {});
+  tests::TileServer tiles;
+  tests::RefusedPort refused;
+  engine::testing::TempFolder folder;
+  {
+    tests::MapFixture warm(tiles.urlTemplate(), folder.path());
+    ASSERT_TRUE(tests::PumpUntil(warm.world, [&] { return warm.Loaded(16, kX, kY); }));
+  }
+  ASSERT_EQ(tiles.requestCount(), 1);
+
+  tests::MapFixture map(tiles.urlTemplate(), folder.path());
+  map.obj->SetActive(false);  // the map waits until the verdict is offline
+  ConnectivitySettings s;
+  s.origenBackend = "http://127.0.0.1:" + std::to_string(refused.port());
+  s.DestinosGenerales = {refused.url("/generate_204")};
+  s.fallosParaDeclararSinConexion = 1;
+  s.segundosMinimosDeFallaConInterfaz = 0;
+  s.intervaloSinConexion = 600;  // no probe while the tiles come
+  auto* service = map.world.engine().CreateObject("ConnectivityService")->AddComponent<ConnectivityService>(s);
+  for (int i = 0; i < 10 && service->IsOnline(); ++i) test::StepAfterAnswers(map.world, 0.1);
+  ASSERT_FALSE(service->IsOnline());
+  const int generation = service->generacion();
+
+  map.obj->SetActive(true);
+  ASSERT_TRUE(tests::PumpUntil(map.world, [&] { return map.Loaded(16, kX, kY); }));
+  EXPECT_EQ(tiles.requestCount(), 1) << "the tile came from the disk cache";
+  EXPECT_FALSE(service->IsOnline()) << "a cached tile proves nothing";
+
+  map.CentreOnTile(16, kX + 3, kY);
+  ASSERT_TRUE(tests::PumpUntil(map.world, [&] { return service->IsOnline(); }));
+  EXPECT_TRUE(map.Loaded(16, kX + 3, kY));
+  EXPECT_EQ(tiles.requestCount(), 2);
+  EXPECT_EQ(service->generacion(), generation) << "restored before any probe";
+  EXPECT_EQ(service->fallosSeguidos(), 0);
+  EXPECT_EQ(service->primerFalloEn(), -1);
+
+  EXPECT_EQ(engine::TileManager::tileDownloaded().Count(), 1u);
+  map.world.engine().DestroyImmediate(&service->gameObject());
+  EXPECT_EQ(engine::TileManager::tileDownloaded().Count(), 0u) << "the service that went stops listening";
+  engine::NetworkReachability::Force(std::nullopt);
+  ConnectivityService::SetForensicLog({});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -213,6 +214,39 @@ TEST_F(GPSLocationServiceTest, StartOutcomes) {
   }
 }
 
+// The retry after a failure waits fifteen seconds unless the player comes
+// back to the app: focus regained through the engine cuts the wait short.
+TEST_F(GPSLocationServiceTest, RegainedFocusCutsTheRetryWaitShort) {
+  struct Case {
+    const char* name;
+    std::vector<bool> focusAtThreeSeconds;
+    double retryAfterSec;
+  };
+  const Case cases[] = {
+      {"focus lost and regained", {false, true}, 3},
+      {"focus lost only", {false}, 15},
+      {"no focus change", {}, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestWorld w;
+    engine::LocationService::Install(w.engine(),
+                                     std::make_unique<ScriptedLocationSource>(ScriptedLocationSource::Options{.refuseStart = true}));
+    auto* service = w.engine().CreateObject("GPS")->AddComponent<GPSLocationService>();
+    std::vector<std::pair<GPSStatus, double>> changes;
+    service->OnStatusChanged.Subscribe([&](GPSStatus st) { changes.emplace_back(st, w.engine().times().unscaledTime); });
+    ASSERT_TRUE(w.StepUntil([&] { return !changes.empty(); }, 20, kDt));
+    ASSERT_EQ(changes[0].first, GPSStatus::Failed);
+    const double failedAt = changes[0].second;
+
+    w.StepFor(3, kDt);
+    for (bool hasFocus : c.focusAtThreeSeconds) w.engine().SetApplicationFocus(hasFocus);
+    ASSERT_TRUE(w.StepUntil([&] { return changes.size() >= 2; }, 200, kDt));
+    EXPECT_EQ(changes[1].first, GPSStatus::Initializing) << "a new pass";
+    EXPECT_NEAR(changes[1].second - failedAt, c.retryAfterSec, kDt + 1e-9);
+  }
+}
+
 TEST_F(GPSLocationServiceTest, DegradedAccuracyFollowsTheThreshold) {
   StartRunning(80);
   EXPECT_EQ(gps->Status(), GPSStatus::DegradedAccuracy);
@@ -310,7 +344,8 @@ TEST_F(GPSLocationServiceTest, OriginLatchesOnTheFirstRealFixOnly) {
   EXPECT_FALSE(GeoAnchorOrigin::HasOrigin);
 
   source->SetEnabledByUser(true);
-  gps->OnApplicationFocus(true);
+  world.engine().SetApplicationFocus(false);  // the player looks at the settings...
+  world.engine().SetApplicationFocus(true);   // ...and comes back
   ASSERT_TRUE(world.StepUntil([&] { return gps->HasRealFix(); }, 30, kDt));
   EXPECT_TRUE(GeoAnchorOrigin::HasOrigin);
   EXPECT_DOUBLE_EQ(GeoAnchorOrigin::OriginLat, static_cast<double>(static_cast<float>(kLat)));

@@ -1,6 +1,6 @@
 // The main job's scenario end to end: boot, the map scene on the recorded
 // walk, the route guide leading to the cathedral over the baked streets, and
-// the arrival. Offline, so nothing leaves the machine.
+// the arrival. Offline, as every test world is, so nothing leaves the machine.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "engine/base/log.h"
 #include "engine/net/http_client.h"
+#include "game/accounts/connectivity_service.h"
 #include "game/kemu_start_hooks.h"
 #include "game/map/gps_track_replay.h"
 #include "game/scenes/kemu_scenes.h"
@@ -16,13 +17,7 @@
 namespace kemu {
 namespace {
 
-struct OfflineClient {
-  OfflineClient() { engine::HttpClient::Shared().SetOffline(true); }
-  ~OfflineClient() { engine::HttpClient::Shared().SetOffline(false); }
-};
-
 TEST(SampleWalkTest, TheGuideLeadsAlongTheStreetsToTheCathedralAndArrives) {
-  OfflineClient offline;
   engine::LogCapture log;
   test::TestWorld w;
   KemuSceneOptions scenes;
@@ -42,6 +37,11 @@ TEST(SampleWalkTest, TheGuideLeadsAlongTheStreetsToTheCathedralAndArrives) {
   EXPECT_TRUE(arrived);
   EXPECT_TRUE(log.contains("[Paseo] Ruta network: ")) << "the route comes from the baked street network";
   EXPECT_EQ(log.count(engine::LogLevel::Error, ""), 0);
+  // Probes, tiles and routing requests were all refused on the machine: the
+  // network stack was never set up.
+  ASSERT_NE(ConnectivityService::Instance(), nullptr);
+  EXPECT_GT(ConnectivityService::Instance()->generacion(), 1) << "the connectivity probes went out";
+  EXPECT_FALSE(w.engine().http().started());
 }
 
 }  // namespace
