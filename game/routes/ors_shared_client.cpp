@@ -9,9 +9,10 @@
 namespace kemu {
 namespace {
 
+// Only the failure is remembered: the client itself belongs to the running
+// engine, so a pointer kept here would outlive it.
 struct SharedClientState {
-  engine::HttpClient* client = nullptr;
-  bool initAttempted = false;
+  bool initFailed = false;
   std::string initError;
   OrsHttpClientFactory factory;
 };
@@ -25,15 +26,15 @@ SharedClientState& State() {
 
 engine::HttpClient* GetSharedOrsHttpClient() {
   SharedClientState& s = State();
-  if (s.client || s.initAttempted) return s.client;
-  s.initAttempted = true;
+  if (s.initFailed) return nullptr;
   try {
-    s.client = s.factory ? &s.factory() : &engine::HttpClient::Shared();
+    return s.factory ? &s.factory() : &engine::HttpClient::Shared();
   } catch (...) {
+    s.initFailed = true;
     s.initError = GetFullExceptionChain(std::current_exception());
     engine::Log::Error("[RouteGuideManager] No se pudo crear HttpClient compartido para ORS: " + s.initError);
   }
-  return s.client;
+  return nullptr;
 }
 
 const std::string& SharedOrsHttpClientInitError() { return State().initError; }

@@ -1,11 +1,12 @@
 #pragma once
 // The one HTTP client every routing-service exchange of the process goes
-// through, so connections are reused: the engine's shared client. Getting it
-// is tried once; when that fails the reason is kept, logged once, and every
-// later exchange fails at once with OrsHttpClientUnavailableText().
+// through, so connections are reused: the running engine's client, asked for
+// on each exchange (it ends with its engine). When getting it fails the reason
+// is kept, logged once, and every later exchange fails at once with
+// OrsHttpClientUnavailableText().
 //
-//   untried --Get--> ready (the client)
-//   untried --Get throws--> failed (nullptr, reason kept; never tried again)
+//   working --Get--> the engine's client
+//   working --Get throws--> failed (nullptr, reason kept; never tried again)
 
 #include <functional>
 #include <string>
