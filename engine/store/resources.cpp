@@ -150,6 +150,7 @@ ServiceSlot<ResourceFolder>& Slot() {
 
 void Resources::Use(ResourceFolder* folder) { Slot().Use(folder); }
 ResourceFolder* Resources::Current() { return Slot().Get(); }
+ResourceFolder* Resources::CurrentOrNull() { return Slot().Peek(); }
 
 TextAssetPtr Resources::LoadText(std::string_view path) {
   ResourceFolder* folder = Current();

@@ -122,6 +122,7 @@ TEST_F(ResourcesTest, ParseJsonNamesTheBrokenAsset) {
 TEST_F(ResourcesTest, FacadeWithoutFolderReadsEverythingAsMissing) {
   LogCapture log;
   Resources::Use(nullptr);
+  EXPECT_EQ(Resources::CurrentOrNull(), nullptr);
   EXPECT_EQ(Resources::LoadText("UI/menu"), nullptr);
   EXPECT_TRUE(Resources::LoadAll("UI").empty());
   EXPECT_EQ(log.count(LogLevel::Error, "No resource folder is installed"), 1);
