@@ -83,8 +83,8 @@ bool DecodePolyline(std::string_view s, double precision, GeoPolyline& out) {
   while (i < s.size()) {
     std::int64_t dLat = 0, dLon = 0;
     if (!ReadVarint(s, i, dLat) || !ReadVarint(s, i, dLon)) return false;
-    lat += dLat;
-    lon += dLon;
+    // Sums no coordinate can reach are a broken polyline, not a wrapped number.
+    if (__builtin_add_overflow(lat, dLat, &lat) || __builtin_add_overflow(lon, dLon, &lon)) return false;
     out.push_back({static_cast<double>(lon) / precision, static_cast<double>(lat) / precision});
   }
   return true;

@@ -28,7 +28,7 @@ struct OrsRouteParse {
 
 // Decodes an encoded polyline (latitude, longitude pairs of zig-zag varints)
 // with `precision` units per degree. False, with what was decoded so far, for
-// a character outside the alphabet or a cut-off number.
+// a character outside the alphabet, a cut-off number or a sum beyond 64 bits.
 bool DecodePolyline(std::string_view encoded, double precision, GeoPolyline& out);
 
 OrsRouteParse ParseOrsRoute(std::string_view text);
