@@ -40,6 +40,12 @@ struct HttpResponse {
   std::string header(std::string_view name) const;
 };
 
+// Reads one answer header line as the transfer hands it over, line end
+// included. A status line starts the answer afresh, because interim and
+// redirect answers come before the last one; a line starting with a blank
+// continues the previous header; other lines without "name:" are ignored.
+void ReadAnswerHeaderLine(HttpResponse& answer, std::string_view line);
+
 // "Ok 404 Not Found", "Timeout - timeout: ...": for logs and test messages.
 std::string ToString(const HttpResponse& response);
 

@@ -29,13 +29,6 @@ long Milliseconds(double seconds) {
              : static_cast<long>(ms);
 }
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
 HttpOutcome Classify(CURLcode code) {
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT: return HttpOutcome::Timeout;
@@ -198,24 +191,7 @@ bool HttpTransfer::AcceptHeaderLine(std::string_view line) {
     headersTooLarge_ = true;
     return false;
   }
-  if (line.starts_with("HTTP/")) {
-    // A new status line: an interim or redirect answer came before this one.
-    answer_.headers.clear();
-    const auto codeStart = line.find(' ');
-    const auto reasonStart = codeStart == std::string_view::npos ? codeStart : line.find(' ', codeStart + 1);
-    answer_.reason = reasonStart == std::string_view::npos ? "" : std::string(Trim(line.substr(reasonStart)));
-    return true;
-  }
-  const std::string_view content = Trim(line);
-  if (content.empty()) return true;
-  if ((line.front() == ' ' || line.front() == '\t') && !answer_.headers.empty()) {
-    answer_.headers.back().second += " " + std::string(content);  // folded line
-    return true;
-  }
-  const auto colon = content.find(':');
-  if (colon == std::string_view::npos || colon == 0) return true;  // not a header; ignore
-  answer_.headers.emplace_back(std::string(Trim(content.substr(0, colon))),
-                               std::string(Trim(content.substr(colon + 1))));
+  ReadAnswerHeaderLine(answer_, line);
   return true;
 }
 

@@ -131,7 +131,7 @@ std::vector<TextAssetPtr> ResourceFolder::LoadAll(std::string_view folder) {
 std::optional<nlohmann::json> ParseJson(const TextAsset& asset) {
   try {
     return nlohmann::json::parse(asset.text);
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {  // also numbers beyond a double
     Log::Error("[Resources] '" + asset.path + "' is not valid JSON (" + error.what() + "); fix the file.");
     return std::nullopt;
   }
@@ -150,6 +150,7 @@ ServiceSlot<ResourceFolder>& Slot() {
 
 void Resources::Use(ResourceFolder* folder) { Slot().Use(folder); }
 ResourceFolder* Resources::Current() { return Slot().Get(); }
+ResourceFolder* Resources::CurrentOrNull() { return Slot().Peek(); }
 
 TextAssetPtr Resources::LoadText(std::string_view path) {
   ResourceFolder* folder = Current();

@@ -60,6 +60,9 @@ class Resources {
  public:
   static void Use(ResourceFolder* folder);
   static ResourceFolder* Current();
+  // The installed folder or nullptr, without the error: for code that also
+  // runs with no engine at all (the command-line tools).
+  static ResourceFolder* CurrentOrNull();
   static TextAssetPtr LoadText(std::string_view path);
   static std::vector<TextAssetPtr> LoadAll(std::string_view folder);
 };

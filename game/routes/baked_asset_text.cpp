@@ -1,7 +1,7 @@
 #include "game/routes/baked_asset_text.h"
 
-#include "engine/scene/engine.h"
 #include "engine/store/regular_file.h"
+#include "engine/store/resources.h"
 
 #include <system_error>
 
@@ -19,8 +19,8 @@ std::optional<std::string> BakedAssetText::Read(std::string_view resourcePath) {
   if (const AssetTextReader& reader = CurrentReader()) return reader(resourcePath);
   // In the game, the engine's resources (loaded once and shared); tools that run
   // without an engine read the shipped folder.
-  if (engine::Engine* e = engine::Engine::CurrentOrNull()) {
-    if (engine::TextAssetPtr asset = e->resources().LoadText(resourcePath)) return asset->text;
+  if (engine::ResourceFolder* resources = engine::Resources::CurrentOrNull()) {
+    if (engine::TextAssetPtr asset = resources->LoadText(resourcePath)) return asset->text;
     return std::nullopt;
   }
   return ReadFromFolder(KEMU_RESOURCES_DIR, resourcePath);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
@@ -34,7 +35,9 @@ void ReadField(const json& object, const char* name, T& out, const std::string& 
   if constexpr (std::is_same_v<T, std::string>) {
     if (it->is_string()) return void(out = it->template get<std::string>());
   } else {
-    if (it->is_number() && std::isfinite(it->template get<double>())) {
+    // A number beyond the field's type would become infinity (or worse).
+    if (it->is_number() && std::isfinite(it->template get<double>()) &&
+        std::fabs(it->template get<double>()) <= std::numeric_limits<T>::max()) {
       return void(out = static_cast<T>(it->template get<double>()));
     }
   }

@@ -119,9 +119,17 @@ TEST_F(ResourcesTest, ParseJsonNamesTheBrokenAsset) {
   EXPECT_EQ(log.count(LogLevel::Error, "'UI/menu.txt' is not valid JSON"), 1);
 }
 
+TEST_F(ResourcesTest, ParseJsonRefusesANumberBeyondADouble) {
+  LogCapture log;
+  const TextAsset asset{"big", "UI/big.json", R"([{"key": "a", "es": 1e400}])"};
+  EXPECT_FALSE(ParseJson(asset).has_value());
+  EXPECT_EQ(log.count(LogLevel::Error, "'UI/big.json' is not valid JSON"), 1);
+}
+
 TEST_F(ResourcesTest, FacadeWithoutFolderReadsEverythingAsMissing) {
   LogCapture log;
   Resources::Use(nullptr);
+  EXPECT_EQ(Resources::CurrentOrNull(), nullptr);
   EXPECT_EQ(Resources::LoadText("UI/menu"), nullptr);
   EXPECT_TRUE(Resources::LoadAll("UI").empty());
   EXPECT_EQ(log.count(LogLevel::Error, "No resource folder is installed"), 1);

@@ -43,7 +43,8 @@ TEST(BakedRouteLegsTest, ParseReadsEveryFieldByName) {
 
 TEST(BakedRouteLegsTest, BadValuesLoseOnlyThemselves) {
   const BakedRouteLegsParse parse = ParseBakedRouteLegs(R"({"legs": [
-    {"fromBuildingId": 12, "toLat": "43.7", "points": [{"lat": 43.73, "lon": 7.42}, {"lat": 43.73},
+    {"fromBuildingId": 12, "toLat": "43.7", "lengthMeters": 1e300,
+     "points": [{"lat": 43.73, "lon": 7.42}, {"lat": 43.73},
       {"lat": "43.7", "lon": 7.42}, [43.7, 7.4], {"lat": 95, "lon": 7.4}, {"lat": 43.74, "lon": 7.43}]},
     "not a leg"]})");
   ASSERT_TRUE(parse.ok);
@@ -51,7 +52,8 @@ TEST(BakedRouteLegsTest, BadValuesLoseOnlyThemselves) {
   EXPECT_EQ(parse.asset.legs[0].points.size(), 2u);
   EXPECT_EQ(parse.asset.legs[0].fromBuildingId, "");
   EXPECT_EQ(parse.asset.legs[0].toLat, 0.0);
-  EXPECT_EQ(parse.skipped, 7);
+  EXPECT_EQ(parse.asset.legs[0].lengthMeters, 0.0f);  // beyond a float: it would read as infinity
+  EXPECT_EQ(parse.skipped, 8);
   EXPECT_EQ(parse.firstSkipped, "legs[0].fromBuildingId");
 }
 

@@ -49,6 +49,8 @@ TEST(OrsRouteParseTest, AnswersWithoutAUsableRoute) {
       {"error object", R"({"error":{"code":2010,"message":"Could not find routable point"}})", OrsRouteStatus::SinGeometria},
       {"cut-off polyline", R"({"routes":[{"geometry":"_p~iF~ps|U_ulL"}]})", OrsRouteStatus::Ilegible},
       {"bad polyline character", R"({"routes":[{"geometry":"_p~iF ~ps|U"}]})", OrsRouteStatus::Ilegible},
+      {"polyline summing beyond 64 bits", R"({"routes":[{"geometry":"iO`~n`~nqy_nq_NO`~nqnmqq_nq_NO`~nqnmqq"}]})",
+       OrsRouteStatus::Ilegible},
       {"not JSON", "<html>bad gateway</html>", OrsRouteStatus::Ilegible},
       // Points off the globe and sums past 64 bits are a malformed answer, never drawn or cached.
       {"latitude of 500", R"({"routes":[{"geometry":"ka|iGowhl@sdz_vA?"}]})", OrsRouteStatus::Ilegible},
