@@ -135,9 +135,10 @@ void Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
 }
 
 void Engine::RunPhaseHooks(FramePhase phase) {
-  auto hooks = phaseHooks_;
-  for (auto& [p, fn] : hooks)
-    if (p == phase) fn();
+  // Walked in place, without a copy: only the hooks there when the walk began.
+  const std::size_t count = phaseHooks_.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (phaseHooks_[i].first == phase) phaseHooks_[i].second();
 }
 
 void Engine::StartPending() {
