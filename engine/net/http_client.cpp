@@ -88,6 +88,8 @@ HttpClient& HttpClient::Shared() {
 
 HttpClient* HttpClient::SharedIfCreated() { return g_shared.load(); }
 
+bool HttpClient::NamesThisMachine(const std::string& url) { return IsLoopbackUrl(url); }
+
 void HttpClient::SetOffline(bool offline) {
   if (offline && !offline_)
     Log::Info("[HttpClient] Sin red: las peticiones que saldrian de esta maquina fallan al momento.");

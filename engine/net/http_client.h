@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "engine/net/http_operation.h"
@@ -59,6 +60,9 @@ class HttpClient {
   // machine (loopback) fail at once as ConnectionFailed and nothing leaves it.
   void SetOffline(bool offline);
   bool offline() const { return offline_; }
+  // Whether an address names this machine (localhost, 127.0.0.0/8, [::1]):
+  // what stays reachable offline.
+  static bool NamesThisMachine(const std::string& url);
 
   // Exchanges whose answer, or the worker's word that it dropped them after a
   // cancellation, has not been handed back yet.

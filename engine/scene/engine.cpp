@@ -6,6 +6,7 @@
 
 #include "engine/base/log.h"
 #include "engine/net/http_client.h"
+#include "engine/net/network_state.h"
 #include "engine/ui/canvas/canvas.h"
 
 namespace engine {
@@ -37,6 +38,7 @@ Engine::Engine(EngineOptions options) : clock_(options.clock) {
     clock_ = ownedClock_.get();
   }
   startClock_ = lastClock_ = clock_->Now();
+  NetworkState::Reset();  // the verdict belongs to the game running on this engine
   InstallServices(options);
   scenes_ = std::make_unique<SceneManager>(*this);
   previousCurrent_ = g_current;

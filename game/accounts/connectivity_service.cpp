@@ -7,6 +7,7 @@
 
 #include "engine/base/log.h"
 #include "engine/net/http_client.h"
+#include "engine/net/network_state.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
@@ -103,7 +104,10 @@ void ConnectivityService::OnDestroy() {
   auto& eng = engine::Engine::Current();
   eng.scenes().sceneLoaded.Unsubscribe(sceneLoadedId_);
   eng.applicationPause.Unsubscribe(pauseId_);
-  if (g_instance == this) g_instance = nullptr;
+  if (g_instance == this) {
+    g_instance = nullptr;
+    engine::NetworkState::Reset();  // no verdict any more
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -287,6 +291,7 @@ void ConnectivityService::AlPausar(bool paused) {
 void ConnectivityService::SetOnline(bool online) {
   if (online == isOnline_) return;
   isOnline_ = online;
+  engine::NetworkState::SetInternetReachable(online);  // the engine's map waits while it is down
   if (online) {
     engine::Log::Warning(std::string(kLogPrefix) + "Conexion recuperada.");
     OnConnectivityRestored.InvokeIsolated("[Connectivity] OnConnectivityRestored");
