@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <utility>
 
 #include "engine/mapview/map_view.h"
@@ -90,12 +89,20 @@ int Wrap(long long x, long long count) { return static_cast<int>(((x % count) + 
 
 void TileSetControl::RequestTiles(MapView& view) {
   Subscribe(view);
-  if (view.center() != requestedCenter_ || view.zoom() != requestedZoom_) requestDirty_ = true;
-  if (!requestDirty_ && !view.redrawRequested()) return;
-  requestDirty_ = false;
+  if (view.center() == requestedCenter_ && view.zoom() == requestedZoom_ && !requestDirty_ && !view.redrawRequested())
+    return;
   requestedCenter_ = view.center();
   requestedZoom_ = view.zoom();
   const Slots s = VisibleSlots(view);
+  // The same slots, the centre within an eighth of a tile of where the list
+  // was made: the order nearest first would hardly change, so it stays.
+  const TilePoint c = view.CenterTile(s.level);
+  if (!requestDirty_ && !view.redrawRequested() && s == requestedSlots_ && std::abs(c.x - listCenter_.x) < 0.125 &&
+      std::abs(c.y - listCenter_.y) < 0.125)
+    return;
+  requestDirty_ = false;
+  requestedSlots_ = s;
+  listCenter_ = c;
   ListWanted(view, s);
   AddParents(s.parentLevels, s);
   view.tileManager().SetWanted(wanted_);
@@ -194,7 +201,6 @@ void TileSetControl::Draw(MapView& view, const Slots& s) {
 void TileSetControl::RaiseTextureChanges(const Slots& before) {
   const bool sameLevel = before.level == drawnSlots_.level && !previous_.empty();
   const auto count = WebMercator::TileCount(drawnSlots_.level);
-  static const std::string tag = "[TileSetControl] materialTextureChanged";
   for (const DrawnTile& d : drawn_) {
     if (!d.texture) continue;
     const Texture2D* old = nullptr;
@@ -203,7 +209,8 @@ void TileSetControl::RaiseTextureChanges(const Slots& before) {
       if (col < before.width())
         old = previous_[static_cast<std::size_t>((d.y - before.y0) * before.width() + col)].texture.get();
     }
-    if (d.texture.get() != old) materialTextureChanged.InvokeIsolated(tag, d.source, d.texture.get());
+    if (d.texture.get() != old)
+      materialTextureChanged.InvokeIsolated("[TileSetControl] materialTextureChanged", d.source, d.texture.get());
   }
 }
 

@@ -71,7 +71,9 @@ class TileSetControl : public Component {
   // (tile, material's main texture) for every slot that got a new texture.
   Event<MapTile*, Texture2D*> materialTextureChanged;
 
-  // Called by the map view each frame: hands the wanted tiles to its manager.
+  // Called by the map view each frame: hands the wanted tiles to its manager,
+  // nearest the centre first, then parents. The list is made again when the
+  // slots change or the centre has moved an eighth of a tile since.
   void RequestTiles(MapView& view);
 
  protected:
@@ -116,6 +118,8 @@ class TileSetControl : public Component {
   bool drawDirty_ = true;     // the tiles must be drawn again
   GeoPoint requestedCenter_{1e9, 1e9};
   float requestedZoom_ = -1;
+  Slots requestedSlots_;  // what the wanted list covers
+  TilePoint listCenter_;  // the centre, in tiles of the slots' level, when it was made
   GeoPoint drawnCenter_{1e9, 1e9};
   float drawnZoom_ = -1;
   mutable TileSetProjection projection_;
