@@ -10,7 +10,7 @@
 # every operator new ends in one of them). Prints the median, mean and largest
 # figure per frame, and the probe's own line (tile downloads started, arrival).
 #
-# Defaults: BUILD_DIR build, frames 400..900 of 1000. Needs valgrind and a
+# Defaults: BUILD_DIR build, frames 400..900. Needs valgrind and a
 # build of the probe (ninja -C BUILD_DIR kemu-frame-probe).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,4 +56,4 @@ read -r alMed alMean alMax <<<"$(stats 2)"
 echo "sample walk, frames $first..$last ($frames measured)"
 printf '  instructions per frame: median %s, mean %.0f, max %s\n' "$irMed" "$irMean" "$irMax"
 printf '  heap allocations per frame: median %s, mean %s, max %s\n' "$alMed" "$alMean" "$alMax"
-echo "  probe: $(cat "$out/probe.txt")"
+echo "  probe: $(sed "s/ measured=[0-9.]*//" "$out/probe.txt")"
