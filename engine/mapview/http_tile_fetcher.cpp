@@ -41,6 +41,16 @@ std::shared_ptr<TileFetch> HttpTileFetcher::Fetch(const TileFetchRequest& reques
   return std::make_shared<HttpTileFetch>(std::move(op));
 }
 
+bool HttpTileFetcher::Reachable(const std::string& urlTemplate) {
+  if (!HttpClient::Shared().offline()) return true;
+  if (!checked_ || urlTemplate != checkedTemplate_) {
+    checkedTemplate_ = urlTemplate;
+    checkedLocal_ = HttpClient::NamesThisMachine(urlTemplate);
+    checked_ = true;
+  }
+  return checkedLocal_;
+}
+
 std::shared_ptr<TileFetcher> DefaultTileFetcher() {
   static const auto fetcher = std::make_shared<HttpTileFetcher>();
   return fetcher;

@@ -8,6 +8,8 @@
 //   Loading -> Error             transport failure, HTTP error, broken or oversized image
 //   Error -> Idle                a retry is due (transient failures) or RetryFailedTiles
 //   any -> Disposed              unloaded; the tile leaves its manager and never comes back
+// While the network is known to be down an Idle tile that the cache lacks
+// stays Idle, waiting for the network, and is not counted as pending.
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +50,8 @@ class MapTile : public std::enable_shared_from_this<MapTile> {
   const std::string& error() const { return error_; }
   // Failed attempts since the last success or manual retry.
   int failedAttempts() const { return failedAttempts_; }
+  // Idle until the network is back: not in the cache, and downloads would fail.
+  bool waitingForNetwork() const { return waitingForNetwork_; }
 
   // Per-owner pins: a pinned tile is never unloaded as unused.
   void Block(const void* owner) { blockers_.insert(owner); }
@@ -63,6 +67,7 @@ class MapTile : public std::enable_shared_from_this<MapTile> {
   std::string error_;
   int failedAttempts_ = 0;
   bool retryable_ = false;
+  bool waitingForNetwork_ = false;
   double retryAtSec_ = 0;
   bool used_ = false;
   int wantedRank_ = 0;

@@ -37,7 +37,6 @@ void MapView::SetZoom(float z) {
   zoom_ = ClampZoom(z);
   if (zoom_ == old) return;
   center_ = ClampCenter(center_);  // a wider view may cross the border
-  redrawRequested_ = true;
   zoomChanged.InvokeIsolated("[MapView] zoomChanged", old, zoom_);
 }
 
@@ -77,7 +76,6 @@ void MapView::SetCenter(double lon, double lat) {
   const GeoPoint next = ClampCenter({WebMercator::WrapLongitude(lon), lat});
   if (next == center_) return;
   center_ = next;
-  redrawRequested_ = true;
   centerChanged.InvokeIsolated("[MapView] centerChanged");
 }
 

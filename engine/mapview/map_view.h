@@ -69,7 +69,9 @@ class MapView : public Component {
   // The centre's fractional tile coordinates at `zoom`.
   TilePoint CenterTile(int zoom) const { return WebMercator::GeoToTile(center_, zoom); }
 
-  // Asks for the tiles to be drawn again at the end of this frame.
+  // Asks for the tiles to be drawn again at the end of this frame, even if
+  // nothing they show changed (a texture replaced in place). A new centre or
+  // zoom needs no request: the tile-set sees it.
   void Redraw();
   int redrawCount() const { return redrawCount_; }
   bool redrawRequested() const { return redrawRequested_; }

@@ -36,6 +36,13 @@ class TileFetcher {
   virtual ~TileFetcher() = default;
   // Starts a fetch; the callback runs later on the main thread, never inside Fetch.
   virtual std::shared_ptr<TileFetch> Fetch(const TileFetchRequest& request, Callback onDone) = 0;
+  // False when a fetch from this address template is known to fail at once
+  // (the device is offline), so the manager starts none. Asked every frame:
+  // it must be cheap and allocate nothing once it has seen the template.
+  virtual bool Reachable(const std::string& urlTemplate) {
+    (void)urlTemplate;
+    return true;
+  }
 };
 
 }  // namespace engine

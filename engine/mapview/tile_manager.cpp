@@ -5,6 +5,7 @@
 
 #include "engine/base/log.h"
 #include "engine/mapview/tile_cache.h"
+#include "engine/net/network_state.h"
 #include "engine/mapview/tile_storage_cache.h"
 
 namespace engine {
@@ -72,7 +73,7 @@ MapTile* TileManager::Find(int zoom, int x, int y) const {
 
 int TileManager::PendingCount() const {
   return static_cast<int>(std::count_if(tiles_.begin(), tiles_.end(), [](const auto& t) {
-    return t->status() == TileStatus::Idle || t->status() == TileStatus::Loading;
+    return (t->status() == TileStatus::Idle && !t->waitingForNetwork()) || t->status() == TileStatus::Loading;
   }));
 }
 
@@ -86,6 +87,9 @@ std::string TileManager::UrlFor(int zoom, int x, int y) const {
 }
 
 void TileManager::SetWanted(const std::vector<TileId>& wanted) {
+  if (wanted == wanted_) return;
+  wanted_ = wanted;
+  ++wantedGeneration_;
   for (auto& t : tiles_) t->used_ = false;
   queue_.clear();
   int rank = 0;
@@ -93,7 +97,10 @@ void TileManager::SetWanted(const std::vector<TileId>& wanted) {
     const std::uint64_t key = MapTile::MakeKey(id.zoom, id.x, id.y);
     auto it = byKey_.find(key);
     if (it == byKey_.end()) {
-      auto tile = std::make_shared<MapTile>(id.zoom, id.x, id.y);
+      auto tile = std::allocate_shared<MapTile>(RecyclingAllocator<MapTile>(), id.zoom, id.x, id.y);
+      Recall(*tile);
+      // Room for a view's worth of new tiles beside those kept until the next unload.
+      if (tiles_.size() == tiles_.capacity()) tiles_.reserve(2 * (tiles_.size() + wanted.size()));
       tiles_.push_back(tile);
       it = byKey_.emplace(key, tile).first;
     }
@@ -104,27 +111,49 @@ void TileManager::SetWanted(const std::vector<TileId>& wanted) {
   }
 }
 
+bool TileManager::NetworkKnownDown() {
+  if (!NetworkState::internetReachable()) return true;
+  if (!fetcher_) fetcher_ = DefaultTileFetcher();
+  return fetcher_ && !fetcher_->Reachable(source.urlTemplate);
+}
+
 void TileManager::Update(double nowSec) {
   now_ = nowSec;
+  const bool down = NetworkKnownDown();
+  if (down != networkDown_) {
+    networkDown_ = down;
+    if (!down) RetryFailedTiles();  // back: what failed or waited goes again
+  }
   for (auto& t : tiles_) {
-    if (t->status_ == TileStatus::Error && t->retryable_ && t->failedAttempts_ < maxAttempts && nowSec >= t->retryAtSec_)
+    if (!down && t->status_ == TileStatus::Error && t->retryable_ && t->failedAttempts_ < maxAttempts &&
+        nowSec >= t->retryAtSec_)
       t->status_ = TileStatus::Idle;
   }
-  const auto queue = queue_;  // listeners of a cache hit may change what is wanted
-  for (const auto& tile : queue) {
-    if (S().active >= S().maxDownloads) break;
-    if (tile->status_ == TileStatus::Idle && tile->used_) Start(tile);
+  // Listeners of a cache hit may change what is wanted: the new list waits
+  // for the next frame.
+  const std::uint64_t generation = wantedGeneration_;
+  for (std::size_t i = 0; i < queue_.size() && generation == wantedGeneration_; ++i) {
+    if (!down && S().active >= S().maxDownloads) break;  // down, the cache alone answers
+    const std::shared_ptr<MapTile> tile = queue_[i];
+    if (tile->status_ == TileStatus::Idle && tile->used_ && !tile->waitingForNetwork_) Start(tile, down);
   }
 }
 
-void TileManager::Start(const std::shared_ptr<MapTile>& tile) {
+bool TileManager::StartFromCache(MapTile& tile) {
+  auto* cache = cache_.get();
+  if (!cache) return false;
+  const auto bytes = cache->TryGet(TileStorageCache::ProviderId(source.urlTemplate), tile.zoom(), tile.x(), tile.y());
+  std::string ignored;  // a damaged cache entry is simply downloaded again
+  return bytes && Finish(tile, *bytes, ignored);
+}
+
+void TileManager::Start(const std::shared_ptr<MapTile>& tile, bool networkDown) {
   tile->status_ = TileStatus::Loading;
-  const std::uint64_t provider = TileStorageCache::ProviderId(source.urlTemplate);
-  if (auto* cache = cache_.get()) {
-    if (auto bytes = cache->TryGet(provider, tile->zoom(), tile->x(), tile->y())) {
-      std::string ignored;  // a damaged cache entry is simply downloaded again
-      if (Finish(*tile, *bytes, ignored)) return;
-    }
+  if (StartFromCache(*tile)) return;
+  if (networkDown) {
+    tile->status_ = TileStatus::Idle;
+    tile->waitingForNetwork_ = true;
+    return;
   }
   const std::string url = UrlFor(tile->zoom(), tile->x(), tile->y());
   if (url.empty()) {
@@ -199,7 +228,36 @@ void TileManager::Fail(MapTile& tile, std::string error, bool transient) {
   tileChanged.InvokeIsolated("[TileManager] tileChanged", tile);
 }
 
+void TileManager::Remember(const MapTile& tile) {
+  RememberedFailure *slot = nullptr, *free = nullptr;
+  for (auto& f : failures_) {
+    if (f.attempts > 0 && f.key == tile.key()) slot = &f;
+    if (f.attempts == 0 && !free) free = &f;
+  }
+  if (!slot) slot = free;
+  if (!slot && failures_.size() < kRememberedFailures) slot = &failures_.emplace_back();
+  if (!slot) {
+    slot = &failures_[nextFailure_];
+    nextFailure_ = (nextFailure_ + 1) % kRememberedFailures;
+  }
+  *slot = {tile.key(), tile.failedAttempts_, tile.retryable_, tile.retryAtSec_, tile.error_};
+}
+
+void TileManager::Recall(MapTile& tile) {
+  for (auto& f : failures_) {
+    if (f.attempts == 0 || f.key != tile.key()) continue;
+    tile.status_ = TileStatus::Error;
+    tile.failedAttempts_ = f.attempts;
+    tile.retryable_ = f.retryable;
+    tile.retryAtSec_ = f.retryAtSec;
+    tile.error_ = std::move(f.error);
+    f.attempts = 0;
+    return;
+  }
+}
+
 void TileManager::Dispose(MapTile& tile) {
+  if (tile.status_ == TileStatus::Error && tile.failedAttempts_ > 0) Remember(tile);
   if (auto it = inFlight_.find(tile.key()); it != inFlight_.end()) {
     it->second->Cancel();
     EndDownload(tile.key());
@@ -222,10 +280,13 @@ int TileManager::UnloadUnusedTiles() {
 
 void TileManager::RetryFailedTiles() {
   for (auto& t : tiles_) {
+    t->waitingForNetwork_ = false;
     if (t->status_ != TileStatus::Error) continue;
     t->status_ = TileStatus::Idle;
     t->failedAttempts_ = 0;
   }
+  failures_.clear();
+  nextFailure_ = 0;
 }
 
 }  // namespace engine

@@ -12,7 +12,14 @@
 //
 // Failures: no answer, a time-out, 429 and 5xx are transient and retried
 // after 2, 4, 8 s (up to maxAttempts); other HTTP errors and images that do
-// not decode stay failed until RetryFailedTiles.
+// not decode stay failed until RetryFailedTiles. A failed tile that is
+// unloaded leaves its failure behind (the last kRememberedFailures of them,
+// by tile): wanted again, it comes back failed and waits out the same delay.
+//
+// The network: while it is known to be down (NetworkState, or the fetcher
+// says the device is offline) no download starts and no retry falls due;
+// tiles the cache lacks wait for it (MapTile::waitingForNetwork). When it is
+// back, RetryFailedTiles runs and the waiting tiles download.
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "engine/base/event.h"
+#include "engine/base/recycling_allocator.h"
 #include "engine/mapview/map_tile.h"
 #include "engine/mapview/tile_decoder.h"
 #include "engine/mapview/tile_fetcher.h"
@@ -34,6 +42,7 @@ struct TileId {
   int zoom = 0;
   int x = 0;
   int y = 0;
+  bool operator==(const TileId&) const = default;
 };
 
 struct TileSourceSettings {
@@ -70,21 +79,25 @@ class TileManager {
   TileSourceSettings source;
   double retryBaseDelaySec = 2;  // first retry delay, doubling per attempt; default 2 s
   int maxAttempts = 4;           // failed attempts before a tile stays failed; default 4
+  static constexpr std::size_t kRememberedFailures = 1024;
 
   void SetCache(TileCache* cache);
   void SetFetcher(std::shared_ptr<TileFetcher> fetcher) { fetcher_ = std::move(fetcher); }
 
   const std::vector<std::shared_ptr<MapTile>>& tiles() const { return tiles_; }
   MapTile* Find(int zoom, int x, int y) const;
-  // Idle or loading tiles.
+  // Idle or loading tiles, leaving out those waiting for the network.
   int PendingCount() const;
+  // Whether the last Update found the network known to be down.
+  bool networkDown() const { return networkDown_; }
 
+  // The same list as last time changes nothing (the view moved within its tiles).
   void SetWanted(const std::vector<TileId>& wanted);
   // Starts due retries and downloads; `nowSec` is unscaled time.
   void Update(double nowSec);
   // Disposes every tile that is neither wanted nor pinned; returns how many.
   int UnloadUnusedTiles();
-  // Failed tiles get a fresh set of attempts.
+  // Failed tiles, and those unloaded after failing, get a fresh set of attempts.
   void RetryFailedTiles();
 
   // The download address of a tile; empty when the template is unusable.
@@ -94,7 +107,19 @@ class TileManager {
   Event<MapTile&> tileChanged;
 
  private:
-  void Start(const std::shared_ptr<MapTile>& tile);
+  // A failure kept beyond its tile's life.
+  struct RememberedFailure {
+    std::uint64_t key = 0;
+    int attempts = 0;  // 0: a free entry
+    bool retryable = false;
+    double retryAtSec = 0;
+    std::string error;
+  };
+  bool NetworkKnownDown();
+  void Start(const std::shared_ptr<MapTile>& tile, bool networkDown);
+  bool StartFromCache(MapTile& tile);
+  void Remember(const MapTile& tile);
+  void Recall(MapTile& tile);
   void OnFetched(const std::shared_ptr<MapTile>& tile, TileFetchResult result, double nowSec);
   bool Finish(MapTile& tile, const std::string& bytes, std::string& error);
   void Fail(MapTile& tile, std::string error, bool transient);
@@ -104,9 +129,19 @@ class TileManager {
   std::shared_ptr<TileFetcher> fetcher_;
   Ref<TileCache> cache_;
   std::vector<std::shared_ptr<MapTile>> tiles_;
-  std::unordered_map<std::uint64_t, std::shared_ptr<MapTile>> byKey_;
+  // Tiles come and go as the view moves: their blocks and index nodes are
+  // recycled, so walking across the map allocates nothing once warm.
+  using TileIndex = std::unordered_map<std::uint64_t, std::shared_ptr<MapTile>, std::hash<std::uint64_t>,
+                                       std::equal_to<std::uint64_t>,
+                                       RecyclingAllocator<std::pair<const std::uint64_t, std::shared_ptr<MapTile>>>>;
+  TileIndex byKey_;
   std::unordered_map<std::uint64_t, std::shared_ptr<TileFetch>> inFlight_;
   std::vector<std::shared_ptr<MapTile>> queue_;  // wanted tiles in priority order
+  std::vector<TileId> wanted_;                   // as last given to SetWanted
+  std::uint64_t wantedGeneration_ = 0;           // counts the changes of queue_
+  std::vector<RememberedFailure> failures_;      // a ring of at most kRememberedFailures
+  std::size_t nextFailure_ = 0;                  // the entry the ring overwrites next
+  bool networkDown_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   double now_ = 0;
 };

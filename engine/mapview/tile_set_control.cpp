@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <utility>
 
 #include "engine/mapview/map_view.h"
 #include "engine/scene/game_object.h"
@@ -10,14 +10,20 @@
 
 namespace engine {
 
-MapView* TileSetControl::View() const { return gameObject().GetComponent<MapView>(); }
+MapView* TileSetControl::View() const {
+  if (MapView* view = view_.get()) return view;
+  MapView* view = gameObject().GetComponent<MapView>();
+  view_.Reset(view);
+  return view;
+}
 
 void TileSetControl::Resize(int textureWidthPx, int textureHeightPx, float sizeX, float sizeZ) {
   texW_ = std::max(1, textureWidthPx);
   texH_ = std::max(1, textureHeightPx);
   sizeX_ = std::max(1e-3f, sizeX);
   sizeZ_ = std::max(1e-3f, sizeZ);
-  dirty_ = true;
+  requestDirty_ = drawDirty_ = true;
+  projectionValid_ = false;
   if (auto* view = View()) view->SetVisibleHalfExtentPx(texW_ / 2.0, texH_ / 2.0);
 }
 
@@ -25,7 +31,11 @@ TileSetProjection TileSetControl::projection() const {
   const MapView* view = View();
   const GeoPoint c = view ? view->center() : GeoPoint{};
   const double z = view ? view->zoom() : MapView::kAbsoluteMinZoom;
-  return TileSetProjection(c, z, texW_, texH_, sizeX_, sizeZ_);
+  if (!projectionValid_ || projection_.center() != c || projection_.zoom() != z) {
+    projection_ = TileSetProjection(c, z, texW_, texH_, sizeX_, sizeZ_);
+    projectionValid_ = true;
+  }
+  return projection_;
 }
 
 LocalPoint TileSetControl::GeoToLocal(double lon, double lat, double height) const {
@@ -67,44 +77,78 @@ TileSetControl::Slots TileSetControl::VisibleSlots(const MapView& view) const {
   s.x1 = static_cast<int>(std::floor(c.x + hx));
   s.y0 = static_cast<int>(std::max<double>(0, std::floor(c.y - hy)));
   s.y1 = static_cast<int>(std::min<double>(static_cast<double>(count - 1), std::floor(c.y + hy)));
+  s.parentLevels = std::clamp(view.parentLevels, 0, s.level);
   return s;
 }
 
+namespace {
+
+int Wrap(long long x, long long count) { return static_cast<int>(((x % count) + count) % count); }
+
+}  // namespace
+
 void TileSetControl::RequestTiles(MapView& view) {
   Subscribe(view);
-  if (view.center() != lastCenter_ || view.zoom() != lastZoom_) dirty_ = true;
-  if (!dirty_ && !view.redrawRequested()) return;
+  if (view.center() == requestedCenter_ && view.zoom() == requestedZoom_ && !requestDirty_ && !view.redrawRequested())
+    return;
+  requestedCenter_ = view.center();
+  requestedZoom_ = view.zoom();
   const Slots s = VisibleSlots(view);
-  const auto count = WebMercator::TileCount(s.level);
+  // The same slots, the centre within an eighth of a tile of where the list
+  // was made: the order nearest first would hardly change, so it stays.
   const TilePoint c = view.CenterTile(s.level);
-  struct Cand { TileId id; double d2; };
-  std::vector<Cand> own;
-  for (int y = s.y0; y <= s.y1; ++y)
-    for (int x = s.x0; x <= s.x1; ++x) {
-      const int wx = static_cast<int>(((x % count) + count) % count);
-      const double dx = x + 0.5 - c.x, dy = y + 0.5 - c.y;
-      own.push_back({{s.level, wx, y}, dx * dx + dy * dy});
-    }
-  std::stable_sort(own.begin(), own.end(), [](const Cand& a, const Cand& b) { return a.d2 < b.d2; });
-  wanted_.clear();
-  for (const auto& cand : own) wanted_.push_back(cand.id);
-  // Parents after the slot's own tiles: they only stand in.
-  const int levels = std::clamp(view.parentLevels, 0, s.level);
-  for (int k = 1; k <= levels; ++k)
-    for (const auto& cand : own) {
-      const TileId p{cand.id.zoom - k, cand.id.x >> k, cand.id.y >> k};
-      if (std::none_of(wanted_.begin(), wanted_.end(),
-                       [&](const TileId& w) { return w.zoom == p.zoom && w.x == p.x && w.y == p.y; }))
-        wanted_.push_back(p);
-    }
+  if (!requestDirty_ && !view.redrawRequested() && s == requestedSlots_ && std::abs(c.x - listCenter_.x) < 0.125 &&
+      std::abs(c.y - listCenter_.y) < 0.125)
+    return;
+  requestDirty_ = false;
+  requestedSlots_ = s;
+  listCenter_ = c;
+  ListWanted(view, s);
+  AddParents(s.parentLevels, s);
   view.tileManager().SetWanted(wanted_);
-  dirty_ = true;  // draw at the end of the frame
 }
 
+// The slots' own tiles, nearest the centre first.
+void TileSetControl::ListWanted(const MapView& view, const Slots& s) {
+  const auto count = WebMercator::TileCount(s.level);
+  const TilePoint c = view.CenterTile(s.level);
+  candidates_.clear();
+  for (int y = s.y0; y <= s.y1; ++y)
+    for (int x = s.x0; x <= s.x1; ++x) {
+      const double dx = x + 0.5 - c.x, dy = y + 0.5 - c.y;
+      candidates_.push_back({{s.level, Wrap(x, count), y}, dx * dx + dy * dy, static_cast<int>(candidates_.size())});
+    }
+  std::sort(candidates_.begin(), candidates_.end(),
+            [](const Candidate& a, const Candidate& b) { return a.d2 != b.d2 ? a.d2 < b.d2 : a.order < b.order; });
+  wanted_.clear();
+  for (const Candidate& cand : candidates_) wanted_.push_back(cand.id);
+}
+
+// Parents after the slots' own tiles, as they only stand in: each level's in
+// the order of the first slot they cover, each parent once.
+void TileSetControl::AddParents(int levels, const Slots& s) {
+  for (int k = 1; k <= levels; ++k) {
+    const int px0 = s.x0 >> k, py0 = s.y0 >> k;
+    const long long count = WebMercator::TileCount(s.level - k);
+    // Wider than the world, columns repeat: one column per parent then.
+    const int cols = static_cast<int>(std::min<long long>((s.x1 >> k) - px0 + 1, count));
+    const int rows = (s.y1 >> k) - py0 + 1;
+    parentSeen_.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
+    for (const Candidate& cand : candidates_) {
+      const int raw = s.x0 + cand.order % s.width();
+      const int col = Wrap((raw >> k) - px0, cols);
+      const int row = (cand.id.y >> k) - py0;
+      unsigned char& seen = parentSeen_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col)];
+      if (seen) continue;
+      seen = 1;
+      wanted_.push_back({cand.id.zoom - k, cand.id.x >> k, cand.id.y >> k});
+    }
+  }
+}
 void TileSetControl::Subscribe(MapView& view) {
   if (subscribedView_.get() == &view) return;
   subscribedView_.Reset(&view);
-  tileChangedId_ = view.tileManager().tileChanged.Subscribe([this](MapTile&) { dirty_ = true; });
+  tileChangedId_ = view.tileManager().tileChanged.Subscribe([this](MapTile&) { drawDirty_ = true; });
 }
 
 void TileSetControl::Start() {
@@ -115,28 +159,29 @@ void TileSetControl::LateUpdate() {
   MapView* view = View();
   if (!view) return;
   const bool redraw = view->ConsumeRedraw();
-  if (!dirty_ && !redraw) return;
-  Draw(*view);
+  if (!redraw && !drawDirty_ && view->center() == drawnCenter_ && view->zoom() == drawnZoom_) return;
+  drawnCenter_ = view->center();
+  drawnZoom_ = view->zoom();
+  const Slots s = VisibleSlots(*view);
+  if (!redraw && !drawDirty_ && s == drawnSlots_) return;  // moved within the same slots
+  Draw(*view, s);
 }
 
-void TileSetControl::Draw(MapView& view) {
-  dirty_ = false;
-  lastCenter_ = view.center();
-  lastZoom_ = view.zoom();
-  std::unordered_map<std::uint64_t, Texture2D*> before;
-  for (const auto& d : drawn_) before[MapTile::MakeKey(d.zoom, d.x, d.y)] = d.texture.get();
+void TileSetControl::Draw(MapView& view, const Slots& s) {
+  drawDirty_ = false;
+  std::swap(drawn_, previous_);
+  const Slots before = drawnSlots_;
+  drawnSlots_ = s;
   drawn_.clear();
-  const Slots s = VisibleSlots(view);
   const auto count = WebMercator::TileCount(s.level);
   TileManager& tm = view.tileManager();
-  const int levels = std::clamp(view.parentLevels, 0, s.level);
   for (int y = s.y0; y <= s.y1; ++y)
     for (int x = s.x0; x <= s.x1; ++x) {
-      DrawnTile d;
+      DrawnTile& d = drawn_.emplace_back();
       d.zoom = s.level;
-      d.x = static_cast<int>(((x % count) + count) % count);
+      d.x = Wrap(x, count);
       d.y = y;
-      for (int k = 0; k <= levels && !d.source; ++k) {
+      for (int k = 0; k <= s.parentLevels && !d.source; ++k) {
         MapTile* t = tm.Find(s.level - k, d.x >> k, d.y >> k);
         if (!t || t->status() != TileStatus::Loaded || !t->texture()) continue;
         const float part = 1.0f / static_cast<float>(1 << k);
@@ -146,12 +191,25 @@ void TileSetControl::Draw(MapView& view) {
         // Texture rows run bottom-up while tile rows run north to south.
         d.uv = {ox * part, 1.0f - (oy + 1) * part, part, part};
       }
-      drawn_.push_back(d);
     }
-  for (auto& d : drawn_) {
-    const auto it = before.find(MapTile::MakeKey(d.zoom, d.x, d.y));
-    const Texture2D* old = it == before.end() ? nullptr : it->second;
-    if (d.texture && d.texture.get() != old)
+  RaiseTextureChanges(before);
+  previous_.clear();  // the old drawing keeps no texture alive
+}
+
+// Compares each slot with the same tile's slot of the drawing before, if
+// that drawing showed it (columns compared around the world).
+void TileSetControl::RaiseTextureChanges(const Slots& before) {
+  const bool sameLevel = before.level == drawnSlots_.level && !previous_.empty();
+  const auto count = WebMercator::TileCount(drawnSlots_.level);
+  for (const DrawnTile& d : drawn_) {
+    if (!d.texture) continue;
+    const Texture2D* old = nullptr;
+    if (sameLevel && d.y >= before.y0 && d.y <= before.y1) {
+      const int col = Wrap(static_cast<long long>(d.x) - before.x0, count);
+      if (col < before.width())
+        old = previous_[static_cast<std::size_t>((d.y - before.y0) * before.width() + col)].texture.get();
+    }
+    if (d.texture.get() != old)
       materialTextureChanged.InvokeIsolated("[TileSetControl] materialTextureChanged", d.source, d.texture.get());
   }
 }

@@ -6,8 +6,14 @@
 // Drawing, headless: drawnTiles() lists, for every tile slot the mesh shows,
 // which texture fills it — the slot's own tile, a loaded parent-level tile
 // (with the part of it that covers the slot) or nothing (the empty-tile
-// colour). materialTextureChanged is raised, in LateUpdate, for every slot
-// whose texture changed since the last draw.
+// colour). The tiles are drawn again, in LateUpdate, when the visible slots
+// change, a tile of the manager changes, the mesh is resized or the view asks
+// for a redraw; materialTextureChanged is then raised for every slot whose
+// texture changed since the last draw.
+//
+// A steady frame allocates nothing: the wanted list, the drawing and the
+// previous drawing live in storage kept from frame to frame, and the
+// projection is built only when the view's centre or zoom changed.
 
 #include <memory>
 #include <vector>
@@ -65,7 +71,9 @@ class TileSetControl : public Component {
   // (tile, material's main texture) for every slot that got a new texture.
   Event<MapTile*, Texture2D*> materialTextureChanged;
 
-  // Called by the map view each frame: hands the wanted tiles to its manager.
+  // Called by the map view each frame: hands the wanted tiles to its manager,
+  // nearest the centre first, then parents. The list is made again when the
+  // slots change or the centre has moved an eighth of a tile since.
   void RequestTiles(MapView& view);
 
  protected:
@@ -74,24 +82,48 @@ class TileSetControl : public Component {
   void OnDestroy() override;
 
  private:
+  // The slots of one level the mesh shows; x is not wrapped around the world.
   struct Slots {
     int level = 0;
     int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    int parentLevels = 0;
+    bool operator==(const Slots&) const = default;
+    int width() const { return x1 - x0 + 1; }
+  };
+  struct Candidate {
+    TileId id;
+    double d2 = 0;  // squared distance to the centre, in tiles
+    int order = 0;  // row-major place among the slots: equal distances keep it
   };
   MapView* View() const;
   Slots VisibleSlots(const MapView& view) const;
-  void Draw(MapView& view);
+  void ListWanted(const MapView& view, const Slots& s);
+  void AddParents(int levels, const Slots& s);
+  void Draw(MapView& view, const Slots& s);
+  void RaiseTextureChanges(const Slots& before);
   void Subscribe(MapView& view);
 
   int texW_ = 1024, texH_ = 1024;
   float sizeX_ = 1024, sizeZ_ = 1024;
   std::vector<DrawnTile> drawn_;
+  std::vector<DrawnTile> previous_;  // the drawing before the last one, for texture changes
+  Slots drawnSlots_;                 // what drawn_ covers
+  std::vector<Candidate> candidates_;
   std::vector<TileId> wanted_;
+  std::vector<unsigned char> parentSeen_;
   Ref<MapView> subscribedView_;
+  mutable Ref<MapView> view_;
   ListenerId tileChangedId_ = 0;
-  bool dirty_ = true;
-  GeoPoint lastCenter_{1e9, 1e9};
-  float lastZoom_ = -1;
+  bool requestDirty_ = true;  // the wanted list must be made again
+  bool drawDirty_ = true;     // the tiles must be drawn again
+  GeoPoint requestedCenter_{1e9, 1e9};
+  float requestedZoom_ = -1;
+  Slots requestedSlots_;  // what the wanted list covers
+  TilePoint listCenter_;  // the centre, in tiles of the slots' level, when it was made
+  GeoPoint drawnCenter_{1e9, 1e9};
+  float drawnZoom_ = -1;
+  mutable TileSetProjection projection_;
+  mutable bool projectionValid_ = false;
 };
 
 }  // namespace engine

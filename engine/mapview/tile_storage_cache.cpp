@@ -1,5 +1,9 @@
 #include "engine/mapview/tile_storage_cache.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -17,13 +21,25 @@ std::uint64_t TileStorageCache::ProviderId(const std::string& urlTemplate) {
   return h;
 }
 
+const std::string& TileStorageCache::PathText(std::uint64_t providerId, int zoom, int x, int y) const {
+  char numbers[96];
+  const int n = std::snprintf(numbers, sizeof numbers, "/%llu/%d/%d_%d.tile", static_cast<unsigned long long>(providerId),
+                              zoom, x, y);
+  pathText_.assign(root_.native());
+  if (!pathText_.empty() && pathText_.back() == '/') pathText_.pop_back();
+  pathText_.append(numbers, static_cast<std::size_t>(std::max(n, 0)));
+  return pathText_;
+}
+
 fs::path TileStorageCache::PathFor(std::uint64_t providerId, int zoom, int x, int y) const {
-  return root_ / std::to_string(providerId) / std::to_string(zoom) / (std::to_string(x) + "_" + std::to_string(y) + ".tile");
+  return fs::path(PathText(providerId, zoom, x, y));
 }
 
 std::optional<std::string> TileStorageCache::Get(std::uint64_t providerId, int zoom, int x, int y) const {
   if (!enabled()) return std::nullopt;
-  const fs::path path = PathFor(providerId, zoom, x, y);
+  struct stat info {};
+  if (::stat(PathText(providerId, zoom, x, y).c_str(), &info) != 0) return std::nullopt;  // the usual miss
+  const fs::path path(pathText_);
   std::error_code ec;
   const auto written = fs::last_write_time(path, ec);
   if (ec) return std::nullopt;

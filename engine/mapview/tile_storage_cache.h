@@ -30,14 +30,20 @@ class TileStorageCache {
   static std::uint64_t ProviderId(const std::string& urlTemplate);
   std::filesystem::path PathFor(std::uint64_t providerId, int zoom, int x, int y) const;
 
+  // A tile that is not there costs no allocation (the map asks for every
+  // tile entering the view, even offline).
   std::optional<std::string> Get(std::uint64_t providerId, int zoom, int x, int y) const;
   TileStorageResult Put(std::uint64_t providerId, int zoom, int x, int y, const std::string& bytes) const;
   // Removes every stored tile of every provider.
   TileStorageResult Clear() const;
 
  private:
+  // PathFor as text, written into storage kept between calls.
+  const std::string& PathText(std::uint64_t providerId, int zoom, int x, int y) const;
+
   std::filesystem::path root_;
   std::chrono::hours maxAge_{24 * 7};
+  mutable std::string pathText_;
 };
 
 }  // namespace engine

@@ -86,6 +86,8 @@ HttpClient& HttpClient::Shared() {
 
 void HttpClient::Use(HttpClient* client) { g_installed = client; }
 
+bool HttpClient::NamesThisMachine(const std::string& url) { return IsLoopbackUrl(url); }
+
 void HttpClient::SetOffline(bool offline) {
   if (offline && !offline_)
     Log::Info("[HttpClient] Sin red: las peticiones que saldrian de esta maquina fallan al momento.");

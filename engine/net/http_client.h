@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "engine/net/http_operation.h"
@@ -68,6 +69,9 @@ class HttpClient {
   bool offline() const { return offline_; }
   // True once curl and the worker thread were set up for a request.
   bool started() const { return worker_ != nullptr; }
+  // Whether an address names this machine (localhost, 127.0.0.0/8, [::1]):
+  // what stays reachable offline.
+  static bool NamesThisMachine(const std::string& url);
 
   // Exchanges whose answer, or the worker's word that it dropped them after a
   // cancellation, has not been handed back yet.

@@ -10,9 +10,12 @@ namespace engine {
 Camera* Camera::main() {
   Engine* e = Engine::CurrentOrNull();
   if (!e) return nullptr;
-  for (GameObject* o : e->FindGameObjectsWithTag("MainCamera"))
-    for (Camera* c : o->GetComponents<Camera>())
-      if (c->isActiveAndEnabled()) return c;
+  // Walked in place: the scene asks for it several times a frame.
+  for (const auto& o : e->objects()) {
+    if (o->isDestroyed() || o->tag() != "MainCamera" || !o->activeInHierarchy()) continue;
+    for (const auto& c : o->components())
+      if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && !cam->isDestroyed() && cam->isActiveAndEnabled()) return cam;
+  }
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 // colour is colorGradient(t). With useWorldSpace the points are world
 // positions, otherwise they are in the object's own space.
 
+#include <span>
 #include <vector>
 
 #include "engine/anim/animation_curve.h"
@@ -36,6 +37,9 @@ class LineRenderer : public Renderer {
   void SetPosition(int index, Vector3 p);
   Vector3 GetPosition(int index) const;
   void SetPositions(std::vector<Vector3> points) { positions_ = std::move(points); }
+  // The same by copy into the storage the line already has: no allocation
+  // when the line held as many points before.
+  void AssignPositions(std::span<const Vector3> points) { positions_.assign(points.begin(), points.end()); }
   const std::vector<Vector3>& positions() const { return positions_; }
 
   float WidthAt(float t) const { return widthCurve.Evaluate(t) * widthMultiplier; }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/base/log.h"
+#include "engine/net/network_state.h"
 #include "engine/ui/canvas/canvas.h"
 
 namespace engine {
@@ -37,6 +38,7 @@ Engine::Engine(EngineOptions options) : clock_(options.clock) {
     clock_ = ownedClock_.get();
   }
   startClock_ = lastClock_ = clock_->Now();
+  NetworkState::Reset();  // the verdict belongs to the game running on this engine
   InstallServices(options);
   scenes_ = std::make_unique<SceneManager>(*this);
   previousCurrent_ = g_current;
@@ -152,9 +154,10 @@ void Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
 }
 
 void Engine::RunPhaseHooks(FramePhase phase) {
-  auto hooks = phaseHooks_;
-  for (auto& [p, fn] : hooks)
-    if (p == phase) fn();
+  // Walked in place, without a copy: only the hooks there when the walk began.
+  const std::size_t count = phaseHooks_.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (phaseHooks_[i].first == phase) phaseHooks_[i].second();
 }
 
 void Engine::StartPending() {

@@ -3,6 +3,7 @@
 // and steps the frame. One engine is "current" at a time (tests make a fresh
 // one each); static services of the game reach it through Engine::Current().
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,6 +72,9 @@ class Engine {
   bool booted() const { return booted_; }
   // Steps one frame (phases in engine.cpp).
   void Step();
+  // Hooks of a phase run in the order they were added. One added while a
+  // phase's hooks run first runs the next time its phase comes round, even
+  // when that is the phase running now.
   void AddPhaseHook(FramePhase phase, std::function<void()> hook);
 
   // Asks the app to quit; the loop ends after this frame and Shutdown follows.
@@ -116,11 +120,18 @@ class Engine {
   template <typename T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
+    ForEachObjectOfType<T>([&](T* c) { out.push_back(c); }, includeInactive);
+    return out;
+  }
+  // The same walk without gathering: `visit(T*)` for each, in the same order.
+  template <typename T, typename Visit>
+  void ForEachObjectOfType(Visit&& visit, bool includeInactive = false) const {
     for (const auto& o : objects_) {
       if (o->destroyRequested_ || (!includeInactive && !o->activeInHierarchy())) continue;
-      for (auto* c : o->GetComponents<T>()) out.push_back(c);
+      for (const auto& c : o->components())
+        if (!c->isDestroyed())
+          if (auto* t = dynamic_cast<T*>(c.get())) visit(t);
     }
-    return out;
   }
   std::size_t objectCount() const { return objects_.size(); }
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
@@ -171,7 +182,8 @@ class Engine {
   bool updatablesDirty_ = false;
   std::vector<GameObject*> doomedObjects_;
   std::vector<Component*> doomedComponents_;
-  std::vector<std::pair<FramePhase, std::function<void()>>> phaseHooks_;
+  // A deque: adding a hook leaves the one that is running where it is.
+  std::deque<std::pair<FramePhase, std::function<void()>>> phaseHooks_;
   std::uint64_t lastCreationIndex_ = 0;
   std::vector<bool> focusChanges_;  // queued by SetApplicationFocus, raised in the input phase
   bool focused_ = true;

@@ -128,7 +128,8 @@ void RoutineScheduler::ResumePhase(Routine::WaitPhase phase, std::int64_t frame)
   currentFrame_ = frame;
   // A frame wait is due from the next frame; an end-of-frame wait in its own.
   const std::int64_t latestWaitFrame = phase == Routine::WaitPhase::EndOfFrame ? frame : frame - 1;
-  std::vector<RoutineId> due;
+  std::vector<RoutineId> due = std::move(dueScratch_);
+  due.clear();
   for (const auto& e : entries_) {
     const auto& p = e.handle.promise();
     if (!e.cancelled && !p.finished && p.phase == phase && p.waitFrame <= latestWaitFrame) due.push_back(p.id);
@@ -143,6 +144,7 @@ void RoutineScheduler::ResumePhase(Routine::WaitPhase phase, std::int64_t frame)
     p.ready = nullptr;
     Resume(*e);
   }
+  dueScratch_ = std::move(due);
   Collect();
 }
 
@@ -153,12 +155,16 @@ void RoutineScheduler::ResumeEndOfFramePhase(std::int64_t frame) { ResumePhase(R
 void RoutineScheduler::Collect() {
   if (running_ > 0) return;
   auto dead = [](const Entry& e) { return e.cancelled || e.handle.promise().finished; };
-  std::vector<Routine::Handle> doomed;
+  std::vector<Routine::Handle> doomed = std::move(doomedScratch_);
+  doomed.clear();
   for (auto& e : entries_)
     if (dead(e)) doomed.push_back(e.handle);
-  if (doomed.empty()) return;
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), dead), entries_.end());
-  for (auto h : doomed) h.destroy();
+  if (!doomed.empty()) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), dead), entries_.end());
+    for (auto h : doomed) h.destroy();  // may end routines and collect again: the scratch is not ours meanwhile
+    doomed.clear();
+  }
+  doomedScratch_ = std::move(doomed);
 }
 
 namespace detail {

@@ -162,6 +162,10 @@ class RoutineScheduler {
   void ResumePhase(Routine::WaitPhase phase, std::int64_t frame);
 
   std::vector<Entry> entries_;
+  // Kept between frames so that a frame's walk allocates nothing; a walk
+  // nested in another finds them taken and uses fresh ones.
+  std::vector<RoutineId> dueScratch_;
+  std::vector<Routine::Handle> doomedScratch_;
   RoutineId lastId_ = 0;
   int running_ = 0;  // resumption depth; frames are only destroyed at depth 0
   std::int64_t currentFrame_ = 0;

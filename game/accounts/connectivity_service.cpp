@@ -8,6 +8,7 @@
 #include "engine/base/log.h"
 #include "engine/mapview/tile_manager.h"
 #include "engine/net/http_client.h"
+#include "engine/net/network_state.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
@@ -110,7 +111,10 @@ void ConnectivityService::OnDestroy() {
   eng.applicationPause.Unsubscribe(pauseId_);
   eng.applicationFocus.Unsubscribe(focusId_);
   engine::TileManager::tileDownloaded().Unsubscribe(tileId_);
-  if (g_instance == this) g_instance = nullptr;
+  if (g_instance == this) {
+    g_instance = nullptr;
+    engine::NetworkState::Reset();  // no verdict any more
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -245,6 +249,7 @@ void ConnectivityService::RevisarInterfaz() {
   const engine::Reachability actual = engine::NetworkReachability::Current();
   if (actual != ultimaInterfaz_) {
     ultimaInterfaz_ = actual;
+    PublicarEstadoDeRed();
     if (InterfazArriba(actual)) {
       sondeoPorInterfaz_ = false;
       sinInterfazDesde_ = -1;
@@ -295,9 +300,18 @@ void ConnectivityService::AlCambiarFoco(bool hasFocus) {
   if (hasFocus) PedirPruebaInmediata();
 }
 
+// The map's downloads wait only while the verdict is offline and no interface
+// is up: with one up, a downloaded tile is the quickest proof that the
+// connection is back, so tiles keep trying (each failed one waits out its
+// retry delay).
+void ConnectivityService::PublicarEstadoDeRed() {
+  engine::NetworkState::SetInternetReachable(isOnline_ || InterfazArriba(ultimaInterfaz_));
+}
+
 void ConnectivityService::SetOnline(bool online) {
   if (online == isOnline_) return;
   isOnline_ = online;
+  PublicarEstadoDeRed();
   if (online) {
     engine::Log::Warning(std::string(kLogPrefix) + "Conexion recuperada.");
     OnConnectivityRestored.InvokeIsolated("[Connectivity] OnConnectivityRestored");

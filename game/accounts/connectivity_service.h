@@ -120,6 +120,7 @@ class ConnectivityService : public engine::Component {
   void CancelarPruebaEnVuelo();
   static void Liberar(std::vector<Sondeo>& lista);
   void SetOnline(bool online);
+  void PublicarEstadoDeRed();
   // Back from the background, or focus regained: probe at once.
   void AlPausar(bool paused);
   void AlCambiarFoco(bool hasFocus);

@@ -146,10 +146,10 @@ void MapPlayerController::RefreshFootprints() {
   if (nextBuildingRefresh >= 0 && now < nextBuildingRefresh) return;
   nextBuildingRefresh = now + 1.0;
   footprints.clear();
-  for (GeoAnchoredBuilding* b : gameObject().engine().FindObjectsOfType<GeoAnchoredBuilding>()) {
-    if (!b->isActiveAndEnabled() || !b->hasTarget) continue;
+  gameObject().engine().ForEachObjectOfType<GeoAnchoredBuilding>([&](GeoAnchoredBuilding* b) {
+    if (!b->isActiveAndEnabled() || !b->hasTarget) return;
     if (auto* box = b->gameObject().GetComponent<engine::BoxCollider>()) footprints.push_back({b, box});
-  }
+  });
 }
 
 bool MapPlayerController::BuildObbs(double lat, double lon, float u) {

@@ -67,12 +67,13 @@ void RouteDrawing::BuildLineRenderer() {
 
 void RouteDrawing::ApplyPointsToLine(const std::vector<engine::Vector3>& raw, const RouteDrawingContext& ctx) {
   if (!line_) return;
-  std::vector<engine::Vector3> p = JoinRouteToMarker(raw, ctx);
+  points_.assign(raw.begin(), raw.end());
+  UnirAlMarcador(points_, ctx);
   const float y = AlturaPiso(ctx);
-  for (auto& v : p) v.y = y;
-  p = RecortarInicioYFlecha(std::move(p), y, ctx);
-  if (outlineLine_) outlineLine_->SetPositions(p);
-  line_->SetPositions(std::move(p));
+  for (auto& v : points_) v.y = y;
+  RecortarInicioYFlecha(points_, y, ctx);
+  if (outlineLine_) outlineLine_->AssignPositions(points_);
+  line_->AssignPositions(points_);
 }
 
 float RouteDrawing::ComputeCurrentUnitsPerMeter(const engine::TileSetControl* tileSet, double lat, double lon) {

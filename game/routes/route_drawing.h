@@ -68,6 +68,8 @@ class RouteDrawing {
   // --- drawing ------------------------------------------------------------------------
   // Draws a route from its world points (heights ignored): joined to the
   // marker's rim, raised above the floor, cut around the avatar, arrow placed.
+  // Works in storage kept between calls: a route of a size seen before
+  // allocates nothing.
   void ApplyPointsToLine(const std::vector<engine::Vector3>& raw, const RouteDrawingContext& ctx);
   // Line widths for the map's current zoom at a reference point (the route's first).
   void UpdateLineWidthForZoom(double refLat, double refLon, const engine::TileSetControl* tileSet);
@@ -89,8 +91,8 @@ class RouteDrawing {
   float AlturaPiso(const RouteDrawingContext& ctx) const;
   std::vector<engine::Vector3> JoinRouteToMarker(const std::vector<engine::Vector3>& points,
                                                  const RouteDrawingContext& ctx) const;
-  std::vector<engine::Vector3> RecortarInicioYFlecha(std::vector<engine::Vector3> points, float y,
-                                                     const RouteDrawingContext& ctx);
+  // In place: the start cut around the avatar and the arrow.
+  void RecortarInicioYFlecha(std::vector<engine::Vector3>& points, float y, const RouteDrawingContext& ctx);
   // The route from where it leaves the circle of `radio` around `centro`; empty when it never does.
   static std::vector<engine::Vector3> CortarDesdeDistanciaRadial(const std::vector<engine::Vector3>& points,
                                                                  engine::Vector3 centro, float radio);
@@ -135,6 +137,8 @@ class RouteDrawing {
   engine::MeshRenderer* BuildArrowPart(const char* name, float escala, float corrimientoZ, engine::Color color,
                                        int sortingOrder);
   void HideArrow();
+  // JoinRouteToMarker in place.
+  void UnirAlMarcador(std::vector<engine::Vector3>& points, const RouteDrawingContext& ctx) const;
   // Whether `t` is one of the drawing's own parts (they never count as the avatar's body).
   bool IsOwnPart(const engine::Transform& t) const;
 
@@ -147,6 +151,7 @@ class RouteDrawing {
   std::vector<engine::Ref<engine::GameObject>> markerSparkles_;
   std::vector<std::shared_ptr<engine::Material>> markerSparkleMats_;
   engine::Ref<engine::GameObject> flechaRoot_;
+  std::vector<engine::Vector3> points_;  // the line being made, kept for its storage
   bool flechaVisible_ = false;
   float nubaroRadioCache_ = -1;  // world units; -1 until measured
   double nubaroRadioT_ = 0;      // unscaled seconds until which the cache holds

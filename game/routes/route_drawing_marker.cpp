@@ -130,7 +130,12 @@ void RouteDrawing::UpdateMarkerSparkles(float ringRadius, float zoom, double tim
 std::vector<engine::Vector3> RouteDrawing::JoinRouteToMarker(const std::vector<engine::Vector3>& points,
                                                              const RouteDrawingContext& ctx) const {
   std::vector<engine::Vector3> p = points;
-  if (!settings_.unirLineaAlMarcador || !ctx.arrivalPoint || p.empty()) return p;
+  UnirAlMarcador(p, ctx);
+  return p;
+}
+
+void RouteDrawing::UnirAlMarcador(std::vector<engine::Vector3>& p, const RouteDrawingContext& ctx) const {
+  if (!settings_.unirLineaAlMarcador || !ctx.arrivalPoint || p.empty()) return;
   const engine::Vector3 e{ctx.arrivalPoint->x, p.back().y, ctx.arrivalPoint->z};
   if (DistanciaHorizontal(p.back(), e) > 0.01f) p.push_back(e);
   else p.back() = e;
@@ -146,9 +151,9 @@ std::vector<engine::Vector3> RouteDrawing::JoinRouteToMarker(const std::vector<e
     const engine::Vector3 prev = p[p.size() - 2];
     const engine::Vector3 dir = engine::Vector3{prev.x - e.x, 0, prev.z - e.z}.normalized();
     p.back() = {e.x + dir.x * r, p.back().y, e.z + dir.z * r};
-    return p;
+    return;
   }
-  return {e, e};
+  p.assign({e, e});
 }
 
 }  // namespace kemu

@@ -42,13 +42,25 @@ PuntoEnRuta Recorrer(const std::vector<engine::Vector3>& points, float largo) {
   return {};
 }
 
-}  // namespace
+// Visits the mesh and skinned renderers of `go` and its children, skipping
+// inactive objects as GetComponentsInChildren does, without gathering them.
+template <typename Visit>
+void ForEachShownRenderer(const engine::GameObject& go, Visit& visit) {
+  if (!go.activeInHierarchy()) return;
+  for (const auto& c : go.components()) {
+    if (c->isDestroyed()) continue;
+    const engine::Component* component = c.get();
+    if (const auto* mesh = dynamic_cast<const engine::MeshRenderer*>(component)) visit(mesh);
+    if (const auto* skinned = dynamic_cast<const engine::SkinnedMeshRenderer*>(component)) visit(skinned);
+  }
+  for (const engine::Transform* child : go.transform().children()) ForEachShownRenderer(child->gameObject(), visit);
+}
 
-std::vector<engine::Vector3> RouteDrawing::CortarDesdeDistanciaRadial(const std::vector<engine::Vector3>& points,
-                                                                      engine::Vector3 centro, float radio) {
+// The route from where it leaves the circle, in place; empty when it never does.
+void CutFromRadius(std::vector<engine::Vector3>& points, engine::Vector3 centro, float radio) {
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
     const engine::Vector3 next = points[i + 1];
-    if (DistanciaHorizontal(next, centro) < radio) continue;
+    if (RouteDrawing::DistanciaHorizontal(next, centro) < radio) continue;
     // Where |a + t d - C| = radio on the segment, taking the exit root.
     const engine::Vector3 a = points[i];
     const float dx = next.x - a.x, dz = next.z - a.z;
@@ -60,13 +72,31 @@ std::vector<engine::Vector3> RouteDrawing::CortarDesdeDistanciaRadial(const std:
       const float disc = b * b - 4 * f * (ax * ax + az * az - radio * radio);
       t = std::clamp((std::sqrt(std::max(disc, 0.0f)) - b) / (2 * f), 0.0f, 1.0f);
     }
-    std::vector<engine::Vector3> out;
-    out.reserve(points.size() - i);
-    out.push_back(a + (next - a) * t);
-    out.insert(out.end(), points.begin() + static_cast<std::ptrdiff_t>(i) + 1, points.end());
-    return out;
+    points[i] = a + (next - a) * t;
+    points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
   }
-  return {};
+  points.clear();
+}
+
+// The route from `largo` along it, in place; empty when it is shorter.
+void CutFromLength(std::vector<engine::Vector3>& points, float largo) {
+  const PuntoEnRuta r = Recorrer(points, largo);
+  if (r.segment < 0) {
+    points.clear();
+    return;
+  }
+  points[static_cast<std::size_t>(r.segment)] = r.point;
+  points.erase(points.begin(), points.begin() + r.segment);
+}
+
+}  // namespace
+
+std::vector<engine::Vector3> RouteDrawing::CortarDesdeDistanciaRadial(const std::vector<engine::Vector3>& points,
+                                                                      engine::Vector3 centro, float radio) {
+  std::vector<engine::Vector3> out = points;
+  CutFromRadius(out, centro, radio);
+  return out;
 }
 
 engine::Vector3 RouteDrawing::PuntoALaDistancia(const std::vector<engine::Vector3>& points, float largo) {
@@ -76,10 +106,8 @@ engine::Vector3 RouteDrawing::PuntoALaDistancia(const std::vector<engine::Vector
 }
 
 std::vector<engine::Vector3> RouteDrawing::CortarDesdeLongitud(const std::vector<engine::Vector3>& points, float largo) {
-  const PuntoEnRuta r = Recorrer(points, largo);
-  if (r.segment < 0) return {};
-  std::vector<engine::Vector3> out{r.point};
-  out.insert(out.end(), points.begin() + r.segment + 1, points.end());
+  std::vector<engine::Vector3> out = points;
+  CutFromLength(out, largo);
   return out;
 }
 
@@ -103,9 +131,7 @@ float RouteDrawing::RadioNubaro(const engine::Transform* avatar) {
     minX = std::min(minX, lo.x), maxX = std::max(maxX, hi.x);
     minZ = std::min(minZ, lo.z), maxZ = std::max(maxZ, hi.z);
   };
-  const engine::GameObject& go = avatar->gameObject();
-  for (const auto* r : go.GetComponentsInChildren<engine::MeshRenderer>()) merge(r);
-  for (const auto* r : go.GetComponentsInChildren<engine::SkinnedMeshRenderer>()) merge(r);
+  ForEachShownRenderer(avatar->gameObject(), merge);
   nubaroRadioCache_ = any ? std::max(maxX - minX, maxZ - minZ) * 0.5f : 0.0f;
   return nubaroRadioCache_;
 }
@@ -156,17 +182,16 @@ void RouteDrawing::HideArrow() {
   if (flechaRoot_) flechaRoot_->SetActive(false);
 }
 
-std::vector<engine::Vector3> RouteDrawing::RecortarInicioYFlecha(std::vector<engine::Vector3> points, float y,
-                                                                 const RouteDrawingContext& ctx) {
+void RouteDrawing::RecortarInicioYFlecha(std::vector<engine::Vector3>& points, float y, const RouteDrawingContext& ctx) {
   flechaVisible_ = false;
   if (points.size() < 2 || !line_ || !ctx.avatar) {
     HideArrow();
-    return points;
+    return;
   }
   const float w = std::max(line_->widthMultiplier, 0.001f);
   const engine::Vector3 c = CentroVisualNubaro(ctx);
   const float gap = RadioNubaro(ctx.avatar) + w * settings_.separacionNubaroEnAnchos;
-  if (DistanciaHorizontal(points.front(), c) < gap) points = CortarDesdeDistanciaRadial(points, c, gap);
+  if (DistanciaHorizontal(points.front(), c) < gap) CutFromRadius(points, c, gap);
 
   if (points.size() >= 2 && settings_.flechaDeInicio) {
     const float largo = w * settings_.flechaLargoEnAnchos;
@@ -181,12 +206,12 @@ std::vector<engine::Vector3> RouteDrawing::RecortarInicioYFlecha(std::vector<eng
         t.SetLocalScale({largo, 1, largo});
         flechaVisible_ = true;
         flechaRoot_->SetActive(line_->enabled());
-        return CortarDesdeLongitud(points, w * kGapAfterArrowInWidths + largo);
+        CutFromLength(points, w * kGapAfterArrowInWidths + largo);
+        return;
       }
     }
   }
   HideArrow();
-  return points;
 }
 
 }  // namespace kemu

@@ -254,6 +254,8 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   bool TryGetTargetGeo(double& lat, double& lon) const;
   static float HaversineMeters(double lat1, double lon1, double lat2, double lon2);
   std::vector<engine::Vector3> ProjectGeoPointsToWorld(std::span<const GeoPoint> points) const;
+  // The same into `out`, whose storage is kept.
+  void ProjectGeoPointsToWorld(std::span<const GeoPoint> points, std::vector<engine::Vector3>& out) const;
   void SetVisible(bool visible);
   // Whether the line is shown now (visible and not hidden by a dialogue).
   bool RouteLineShown() const { return lineShown_; }
@@ -275,6 +277,8 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   // back, so the match does not jump back on a route that doubles back.
   static RouteMatch NearestRouteSegment(std::span<const GeoPoint> route, double lat, double lon, int progress);
   std::vector<GeoPoint> BuildVisibleRoute();
+  // The same into `out`, whose storage is kept.
+  void BuildVisibleRoute(std::vector<GeoPoint>& out);
 
   // --- routing (the decisions come from RouteStrategy and RouteFailover) ----
   void RequestRoute();
@@ -340,7 +344,9 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
 
   void UpdateLiveDiagnostic();
   void UpdateDialogueHiding();
-  void DrawVisibleRoute();
+  // Trims the route at the player and draws it; draws nothing new when
+  // neither the route, the player, the view nor the scene it is drawn in moved.
+  void DrawVisibleRoute(const RouteDrawingContext& ctx);
   void CheckArrival();
   bool PlayerWithinArrivalRadius(engine::Vector3 arrival);
   void MaybeRecalculate();
@@ -351,6 +357,20 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   void SalirDeFueraDeZona();
 
   void DrawRoute(const std::vector<engine::Vector3>& worldPoints);
+  void DrawRoute(const std::vector<engine::Vector3>& worldPoints, const RouteDrawingContext& ctx);
+  // What the drawn route was last made from, besides the visible route itself.
+  struct DrawnRouteKey {
+    double viewLon = 0, viewLat = 0, viewZoom = 0;
+    engine::Vector3 mapPosition, mapScale, avatar, camera;
+    engine::Quaternion mapRotation;
+    std::optional<engine::Vector3> arrival;
+    bool gpsRunning = false;
+    double gpsLat = 0, gpsLon = 0;
+    float avatarRadius = 0;
+    GeoPoint routeStart;  // where the line's width is measured
+    bool operator==(const DrawnRouteKey&) const = default;
+  };
+  DrawnRouteKey DrawnRouteKeyNow(const RouteDrawingContext& ctx);
   bool NoRealRouteDrawn() const { return routeGeoPoints.size() < 2 || LastRouteUsedFallback; }
   // One warning per distinct damaged stored value, however often it is read.
   void ReportCorruptCache(const std::string& prefix, const std::string& key, const std::string& error);
@@ -365,6 +385,9 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   void ConnectMapScene();
   void DisconnectMapScene();
   std::unique_ptr<RouteDrawing> drawing_;
+  std::vector<GeoPoint> visibleRoute_;        // this frame's visible route, kept for its storage
+  std::string liveSnapDetail_;                // the snap part of liveSnapDebug, kept for its storage
+  std::optional<DrawnRouteKey> drawnRouteKey_;  // none: the line must be drawn again
   bool lineShown_ = false;
   engine::ListenerId gpsTargetListener_ = 0, gpsAreaListener_ = 0, gpsRetryListener_ = 0;
   engine::ListenerId zoomListener_ = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/mapview/map_view.h"
 #include "engine/mapview/tile_set_control.h"
+#include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
 #include "engine/scene/transform.h"
@@ -72,10 +73,11 @@ void RouteGuideManager::Update() {
   UpdateLiveDiagnostic();
   if (!IsRouteActive || !RevisarZonaDeServicio()) return;
   UpdateDialogueHiding();
-  if (routeGeoPoints.size() > 1 && tileSet) DrawVisibleRoute();
+  const RouteDrawingContext ctx = DrawingContext();
+  if (routeGeoPoints.size() > 1 && tileSet) DrawVisibleRoute(ctx);
   if (drawing_) {
     drawing_->AdvanceFlow(static_cast<float>(engine::Time::deltaTime()));
-    drawing_->UpdateMarker(DrawingContext());
+    drawing_->UpdateMarker(ctx);
   }
   CheckArrival();
   if (IsRouteActive) MaybeRecalculate();
@@ -90,42 +92,86 @@ void RouteGuideManager::UpdateDialogueHiding() {
   }
 }
 
-void RouteGuideManager::DrawVisibleRoute() {
-  std::vector<GeoPoint> visible = BuildVisibleRoute();
-  routeWorldPoints = ProjectGeoPointsToWorld(visible);
-  remainingRouteMeters = PolylineLengthMeters(visible);
-  lastVisibleRoute = std::move(visible);
-  DrawRoute(routeWorldPoints);
+void RouteGuideManager::DrawVisibleRoute(const RouteDrawingContext& ctx) {
+  BuildVisibleRoute(visibleRoute_);
+  remainingRouteMeters = PolylineLengthMeters(visibleRoute_);
+  const bool sameRoute = lastVisibleRoute && *lastVisibleRoute == visibleRoute_;
+  if (!sameRoute) {
+    if (!lastVisibleRoute) lastVisibleRoute.emplace();
+    lastVisibleRoute->assign(visibleRoute_.begin(), visibleRoute_.end());
+  }
+  const DrawnRouteKey key = DrawnRouteKeyNow(ctx);
+  if (sameRoute && drawnRouteKey_ == key) return;
+  ProjectGeoPointsToWorld(visibleRoute_, routeWorldPoints);
+  DrawRoute(routeWorldPoints, ctx);
+  drawnRouteKey_ = key;
+}
+
+RouteGuideManager::DrawnRouteKey RouteGuideManager::DrawnRouteKeyNow(const RouteDrawingContext& ctx) {
+  DrawnRouteKey k;
+  if (ctx.tileSet) {
+    const engine::TileSetProjection view = ctx.tileSet->projection();
+    const engine::Transform& map = ctx.tileSet->transform();
+    k.viewLon = view.center().lon;
+    k.viewLat = view.center().lat;
+    k.viewZoom = view.zoom();
+    k.mapPosition = map.position();
+    k.mapRotation = map.rotation();
+    k.mapScale = map.lossyScale();
+  }
+  if (ctx.avatar) k.avatar = ctx.avatar->position();
+  if (ctx.camera) k.camera = ctx.camera->transform().position();
+  k.arrival = ctx.arrivalPoint;
+  k.gpsRunning = ctx.gpsRunning;
+  k.gpsLat = ctx.gpsLat;
+  k.gpsLon = ctx.gpsLon;
+  if (drawing_) k.avatarRadius = drawing_->RadioNubaro(ctx.avatar);
+  if (!routeGeoPoints.empty()) k.routeStart = routeGeoPoints.front();
+  return k;
 }
 
 void RouteGuideManager::DrawRoute(const std::vector<engine::Vector3>& worldPoints) {
+  drawnRouteKey_.reset();  // drawn from elsewhere: the next frame draws the visible route again
+  DrawRoute(worldPoints, DrawingContext());
+}
+
+void RouteGuideManager::DrawRoute(const std::vector<engine::Vector3>& worldPoints, const RouteDrawingContext& ctx) {
   if (!drawing_) return;
   if (!routeGeoPoints.empty()) {
     drawing_->UpdateLineWidthForZoom(routeGeoPoints.front().y, routeGeoPoints.front().x, tileSet.get());
   }
-  drawing_->ApplyPointsToLine(worldPoints, DrawingContext());
+  drawing_->ApplyPointsToLine(worldPoints, ctx);
 }
 
 std::vector<GeoPoint> RouteGuideManager::BuildVisibleRoute() {
+  std::vector<GeoPoint> out;
+  BuildVisibleRoute(out);
+  return out;
+}
+
+void RouteGuideManager::BuildVisibleRoute(std::vector<GeoPoint>& out) {
+  out.clear();
   const std::vector<GeoPoint>& route = routeGeoPoints;
-  if (route.empty()) return {};
+  if (route.empty()) return;
   double lat = 0, lon = 0;
   if (LastRouteUsedFallback) {
     lastDeviationMeters = 0;
-    const GeoPoint start = TryGetDisplayedGeo(lat, lon) ? GeoPoint{lon, lat} : route.front();
-    return {start, route.back()};
+    out.push_back(TryGetDisplayedGeo(lat, lon) ? GeoPoint{lon, lat} : route.front());
+    out.push_back(route.back());
+    return;
   }
   if (TryGetPlayerGeo(lat, lon)) lastDeviationMeters = DistanceToRouteMeters(route, lat, lon, 0).meters;
-  if (!TryGetDisplayedGeo(lat, lon)) return route;
+  if (!TryGetDisplayedGeo(lat, lon)) {
+    out.assign(route.begin(), route.end());
+    return;
+  }
   const RouteMatch m = NearestRouteSegment(route, lat, lon, routeProgressSegment);
   routeProgressSegment = m.segment;
-  std::vector<GeoPoint> out;
   out.reserve(route.size() - m.segment + 2);
   if (FlatMeters(lat, lon, m.point) > metrosMinimosDeUnion) out.push_back({lon, lat});
   out.push_back(m.point);
   out.insert(out.end(), route.begin() + m.segment + 1, route.end());
   if (out.size() <= 1) out.push_back(route.back());
-  return out;
 }
 
 void RouteGuideManager::CheckArrival() {
@@ -202,10 +248,13 @@ void RouteGuideManager::UpdateLiveDiagnostic() {
     liveSnapDebug = "[LIVE] Sin fix de GPS todavia.";
     return;
   }
-  std::string d;
-  SnapPositionToRoute(tiles->GeoToWorld(lon, lat), d);
+  SnapPositionToRoute(tiles->GeoToWorld(lon, lat), liveSnapDetail_);
   const engine::MapView* view = mapRef.get();
-  liveSnapDebug = "[LIVE] zoom=" + InvariantFixed(view ? view->zoom() : -1.0, 1) + " | " + d;
+  // Appended into kept storage: the line is remade twice a second.
+  liveSnapDebug.assign("[LIVE] zoom=");
+  liveSnapDebug += InvariantFixed(view ? view->zoom() : -1.0, 1);
+  liveSnapDebug += " | ";
+  liveSnapDebug += liveSnapDetail_;
 }
 
 engine::Vector3 RouteGuideManager::SnapPositionToRoute(engine::Vector3 world) {
@@ -223,13 +272,25 @@ engine::Vector3 RouteGuideManager::SnapPositionToRoute(engine::Vector3 world, st
   StickyEdge none;
   double sLat = 0, sLon = 0;
   float dist = -1;
-  const std::string ors = " | ORS hoy=" + std::to_string(OrsRequestsToday());
-  if (!TrySnapGeoToStreet(g.lat, g.lon, none, sLat, sLon, dist)) {
-    debugInfo = "sin calle a menos de " + InvariantFixed(maxSnapToStreetMeters, 0) + "m | ruta=" + LastRouteSource + ors;
-    return world;
+  const bool onStreet = TrySnapGeoToStreet(g.lat, g.lon, none, sLat, sLon, dist);
+  // Appended into the caller's storage, which the live diagnostic keeps.
+  if (!onStreet) {
+    debugInfo.assign("sin calle a menos de ");
+    debugInfo += InvariantFixed(maxSnapToStreetMeters, 0);
+    debugInfo += "m | ruta=";
+    debugInfo += LastRouteSource;
+  } else {
+    debugInfo.assign("snap=");
+    debugInfo += InvariantFixed(dist, 1);
+    debugInfo += "m SNAP-OK | ruta=";
+    debugInfo += LastRouteSource;
+    debugInfo += " desvio=";
+    debugInfo += InvariantFixed(lastDeviationMeters, 0);
+    debugInfo += "m";
   }
-  debugInfo = "snap=" + InvariantFixed(dist, 1) + "m SNAP-OK | ruta=" + LastRouteSource +
-              " desvio=" + InvariantFixed(lastDeviationMeters, 0) + "m" + ors;
+  debugInfo += " | ORS hoy=";
+  debugInfo += std::to_string(OrsRequestsToday());
+  if (!onStreet) return world;
   engine::Vector3 snapped = tiles->GeoToWorld(sLon, sLat);
   snapped.y = world.y;
   return snapped;

@@ -62,11 +62,16 @@ bool RouteGuideManager::TryGetTargetGeo(double& lat, double& lon) const {
 
 std::vector<engine::Vector3> RouteGuideManager::ProjectGeoPointsToWorld(std::span<const GeoPoint> points) const {
   std::vector<engine::Vector3> out;
+  ProjectGeoPointsToWorld(points, out);
+  return out;
+}
+
+void RouteGuideManager::ProjectGeoPointsToWorld(std::span<const GeoPoint> points, std::vector<engine::Vector3>& out) const {
+  out.clear();
   const engine::TileSetControl* tiles = tileSet.get();
-  if (!tiles) return out;
+  if (!tiles) return;
   out.reserve(points.size());
   for (const GeoPoint& p : points) out.push_back(tiles->GeoToWorld(p.x, p.y));
-  return out;
 }
 
 float RouteGuideManager::ComputeCurrentUnitsPerMeter(double lat, double lon) const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +18,40 @@ TEST(EventTest, ListenerUnsubscribedDuringInvokeIsNotCalled) {
   ev.Invoke(1);
   ev.Invoke(2);
   EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+}
+
+TEST(EventTest, ListenersChangedDuringAnInvokeTakeEffectAsTheContractSays) {
+  Event<int> ev;
+  std::vector<int> calls;
+  ListenerId self = 0;
+  bool nested = false;
+  self = ev.Subscribe([&](int v) {
+    calls.push_back(v);
+    // Enough new listeners to move the list's storage under the walk.
+    for (int i = 0; i < 40; ++i) ev.Subscribe([&calls, i](int w) { if (i == 0) calls.push_back(100 + w); });
+    ev.Unsubscribe(self);
+    if (!nested) {
+      nested = true;
+      ev.Invoke(v + 1);  // re-entered: this listener is gone already
+    }
+  });
+  ev.Subscribe([&](int v) { calls.push_back(10 + v); });
+  ev.Invoke(1);
+  EXPECT_EQ(calls, (std::vector<int>{1, 12, 102, 11})) << "the nested walk sees the first listener's additions";
+  EXPECT_EQ(ev.Count(), 41u);
+  calls.clear();
+  ev.Invoke(2);
+  EXPECT_EQ(calls, (std::vector<int>{12, 102}));
+}
+
+TEST(EventTest, AListenerThatDestroysTheEventEndsTheWalk) {
+  auto ev = std::make_unique<Event<>>();
+  int after = 0;
+  ev->Subscribe([&] { ev.reset(); });
+  ev->Subscribe([&] { ++after; });
+  ev->Invoke();
+  EXPECT_EQ(ev, nullptr);
+  EXPECT_EQ(after, 0);
 }
 
 TEST(EventTest, IsolatedInvokeRunsEveryListenerDespiteAThrow) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/base/log.h"
 #include "tests/support/tile_server_map.h"
 
@@ -123,6 +126,42 @@ TEST(TileSetControlTest, ParentLevelTileStandsInForAMissingTile) {
   map.view->Redraw();
   map.world.Step();
   EXPECT_EQ(map.tileSet->DrawnAt(17, 2 * kX + 1, 2 * kY)->source, nullptr);
+}
+
+TEST(TileSetControlTest, TextureChangesAreRaisedOncePerSlotThatGotANewTexture) {
+  TileServer server;
+  MapFixture map(server.urlTemplate(), {}, 700);  // 3 x 3 slots around (kX, kY)
+  std::vector<std::uint64_t> raised;
+  map.tileSet->materialTextureChanged.Subscribe([&](engine::MapTile* t, engine::Texture2D*) { raised.push_back(t->key()); });
+  engine::TileManager& tiles = map.view->tileManager();
+  const auto allLoaded = [&] { return !tiles.tiles().empty() && tiles.PendingCount() == 0; };
+  ASSERT_TRUE(PumpUntil(map.world, allLoaded));
+  map.world.Step();
+  ASSERT_EQ(map.tileSet->drawnTiles().size(), 9u);
+  std::sort(raised.begin(), raised.end());
+  EXPECT_EQ(std::unique(raised.begin(), raised.end()) - raised.begin(), 9) << "each slot once";
+
+  raised.clear();
+  const engine::GeoPoint c = map.view->center();
+  map.view->SetCenter(c.lon + 0.0005, c.lat);  // a tenth of a tile: the same slots
+  map.world.Step();
+  EXPECT_TRUE(raised.empty());
+
+  map.CentreOnTile(16, kX + 1, kY);  // one column in, one out
+  map.world.Step();                  // the new column is asked for
+  ASSERT_TRUE(PumpUntil(map.world, allLoaded));
+  map.world.Step();
+  ASSERT_EQ(raised.size(), 3u);
+  for (std::uint64_t key : raised) EXPECT_EQ((key >> 28) & 0xFFFFFFF, static_cast<std::uint64_t>(kX + 2)) << "the new column";
+
+  raised.clear();
+  engine::MapTile* tile = map.Tile(16, kX + 1, kY);
+  tile->SetTexture(std::make_shared<engine::Texture2D>(4, 4));  // replaced in place, as an optimiser does
+  map.world.Step();
+  EXPECT_TRUE(raised.empty()) << "nothing asked for a redraw";
+  map.view->Redraw();
+  map.world.Step();
+  EXPECT_EQ(raised, (std::vector<std::uint64_t>{tile->key()}));
 }
 
 TEST(TileCacheTest, StorageCacheServesTilesAfterARestart) {

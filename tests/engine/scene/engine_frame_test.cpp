@@ -89,6 +89,29 @@ TEST(EngineFrameTest, FocusChangesAreRaisedInOrderInTheNextInputPhase) {
   }
 }
 
+TEST(EngineFrameTest, HookAddedWhileItsPhaseRunsWaitsForTheNextRound) {
+  TestWorld w;
+  std::vector<std::string> log;
+  bool added = false;
+  w.engine().AddPhaseHook(FramePhase::Input, [&] {
+    log.push_back("first");
+    if (added) return;
+    added = true;
+    // Enough new hooks to move a vector's storage under the running one.
+    for (int i = 0; i < 64; ++i)
+      w.engine().AddPhaseHook(i == 0 ? FramePhase::Input : FramePhase::EndOfFrame, [&, i] {
+        if (i == 0) log.push_back("added");
+      });
+    log.push_back("first still running");
+  });
+  w.engine().AddPhaseHook(FramePhase::Input, [&] { log.push_back("second"); });
+  w.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "first still running", "second"}));
+  log.clear();
+  w.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "added"}));
+}
+
 TEST(EngineFrameTest, UpdatesFollowExecutionOrderThenCreation) {
   std::vector<std::string> log;  // outlives the world, whose shutdown still logs
   TestWorld w;

@@ -15,6 +15,7 @@
 #include "engine/base/log.h"
 #include "engine/mapview/tile_manager.h"
 #include "engine/net/http_client.h"
+#include "engine/net/network_state.h"
 #include "engine/net/network_reachability.h"
 #include "engine/scene/engine.h"
 #include "tests/support/http_frames.h"
@@ -111,6 +112,8 @@ TEST_F(ConnectivityServiceTest, WithInterfaceUpOfflineNeedsTwentySecondsOfFailur
   EXPECT_EQ(forensic[0].rfind("CONEXION declarada perdida: " + std::to_string(service->fallosSeguidos()) +
                                   " sondeos fallidos en ", 0), 0u);
   EXPECT_NE(forensic[0].find(" s, interfaz=ReachableViaLocalAreaNetwork"), std::string::npos);
+  EXPECT_TRUE(engine::NetworkState::internetReachable())
+      << "with an interface up the map's tiles keep trying: one that arrives proves the connection";
 
   // While offline each further failed probe repeats the line.
   RunFor(1.6);
@@ -152,6 +155,7 @@ TEST_F(ConnectivityServiceTest, LosingTheInterfaceForcesAProbeAndThreeQuickFailu
   ASSERT_EQ(forensic.size(), 1u);
   EXPECT_EQ(forensic[0].rfind("CONEXION declarada perdida: 3 sondeos fallidos en 2 s", 0), 0u) << forensic[0];
   EXPECT_NE(forensic[0].find("interfaz=NotReachable"), std::string::npos);
+  EXPECT_FALSE(engine::NetworkState::internetReachable()) << "no interface and offline: the map's downloads wait";
 
   // Traffic proves nothing while the interface is still down...
   ConnectivityService::ReportarTraficoOk();
@@ -164,6 +168,7 @@ TEST_F(ConnectivityServiceTest, LosingTheInterfaceForcesAProbeAndThreeQuickFailu
   EXPECT_EQ(service->primerFalloEn(), -1);
   EXPECT_EQ(restoredCount, 1);
   EXPECT_EQ(log.count(engine::LogLevel::Warning, "[Connectivity] Conexion recuperada."), 1);
+  EXPECT_TRUE(engine::NetworkState::internetReachable());
 }
 
 TEST_F(ConnectivityServiceTest, OnlyRealAnswersCount) {

@@ -165,6 +165,25 @@ TEST(RouteGuideLoopTest, NearestSegmentPrefersTheSegmentAheadOnARouteThatDoubles
   EXPECT_NEAR(g.remainingRouteMeters, 40, 0.1);
 }
 
+TEST(RouteGuideLoopTest, TheLineIsRedrawnWhenTheViewMovesThoughThePlayerStandsStill) {
+  RouteGuideWorld w;
+  RouteGuideManager& g = FollowingServiceRoute(w, EastRoute());
+  w.Step();
+  const engine::LineRenderer* line = g.drawing()->line();
+  ASSERT_NE(line, nullptr);
+  ASSERT_GE(line->positionCount(), 2);
+  const std::vector<engine::Vector3> before = line->positions();
+  w.Step();
+  EXPECT_EQ(line->positions(), before) << "nothing moved: the same line";
+
+  // A step out halves every distance on the mesh: the line follows.
+  w.map->SetZoom(w.map->zoom() - 1);
+  w.Step();
+  ASSERT_GE(line->positionCount(), 2);
+  const auto length = [](const std::vector<engine::Vector3>& p) { return RouteDrawing::LongitudHorizontal(p); };
+  EXPECT_NEAR(length(line->positions()), length(before) / 2, length(before) * 0.05);
+}
+
 TEST(RouteGuideLoopTest, TheLineShowsTheRouteAndHidesWhileADialogueRuns) {
   RouteGuideWorld w;
   DialogueManager* dialogues = w.world.engine().CreateObject("Dialogue")->AddComponent<DialogueManager>();

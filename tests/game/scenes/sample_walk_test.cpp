@@ -9,29 +9,17 @@
 #include "engine/base/log.h"
 #include "engine/net/http_client.h"
 #include "game/accounts/connectivity_service.h"
-#include "game/kemu_start_hooks.h"
-#include "game/map/gps_track_replay.h"
-#include "game/scenes/kemu_scenes.h"
-#include "tests/support/test_world.h"
+#include "tests/support/sample_walk.h"
 
 namespace kemu {
 namespace {
 
 TEST(SampleWalkTest, TheGuideLeadsAlongTheStreetsToTheCathedralAndArrives) {
+  test::OfflineNetwork offline;
   engine::LogCapture log;
   test::TestWorld w;
-  KemuSceneOptions scenes;
-  scenes.trasArranque = EscenaMapa;
-  scenes.paseoDeMuestra = true;
-  GPSTrackReplayOptions replay;
-  replay.printFixes = false;
-  replay.speed = 4;
-  const auto installed =
-      InstallTrackReplay(w.engine(), std::string(KEMU_SOURCE_DIR) + "/resources/tracks/monaco-ville-walk.csv", replay);
-  ASSERT_TRUE(installed.ok) << installed.error;
-  RegisterStartHooks(w.engine());
-  RegisterScenes(w.engine().scenes().registry(), scenes);
-  w.engine().Boot(PrimeraEscena);
+  const std::string problem = test::BootSampleWalk(w);
+  ASSERT_EQ(problem, "");
 
   const bool arrived = w.StepUntil([&] { return log.contains("[Paseo] Llegada a la catedral."); }, 1400, 0.05);
   EXPECT_TRUE(arrived);
