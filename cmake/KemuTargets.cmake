@@ -13,14 +13,19 @@ function(kemu_apply_flags target)
   endif()
 endfunction()
 
-# kemu_add_library(name DIR dir [DEPS ...] [INCLUDE_ROOT path])
+# kemu_add_library(name DIR dir [DEPS ...] [INCLUDE_ROOT path] [PRIVATE_ROOT path])
 # Collects every .cpp below dir. INCLUDE_ROOT is what the target's own sources
-# and its users see as the include root.
+# and its users see as the include root; PRIVATE_ROOT one its own sources alone see.
 function(kemu_add_library name)
-  cmake_parse_arguments(ARG "" "DIR;INCLUDE_ROOT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;INCLUDE_ROOT;PRIVATE_ROOT" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
+  if(ARG_INCLUDE_ROOT)
+    target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
+  endif()
+  if(ARG_PRIVATE_ROOT)
+    target_include_directories(${name} PRIVATE ${ARG_PRIVATE_ROOT})
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   kemu_apply_flags(${name})
   if(KEMU_SANITIZE)

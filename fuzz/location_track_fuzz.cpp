@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/device/location_track.h"
+#include "engine/location/location_track.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -60,6 +60,7 @@ class DeviceInfo {
 
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
+  Vector2 screenSize() const { return {static_cast<float>(screenWidth_), static_cast<float>(screenHeight_)}; }
   // False (and logged) for a size that is not positive; the old size stays.
   bool SetScreenSize(int widthPx, int heightPx);
   // In pixels, origin bottom left; the whole screen until one is set.

@@ -1,7 +1,7 @@
 #include "engine/physics/box_collider.h"
 
-#include "engine/render/transform_space.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/transform_space.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/device/device_info.h"
 #include "engine/scene/engine.h"
-#include "engine/ui/canvas/canvas.h"
 
 namespace engine {
 
@@ -28,7 +28,7 @@ std::vector<Camera*> Camera::allCameras() {
 }
 
 Rect Camera::pixelRect() const {
-  const Vector2 screen = Canvas::screenSize();
+  const Vector2 screen = Device::Get().screenSize();
   const float x0 = Clamp01(rect.x), y0 = Clamp01(rect.y);
   const float x1 = Clamp01(rect.x + rect.width), y1 = Clamp01(rect.y + rect.height);
   return {x0 * screen.x, y0 * screen.y, std::max(0.0f, x1 - x0) * screen.x, std::max(0.0f, y1 - y0) * screen.y};

@@ -35,7 +35,7 @@ class Camera : public Component {
   static Camera* main();
   static std::vector<Camera*> allCameras();  // every enabled camera on an active object
 
-  // `rect` in pixels of the shared screen size (Canvas::screenSize()).
+  // `rect` in pixels of the current device's screen.
   Rect pixelRect() const;
   float pixelWidth() const { return pixelRect().width; }
   float pixelHeight() const { return pixelRect().height; }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/render/transform_space.h"
+#include "engine/scene/transform_space.h"
 
 namespace engine {
 

@@ -7,7 +7,6 @@
 
 #include "engine/base/log.h"
 #include "engine/net/network_state.h"
-#include "engine/ui/canvas/canvas.h"
 
 namespace engine {
 namespace {
@@ -67,10 +66,9 @@ void Engine::InstallServices(const EngineOptions& options) {
   Memory::Use(memory_.get());
   Browser::Use(urlOpener_.get());
   HttpClient::Use(http_.get());
-  DeviceInfo* device = device_.get();
-  Canvas::SetScreenSizeProvider([device] {
-    return Vector2(static_cast<float>(device->screenWidth()), static_cast<float>(device->screenHeight()));
-  });
+  // Added before any other, so answers arrive ahead of the work the game's
+  // own async hooks finish.
+  AddPhaseHook(FramePhase::AsyncOperations, [http = http_.get()] { http->DeliverCompleted(); });
 }
 
 void Engine::UninstallServices() {
@@ -81,7 +79,6 @@ void Engine::UninstallServices() {
   if (Device::Current() == device_.get()) Device::Use(nullptr);
   if (Memory::Current() == memory_.get()) Memory::Use(nullptr);
   if (Browser::Current() == urlOpener_.get()) Browser::Use(nullptr);
-  Canvas::SetScreenSizeProvider(nullptr);
 }
 
 Engine& Engine::Current() {
@@ -112,8 +109,7 @@ void Engine::Step() {
   RunPhaseHooks(FramePhase::Input);               // this frame's touches, mouse and keys
   RaiseFocusChanges();                            // focus gained or lost since the last frame
   scenes_->FinishDueLoads();                      // scene loads whose time has come
-  http_->DeliverCompleted();                      // HTTP answers
-  RunPhaseHooks(FramePhase::AsyncOperations);     // HTTP answers and other finished work
+  RunPhaseHooks(FramePhase::AsyncOperations);     // HTTP answers, then other finished work
   StartPending();                                 // Start before the first Update
   RunUpdates(false);                              // Update by execution order
   routines_.ResumeFramePhase(times_.frameCount);  // routines whose wait is over

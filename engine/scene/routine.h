@@ -11,10 +11,12 @@
 //
 // Contract:
 // - Starting a routine runs it at once up to its first wait.
-// - Every wait is checked from the frame after it began, in the routine phase
-//   (after Update, before LateUpdate); EndOfFrame waits resume at the end of
-//   the frame. Awaiting a routine starts it at once; the parent resumes as soon
-//   as the child ends, in the same frame.
+// - A wait other than EndOfFrame or a routine is checked from the frame after
+//   the one it began in, in the routine phase (after Update, before
+//   LateUpdate). An EndOfFrame wait resumes at the end of the frame it began
+//   in, or of the next frame when it began in that end-of-frame phase or after
+//   it. Awaiting a routine starts it at once; the parent resumes as soon as the
+//   child ends, in the same phase.
 // - A routine belongs to a component and is stopped when that component is
 //   destroyed or its object deactivated. Stopping a routine stops the routines
 //   it is waiting for. An exception escaping a routine is logged and ends it.

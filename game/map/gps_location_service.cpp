@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/base/log.h"
-#include "engine/device/location_service.h"
+#include "engine/location/location_service.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/ref.h"

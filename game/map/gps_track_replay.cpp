@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "engine/base/log.h"
-#include "engine/device/location_replay_source.h"
-#include "engine/device/location_service.h"
-#include "engine/device/location_track.h"
+#include "engine/location/location_replay_source.h"
+#include "engine/location/location_service.h"
+#include "engine/location/location_track.h"
 #include "game/map/gps_track_printer.h"
 
 namespace kemu {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/device/location_service.h"
+#include "engine/location/location_service.h"
 #include "engine/mapview/tile_fetcher.h"
 #include "engine/mapview/tile_manager.h"
 #include "engine/scene/game_object.h"

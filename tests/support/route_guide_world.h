@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
-#include "engine/device/location_scripted_source.h"
+#include "engine/location/location_scripted_source.h"
 #include "engine/mapview/map_view.h"
 #include "engine/mapview/tile_set_control.h"
 #include "game/routes/route_guide_manager.h"

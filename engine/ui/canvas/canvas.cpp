@@ -2,24 +2,12 @@
 
 #include <cmath>
 
+#include "engine/device/device_info.h"
 #include "engine/scene/game_object.h"
 
 namespace engine {
-namespace {
 
-std::function<Vector2()>& ScreenSizeProvider() {
-  static std::function<Vector2()> provider;
-  return provider;
-}
-
-}  // namespace
-
-Vector2 Canvas::screenSize() {
-  auto& p = ScreenSizeProvider();
-  return p ? p() : Vector2{1080, 2340};
-}
-
-void Canvas::SetScreenSizeProvider(std::function<Vector2()> provider) { ScreenSizeProvider() = std::move(provider); }
+Vector2 Canvas::screenSize() { return Device::Get().screenSize(); }
 
 float Canvas::scaleFactor() const {
   const auto* scaler = gameObject().GetComponent<CanvasScaler>();

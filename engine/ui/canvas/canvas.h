@@ -3,8 +3,6 @@
 // sorting order (higher on top). The scaler turns screen pixels into canvas
 // units from a reference resolution, matching width and height by `match`.
 
-#include <functional>
-
 #include "engine/base/math.h"
 #include "engine/scene/component.h"
 
@@ -20,9 +18,8 @@ class Canvas : public Component {
   // The canvas rect in canvas units (origin at the lower left).
   Rect rootRect() const;
 
-  // The screen size in pixels, shared by every canvas; the device layer sets it.
+  // The screen size in pixels, shared by every canvas: the current device's.
   static Vector2 screenSize();
-  static void SetScreenSizeProvider(std::function<Vector2()> provider);
 };
 
 class CanvasScaler : public Component {

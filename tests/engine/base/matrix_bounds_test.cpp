@@ -5,7 +5,7 @@
 #include "engine/base/bounds.h"
 #include "engine/base/plane.h"
 #include "engine/base/ray.h"
-#include "engine/render/transform_space.h"
+#include "engine/scene/transform_space.h"
 #include "tests/support/geometry_expect.h"
 #include "tests/support/test_world.h"
 

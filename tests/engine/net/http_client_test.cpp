@@ -128,6 +128,31 @@ TEST_F(HttpClientTest, BodyCapIsExactWithOrWithoutDeclaredLength) {
   }
 }
 
+// A HEAD answer carries no body: the length it declares is the size of what a
+// GET would fetch, so the cap does not apply to it (a connectivity probe of a
+// large page must not read as a failure), while the GET fails before its body.
+TEST_F(HttpClientTest, DeclaredLengthAboveTheCapFailsAGetButNotAHead) {
+  const std::string body(4096, 'x');
+  server.Reply("GET", "/large", {.body = body});
+  server.Reply("HEAD", "/large", {.body = body});
+  for (const char* method : {"GET", "HEAD"}) {
+    SCOPED_TRACE(method);
+    HttpRequest request = Get("/large");
+    request.method = method;
+    request.maxResponseBytes = 1024;
+    const HttpResponse response = Exchange(client, request);
+    EXPECT_EQ(response.body, "");
+    if (std::string(method) == "GET") {
+      EXPECT_EQ(response.outcome, HttpOutcome::TooLarge) << ToString(response);
+      EXPECT_NE(response.error.find("1024 bytes"), std::string::npos) << response.error;
+    } else {
+      EXPECT_EQ(response.outcome, HttpOutcome::Ok) << ToString(response);
+      EXPECT_EQ(response.status, 200);
+      EXPECT_EQ(response.header("Content-Length"), "4096");
+    }
+  }
+}
+
 TEST_F(HttpClientTest, TransportFaultsBecomeOutcomes) {
   tests::RefusedPort refused;
   server.Reply("GET", "/reset", {.fault = LoopbackFault::Reset});

@@ -4,7 +4,6 @@
 
 #include "engine/render/frustum.h"
 #include "engine/scene/engine.h"
-#include "engine/ui/canvas/canvas.h"
 #include "tests/support/geometry_expect.h"
 #include "tests/support/test_world.h"
 
@@ -15,8 +14,7 @@ using kemu::test::ExpectNear;
 
 struct CameraTest : ::testing::Test {
   kemu::test::TestWorld w;
-  void SetUp() override { Canvas::SetScreenSizeProvider([] { return Vector2{1080, 1920}; }); }
-  void TearDown() override { Canvas::SetScreenSizeProvider(nullptr); }
+  void SetUp() override { w.engine().device().SetScreenSize(1080, 1920); }
 
   Camera* MakeCamera(const std::string& tag = "MainCamera") {
     GameObject* o = w.engine().CreateObject("cam");

@@ -172,6 +172,54 @@ TEST(EngineFrameTest, DestroyTakesEffectAtEndOfFrameAndRefsGoEmpty) {
   EXPECT_GT(w.engine().CreateObject("next")->id(), oldId);  // ids are never reused
 }
 
+// OnDestroy pairs with Awake: a component that never woke is destroyed without
+// a callback, however it goes; one that woke and was deactivated since gets
+// its OnDestroy alone (it was disabled already).
+TEST(EngineFrameTest, OnlyAwokenComponentsGetOnDestroy) {
+  enum class Way { DestroyObject, DestroyComponent, DestroyImmediate, DestroyParent, Shutdown };
+  struct Case {
+    const char* name;
+    Way way;
+    bool inactiveParent;  // inactive through its parent, not itself
+    bool awokeFirst;      // active for a frame before being deactivated
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"object destroyed", Way::DestroyObject, false, false, {}},
+      {"component destroyed", Way::DestroyComponent, false, false, {}},
+      {"destroyed at once", Way::DestroyImmediate, false, false, {}},
+      {"under an inactive parent", Way::DestroyParent, true, false, {}},
+      {"engine shut down", Way::Shutdown, false, false, {}},
+      {"awoke, then deactivated", Way::DestroyObject, false, true, {"c.OnDestroy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> log;  // outlives the world, whose shutdown still logs
+    {
+      TestWorld w;
+      GameObject* parent = w.engine().CreateObject("parent");
+      GameObject* obj = w.engine().CreateObject("obj", &parent->transform());
+      GameObject* inactive = c.inactiveParent ? parent : obj;
+      if (!c.awokeFirst) inactive->SetActive(false);
+      auto* rec = obj->AddComponent<Recorder>(&log, "c");
+      if (c.awokeFirst) {
+        w.Step();
+        inactive->SetActive(false);
+      }
+      log.clear();
+      switch (c.way) {
+        case Way::DestroyObject: w.engine().Destroy(obj); break;
+        case Way::DestroyComponent: w.engine().Destroy(rec); break;
+        case Way::DestroyImmediate: w.engine().DestroyImmediate(obj); break;
+        case Way::DestroyParent: w.engine().Destroy(parent); break;
+        case Way::Shutdown: break;
+      }
+      w.Step();
+    }
+    EXPECT_EQ(log, c.expected);
+  }
+}
+
 TEST(EngineFrameTest, DeactivationDisablesAndStopsRoutinesReactivationEnables) {
   std::vector<std::string> log;  // outlives the world, whose shutdown still logs
   TestWorld w;

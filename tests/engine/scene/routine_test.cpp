@@ -131,6 +131,85 @@ TEST_F(RoutineTest, DestroyingTheOwnerStopsRoutinesAndChildren) {
   EXPECT_EQ(w.engine().routines().count(), 0u);
 }
 
+TEST_F(RoutineTest, StoppingAParentStopsTheChainItWaitsOn) {
+  int childTicks = 0, grandchildTicks = 0;
+  bool parentResumed = false;
+  auto forever = [](int* t) -> Routine {
+    for (;;) {
+      ++*t;
+      co_await NextFrame();
+    }
+  };
+  auto child = [](int* t, int* gt, decltype(forever) mk) -> Routine {
+    ++*t;
+    co_await mk(gt);
+  };
+  RoutineHandle parent = host->StartRoutine([](int* t, int* gt, bool* resumed, decltype(child) mkChild,
+                                               decltype(forever) mk) -> Routine {
+    co_await mkChild(t, gt, mk);
+    *resumed = true;
+  }(&childTicks, &grandchildTicks, &parentResumed, child, forever));
+  w.StepFrames(2);
+  ASSERT_EQ(w.engine().routines().count(), 3u);
+  const int ticksBefore = grandchildTicks;
+  parent.Stop();
+  EXPECT_FALSE(parent.IsRunning());
+  EXPECT_EQ(w.engine().routines().count(), 0u);
+  w.StepFrames(3);
+  EXPECT_EQ(grandchildTicks, ticksBefore);
+  EXPECT_EQ(childTicks, 1);
+  EXPECT_FALSE(parentResumed);
+}
+
+// Starts its routine from the chosen callback and notes the frames.
+struct WaitProbe : Component {
+  enum class From { Start, Update, LateUpdate };
+  From from = From::Update;
+  bool endOfFrame = false;
+  std::int64_t startedAt = -1, resumedAt = -1;
+  void Start() override { Maybe(From::Start); }
+  void Update() override { Maybe(From::Update); }
+  void LateUpdate() override { Maybe(From::LateUpdate); }
+  void Maybe(From now) {
+    if (now != from || startedAt >= 0) return;
+    startedAt = Time::frameCount();
+    StartRoutine([](WaitProbe* self) -> Routine {
+      if (self->endOfFrame)
+        co_await EndOfFrame();
+      else
+        co_await NextFrame();
+      self->resumedAt = Time::frameCount();
+    }(this));
+  }
+};
+
+TEST_F(RoutineTest, FrameWaitsResumeNextFrameEndOfFrameWaitsTheSameFrame) {
+  using From = WaitProbe::From;
+  struct Case {
+    const char* name;
+    From from;
+    bool endOfFrame;
+    int framesLater;
+  };
+  const Case cases[] = {
+      {"next frame from Start", From::Start, false, 1},
+      {"next frame from Update", From::Update, false, 1},
+      {"next frame from LateUpdate", From::LateUpdate, false, 1},
+      {"end of frame from Start", From::Start, true, 0},
+      {"end of frame from Update", From::Update, true, 0},
+      {"end of frame from LateUpdate", From::LateUpdate, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* probe = w.engine().CreateObject(c.name)->AddComponent<WaitProbe>();
+    probe->from = c.from;
+    probe->endOfFrame = c.endOfFrame;
+    w.StepFrames(3);
+    ASSERT_GE(probe->startedAt, 1);
+    EXPECT_EQ(probe->resumedAt, probe->startedAt + c.framesLater);
+  }
+}
+
 TEST_F(RoutineTest, StopFromInsideAndHandleState) {
   RoutineHandle h = host->StartRoutine([](Host* self) -> Routine {
     co_await NextFrame();

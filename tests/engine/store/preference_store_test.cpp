@@ -151,6 +151,8 @@ TEST_F(PreferenceStoreTest, UnusableFileIsKeptAsideAndTheStoreStartsEmpty) {
       {"format as text", R"({"format": "1", "values": {}})"},
       {"int as text", R"({"format": 1, "values": {"k": {"int": "5"}}})"},
       {"int beyond 32 bits", R"({"format": 1, "values": {"k": {"int": 4294967296}}})"},
+      {"int just above 32 bits", R"({"format": 1, "values": {"k": {"int": 2147483648}}})"},
+      {"int below 32 bits", R"({"format": 1, "values": {"k": {"int": -2147483649}}})"},
       {"float beyond float", R"({"format": 1, "values": {"k": {"float": 1e300}}})"},
       {"unknown type", R"({"format": 1, "values": {"k": {"bool": true}}})"},
       {"two types", R"({"format": 1, "values": {"k": {"int": 1, "float": 2}}})"},

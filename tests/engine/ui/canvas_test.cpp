@@ -17,8 +17,7 @@ using kemu::test::TestWorld;
 
 struct CanvasTest : ::testing::Test {
   TestWorld w;
-  void SetUp() override { Canvas::SetScreenSizeProvider([] { return Vector2{1080, 2340}; }); }
-  void TearDown() override { Canvas::SetScreenSizeProvider(nullptr); }
+  void SetUp() override { w.engine().device().SetScreenSize(1080, 2340); }
 
   GameObject* MakeCanvas(int order, Vector2 ref = {1080, 2340}) {
     GameObject* o = w.engine().CreateObject("canvas");
@@ -43,7 +42,7 @@ struct CanvasTest : ::testing::Test {
 TEST_F(CanvasTest, ScalerMatchesWidthAndHeightHalfAndHalf) {
   GameObject* c = MakeCanvas(0, {1080, 2340});
   EXPECT_NEAR(c->GetComponent<Canvas>()->scaleFactor(), 1.0f, 1e-5f);
-  Canvas::SetScreenSizeProvider([] { return Vector2{540, 2340}; });
+  w.engine().device().SetScreenSize(540, 2340);
   // Half as wide, as tall: 2^((log2 0.5 + log2 1) / 2) = 0.7071.
   EXPECT_NEAR(c->GetComponent<Canvas>()->scaleFactor(), 0.70710678f, 1e-5f);
 }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/base/log.h"
-#include "engine/device/location_scripted_source.h"
-#include "engine/device/location_service.h"
+#include "engine/location/location_scripted_source.h"
+#include "engine/location/location_service.h"
 #include "engine/scene/game_object.h"
 #include "game/map/geo_anchor_origin.h"
 #include "tests/support/test_world.h"

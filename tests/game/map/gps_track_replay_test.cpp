@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/base/log.h"
-#include "engine/device/location_service.h"
-#include "engine/device/location_track.h"
+#include "engine/location/location_service.h"
+#include "engine/location/location_track.h"
 #include "engine/scene/game_object.h"
 #include "game/map/geo_anchor_origin.h"
 #include "game/map/gps_location_service.h"

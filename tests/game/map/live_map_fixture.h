@@ -12,8 +12,8 @@
 
 #include "engine/anim/animator.h"
 #include "engine/base/log.h"
-#include "engine/device/location_scripted_source.h"
-#include "engine/device/location_service.h"
+#include "engine/location/location_scripted_source.h"
+#include "engine/location/location_service.h"
 #include "engine/mapview/camera_orbit.h"
 #include "engine/mapview/map_input_controller.h"
 #include "engine/mapview/map_input_hooks.h"

@@ -113,7 +113,7 @@ TEST_F(MapInputGateTest, SuppressionFrames) {
 }
 
 TEST_F(MapInputGateTest, ShouldSuppressWorldTapOverUIBlocksOrSuppression) {
-  engine::Canvas::SetScreenSizeProvider([] { return engine::Vector2{1000, 2000}; });
+  w.engine().device().SetScreenSize(1000, 2000);
   auto* canvasObj = w.engine().CreateObject("Canvas");
   canvasObj->AddComponent<engine::Canvas>();
   canvasObj->AddComponent<engine::RectTransform>();
@@ -131,7 +131,6 @@ TEST_F(MapInputGateTest, ShouldSuppressWorldTapOverUIBlocksOrSuppression) {
   MapInputGate::Unblock(menu);
   MapInputGate::SuppressWorldTaps(0.15f);
   EXPECT_TRUE(MapInputGate::ShouldSuppressWorldTap({500, 1000}));
-  engine::Canvas::SetScreenSizeProvider(nullptr);
 }
 
 TEST_F(MapInputGateTest, DialogueHidesTheLowerHudOnly) {

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "engine/device/location_source.h"
-#include "engine/device/location_track.h"
+#include "engine/location/location_source.h"
+#include "engine/location/location_track.h"
 
 namespace engine {
 

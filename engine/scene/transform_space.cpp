@@ -1,4 +1,4 @@
-#include "engine/render/transform_space.h"
+#include "engine/scene/transform_space.h"
 
 #include "engine/scene/transform.h"
 

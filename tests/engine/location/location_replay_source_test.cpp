@@ -1,11 +1,11 @@
-#include "engine/device/location_replay_source.h"
+#include "engine/location/location_replay_source.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "engine/base/log.h"
-#include "engine/device/location_service.h"
+#include "engine/location/location_service.h"
 #include "tests/support/test_world.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/device/location_track.h"
+#include "engine/location/location_track.h"
 
 #include "engine/base/text_excerpt.h"
 #include "engine/store/regular_file.h"

@@ -1,4 +1,4 @@
-#include "engine/device/location_replay_source.h"
+#include "engine/location/location_replay_source.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "engine/device/location_track.h"
+#include "engine/location/location_track.h"
 
 #include <gtest/gtest.h>
 

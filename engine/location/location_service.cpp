@@ -1,4 +1,4 @@
-#include "engine/device/location_service.h"
+#include "engine/location/location_service.h"
 
 #include <chrono>
 #include <cmath>

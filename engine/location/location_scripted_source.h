@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/location_source.h"
+#include "engine/location/location_source.h"
 
 namespace engine {
 

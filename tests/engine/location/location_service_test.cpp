@@ -1,11 +1,11 @@
-#include "engine/device/location_service.h"
+#include "engine/location/location_service.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "engine/device/location_scripted_source.h"
+#include "engine/location/location_scripted_source.h"
 #include "tests/support/test_world.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/base/event.h"
-#include "engine/device/location_source.h"
+#include "engine/location/location_source.h"
 #include "engine/scene/component.h"
 
 namespace engine {

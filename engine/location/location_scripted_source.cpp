@@ -1,4 +1,4 @@
-#include "engine/device/location_scripted_source.h"
+#include "engine/location/location_scripted_source.h"
 
 #include <utility>
 
