@@ -57,7 +57,6 @@ TEST(AllocationCountTest, CountsEveryFormOfNewOnItsOwnThreadOnly) {
 
 TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   constexpr double kDt = 1.0 / 60;
-  kemu::test::OfflineNetwork offline;
   kemu::test::TestWorld w;
   ASSERT_EQ(kemu::test::BootSampleWalk(w), "");
   kemu::RouteGuideManager* guide = nullptr;
