@@ -18,7 +18,6 @@ namespace tests {
 struct MapFixture {
   explicit MapFixture(const std::string& urlTemplate, std::string dataPath = {}, int texturePx = 200, int parentLevels = 0)
       : world(kemu::test::TestWorldOptions{dataPath}) {
-    engine::TileManager::ResetStatics();
     obj = world.engine().CreateObject("Map");
     cache = obj->AddComponent<engine::TileCache>();
     cache->SetStorageFolder(world.dataPath() + "/tiles");
@@ -31,8 +30,6 @@ struct MapFixture {
     view->SetZoom(16);
     CentreOnTile(16, kX, kY);
   }
-  ~MapFixture() { engine::TileManager::ResetStatics(); }
-
   // Puts the view's centre in the middle of tile (x, y) at `zoom`.
   void CentreOnTile(int zoom, int x, int y) {
     const engine::GeoPoint g = engine::WebMercator::TileToGeo({x + 0.5, y + 0.5}, zoom);

@@ -17,8 +17,6 @@ using engine::Vector2;
 
 struct InputFixture {
   InputFixture() {
-    engine::MapInputAccess::Reset();
-    engine::MapInputHooks::Reset();
     engine::MapInputAccess::SetRawSource([this] { return raw; });
     // The hooks a touch filter would install: it decides how many fingers the map sees.
     engine::MapInputHooks::SetTouchCount(this, [this] { return hookCount; });
@@ -31,10 +29,6 @@ struct InputFixture {
       asked.emplace_back(s, z);
       return z >= minZoom && z <= maxZoom;
     };
-  }
-  ~InputFixture() {
-    engine::MapInputAccess::Reset();
-    engine::MapInputHooks::Reset();
   }
   void Fingers(std::vector<Vector2> at) {
     raw.touches = at;

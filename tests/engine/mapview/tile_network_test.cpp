@@ -18,7 +18,7 @@ constexpr int kX = MapFixture::kX, kY = MapFixture::kY;
 // The connectivity verdict says the internet is gone, until this goes.
 struct NetworkDown {
   NetworkDown() { engine::NetworkState::SetInternetReachable(false); }
-  ~NetworkDown() { engine::NetworkState::Reset(); }
+  ~NetworkDown() { engine::NetworkState::SetInternetReachable(true); }
 };
 
 TEST(TileNetworkTest, AFailedTileWaitsOutItsDelayAlsoWhenUnloadedAndWantedAgain) {

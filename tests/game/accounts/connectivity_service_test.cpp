@@ -36,7 +36,6 @@ class ConnectivityServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::NetworkReachability::Force(Reachability::ReachableViaLocalAreaNetwork);
-    ConnectivityService::ReiniciarEstado();
     ConnectivityService::SetForensicLog([this](std::string_view line) { forensic.emplace_back(line); });
     // Closing each connection keeps an idle pooled one from holding the
     // server's shutdown.
@@ -45,10 +44,6 @@ class ConnectivityServiceTest : public ::testing::Test {
     server.Reply("HEAD", "/portal/generate_204", {.status = 200, .body = "<html>login</html>", .headers = close});
     server.Reply("HEAD", "/api", {.status = 500, .headers = close});
     server.Reply("HEAD", "/plain", {.status = 200, .headers = close});
-  }
-  void TearDown() override {
-    engine::NetworkReachability::Force(std::nullopt);
-    ConnectivityService::SetForensicLog({});
   }
 
   // Backend origin and public addresses; "refused" stands for a dead address.
@@ -195,7 +190,6 @@ TEST_F(ConnectivityServiceTest, OnlyRealAnswersCount) {
     EXPECT_EQ(ConnectivityService::ultimoTraficoOk() == now(), c.answered);
     world.engine().DestroyImmediate(&service->gameObject());
     ASSERT_EQ(ConnectivityService::Instance(), nullptr);
-    ConnectivityService::ReiniciarEstado();
   }
 }
 
@@ -318,9 +312,6 @@ TEST_F(ConnectivityServiceTest, ThrowingListenerIsLoggedAndOthersStillHear) {
 // proves nothing.
 TEST(ConnectivityServiceTileTest, ADownloadedTileRestoresTheVerdictACachedOneDoesNot) {
   constexpr int kX = tests::MapFixture::kX, kY = tests::MapFixture::kY;
-  engine::NetworkReachability::Force(Reachability::ReachableViaLocalAreaNetwork);
-  ConnectivityService::ReiniciarEstado();
-  ConnectivityService::SetForensicLog([](std::string_view) {});
   tests::TileServer tiles;
   tests::RefusedPort refused;
   engine::testing::TempFolder folder;
@@ -331,6 +322,8 @@ TEST(ConnectivityServiceTileTest, ADownloadedTileRestoresTheVerdictACachedOneDoe
   ASSERT_EQ(tiles.requestCount(), 1);
 
   tests::MapFixture map(tiles.urlTemplate(), folder.path());
+  engine::NetworkReachability::Force(Reachability::ReachableViaLocalAreaNetwork);
+  ConnectivityService::SetForensicLog([](std::string_view) {});
   map.obj->SetActive(false);  // the map waits until the verdict is offline
   ConnectivitySettings s;
   s.origenBackend = "http://127.0.0.1:" + std::to_string(refused.port());
@@ -359,8 +352,6 @@ TEST(ConnectivityServiceTileTest, ADownloadedTileRestoresTheVerdictACachedOneDoe
   EXPECT_EQ(engine::TileManager::tileDownloaded().Count(), 1u);
   map.world.engine().DestroyImmediate(&service->gameObject());
   EXPECT_EQ(engine::TileManager::tileDownloaded().Count(), 0u) << "the service that went stops listening";
-  engine::NetworkReachability::Force(std::nullopt);
-  ConnectivityService::SetForensicLog({});
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ namespace tests {
 namespace {
 
 TEST(GeoLocalizationSceneTest, BootsOnAScriptedFixAndReportsTheMapReady) {
-  ResetMapStatics();
   TileServer tiles;
   engine::LogCapture log;
   kemu::test::TestWorld world({{}, 2048, 4});

@@ -21,7 +21,6 @@ constexpr double kDt = 0.125;
 const std::string kWalk = std::string(KEMU_SOURCE_DIR) + "/resources/tracks/monaco-ville-walk.csv";
 
 TEST(GPSTrackReplayTest, TheShippedWalkDrivesTheServiceToItsEnd) {
-  GeoAnchorOrigin::ResetForNewRun();
   engine::LogCapture log;
   int lostCount = 0;
   test::TestWorld world;

@@ -53,18 +53,6 @@ inline double FlatMeters(double latA, double lonA, double latB, double lonB) {
   return std::hypot(e, n);
 }
 
-inline void ResetMapStatics() {
-  kemu::GeoAnchorOrigin::ResetForNewRun();
-  kemu::MapZoomScaleReference::ResetStatics();
-  kemu::MapPlayerController::ResetStatics();
-  kemu::KemuTileTextureOptimizer::ReiniciarEstaticos();
-  kemu::KemuDeviceMemory::ResetStatics();
-  kemu::MapInputGate::ResetStatics();
-  engine::MapInputHooks::Reset();
-  engine::TileManager::ResetStatics();
-  engine::TextureSettings::Reset();
-}
-
 struct LiveMapOptions {
   bool withSetup = false;        // add the map set-up; default off (avatar tests)
   bool locationEnabled = true;   // the device's location switch at start; default on
@@ -78,7 +66,6 @@ struct LiveMapOptions {
 
 struct LiveMap {
   explicit LiveMap(LiveMapOptions o = {}) : world(kemu::test::TestWorldOptions{{}, o.ramMB, 4}) {
-    ResetMapStatics();
     if (o.stallTiles) tiles.SetDefaultRule({.stall = true});
     world.engine().device().SetScreenSize(1080, 2400);
     engine::ScriptedLocationSource::Options so;
@@ -100,8 +87,6 @@ struct LiveMap {
     BuildMap(o);
     world.Step();
   }
-  ~LiveMap() { ResetMapStatics(); }
-
   void BuildMap(const LiveMapOptions& o) {
     map = world.engine().CreateObject("Map");
     map->SetTag("Map");

@@ -21,8 +21,6 @@ const char* const kOrphan = "[MapInputGate] Se descarto un bloqueo huerfano";
 struct MapInputGateTest : ::testing::Test {
   engine::LogCapture log;
   test::TestWorld w;
-  void SetUp() override { MapInputGate::ResetStatics(); }
-  void TearDown() override { MapInputGate::ResetStatics(); }
   engine::Component* MakeOwner(const char* name) {
     return w.engine().CreateObject(name)->AddComponent<engine::Component>();
   }
@@ -94,7 +92,6 @@ TEST_F(MapInputGateTest, SuppressionFrames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MapInputGate::ResetStatics();
     w.Step();
     for (float s : c.calls) MapInputGate::SuppressWorldTaps(s);
     EXPECT_TRUE(MapInputGate::IsWorldTapSuppressed());
@@ -144,7 +141,7 @@ TEST_F(MapInputGateTest, DialogueHidesTheLowerHudOnly) {
   bool framing = true;
   MapInputGate::SetFramingProbe([&] { return framing; });
   EXPECT_TRUE(MapInputGate::DialogoOAcercamiento());
-  MapInputGate::SetFramingProbe(nullptr);
+  MapInputGate::SetFramingProbe(nullptr);  // unset: never framing
   EXPECT_FALSE(MapInputGate::HudShouldHide());
 }
 

@@ -150,7 +150,10 @@ TEST(MapPlayerControllerTest, KeepsItsModelledSizeAtTheReferenceZoom) {
     m.world.Step(kDt);
     EXPECT_NEAR(m.player->transform().localScale().x, scale, 1e-3 * scale);
   }
-  kemu::MapZoomScaleReference::ResetStatics();
+}
+
+TEST(MapPlayerControllerTest, AZeroReferenceScaleLeavesTheDefault) {
+  kemu::test::TestWorld fresh;
   kemu::MapZoomScaleReference::Configure(0);
   EXPECT_FLOAT_EQ(kemu::MapZoomScaleReference::ReferenceUnitsPerMeter(), 1.41f) << "0 is ignored";
 }

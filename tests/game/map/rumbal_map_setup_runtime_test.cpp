@@ -176,7 +176,6 @@ TEST(RumbalMapSetupRuntimeTest, OneFingerTurnsTheCameraThroughTheTouchGuard) {
 TEST(RumbalMapSetupRuntimeTest, TheDiagnosticsOverlayReadsTheLiveMapAndTheOptimizer) {
   using kemu::KemuDiagnosticoPantalla;
   using Optimizer = kemu::KemuTileTextureOptimizer;
-  KemuDiagnosticoPantalla::ResetStatics();
   LiveMap m(WithSetup([](RumbalMapSetup& s) { s.mostrarDiagnosticoMemoria = true; }));
   ASSERT_TRUE(PumpUntil(m.world, [&] { return m.setup->MapReady(); }, std::chrono::seconds(60), kDt));
   m.world.StepFor(1.1);
@@ -193,7 +192,6 @@ TEST(RumbalMapSetupRuntimeTest, TheDiagnosticsOverlayReadsTheLiveMapAndTheOptimi
   m.world.engine().Destroy(m.map);
   m.world.StepFor(1.1);
   EXPECT_NE(d->vivo.find("tiles=-1 a "), std::string::npos) << "no map view once the map is gone: " << d->vivo;
-  KemuDiagnosticoPantalla::ResetStatics();
 }
 
 }  // namespace

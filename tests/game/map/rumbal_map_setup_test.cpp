@@ -25,9 +25,6 @@ using kemu::RumbalMapSetup;
 struct SetupFixture {
   explicit SetupFixture(std::string dataPath = {}, int ramMB = 8000, int cores = 8)
       : world(kemu::test::TestWorldOptions{dataPath, ramMB, cores}) {
-    kemu::KemuTileTextureOptimizer::ReiniciarEstaticos();
-    kemu::KemuDeviceMemory::ResetStatics();  // the tier is cached per process
-    engine::TileManager::ResetStatics();
     world.engine().device().SetScreenSize(1080, 2400);
     obj = world.engine().CreateObject("Map");
     obj->SetTag("Map");
@@ -37,11 +34,6 @@ struct SetupFixture {
     input = obj->AddComponent<engine::MapInputController>();
     cache = obj->AddComponent<engine::TileCache>();
     cache->SetStorageFolder(world.dataPath() + "/tiles");
-  }
-  ~SetupFixture() {
-    kemu::KemuTileTextureOptimizer::ReiniciarEstaticos();
-    engine::TileManager::ResetStatics();
-    engine::TextureSettings::Reset();
   }
   RumbalMapSetup* Create(const std::function<void(RumbalMapSetup&)>& before = {}) {
     // Fields are set before creation, as a scene would: add on an inactive object, then activate.
