@@ -78,6 +78,24 @@ TEST_F(MapInputGateTest, PlainOwnersBlockEndsWithItsScene) {
   EXPECT_EQ(log.count(LogLevel::Warning, kOrphan), 1);
 }
 
+// Taken before any scene is active (a start hook, a loading screen), a plain
+// owner's block has no scene to end with: it lasts until unblocked.
+TEST_F(MapInputGateTest, PlainOwnersBlockTakenWithoutASceneLastsUntilUnblocked) {
+  auto& scenes = w.engine().scenes();
+  scenes.registry().Register("GeoLocalization", [](engine::Engine&, engine::Scene&) {});
+  scenes.registry().Register("MainMenu", [](engine::Engine&, engine::Scene&) {});
+  ASSERT_EQ(scenes.activeScene(), nullptr);
+  struct Arranque { int paso = 1; } arranque;
+  MapInputGate::Block(&arranque, false);
+  w.engine().Boot("GeoLocalization");
+  scenes.LoadSceneAsync("MainMenu");
+  w.StepFrames(5);
+  EXPECT_TRUE(MapInputGate::IsBlockedBy(&arranque)) << "no scene ending releases it";
+  MapInputGate::Unblock(&arranque);
+  EXPECT_FALSE(MapInputGate::IsBlocked());
+  EXPECT_EQ(log.count(LogLevel::Warning, kOrphan), 0);
+}
+
 TEST_F(MapInputGateTest, SuppressionFrames) {
   struct Case {
     const char* name;
