@@ -11,6 +11,9 @@
 // (RunResetStep) once its engine exists and again once the engine is gone. So
 // nothing a test leaves in a static reaches the next one, and no test resets
 // statics by hand.
+//
+// The rest of the test support (servers, folders, fixtures), all in
+// kemu::test like this world, is listed in tests/support/README.md.
 
 #include <string>
 
@@ -91,7 +94,7 @@ class TestWorld {
     ~ResetWhenGone() { RunResetStep(); }
   };
 
-  engine::testing::TempFolder temp_;
+  TempFolder temp_;
   ResetWhenGone resetWhenGone_;
   std::string dataPath_;
   engine::ManualClock clock_;

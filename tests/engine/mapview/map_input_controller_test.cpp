@@ -9,7 +9,7 @@
 #include "engine/scene/engine.h"
 #include "tests/support/test_world.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using engine::MapZoomSource;
@@ -36,7 +36,7 @@ struct InputFixture {
     world.Step();
   }
 
-  kemu::test::TestWorld world;
+  TestWorld world;
   engine::MapRawInput raw;
   int hookCount = 0;
   engine::MapView* view = nullptr;
@@ -120,4 +120,4 @@ TEST(MapInputControllerTest, DragMovesTheCentreOnlyWhenAllowed) {
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

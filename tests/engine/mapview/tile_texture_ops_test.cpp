@@ -10,7 +10,7 @@
 #include "engine/render/texture_settings.h"
 #include "tests/support/test_world.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using engine::Color32;
@@ -93,7 +93,7 @@ TEST(TextureTest, ResizeByAreaAndBilinearAndBlitReadBack) {
 }
 
 TEST(TextureTest, CompressionRecordsTheDeviceFormatAndFreeingClosesTheCpuCopy) {
-  kemu::test::TestWorld world;  // the device's texture settings as at start-up
+  TestWorld world;  // the device's texture settings as at start-up
   auto rgb = Checker(8, TextureFormat::RGB24);
   ASSERT_TRUE(rgb->Compress(false).ok);
   EXPECT_EQ(rgb->format(), TextureFormat::DXT1);
@@ -120,7 +120,7 @@ TEST(TextureTest, CompressionRecordsTheDeviceFormatAndFreeingClosesTheCpuCopy) {
 }
 
 TEST(TextureSettingsTest, GlobalAnisotropicModeDecidesTheEffectiveLevel) {
-  kemu::test::TestWorld world;
+  TestWorld world;
   struct Case { engine::AnisotropicFiltering mode; int level, expected; };
   const Case cases[] = {{engine::AnisotropicFiltering::Disable, 16, 1}, {engine::AnisotropicFiltering::Enable, 4, 4},
                         {engine::AnisotropicFiltering::Enable, 0, 1}, {engine::AnisotropicFiltering::ForceEnable, 2, 9},
@@ -133,4 +133,4 @@ TEST(TextureSettingsTest, GlobalAnisotropicModeDecidesTheEffectiveLevel) {
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

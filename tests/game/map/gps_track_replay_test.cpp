@@ -47,9 +47,9 @@ TEST(GPSTrackReplayTest, TheShippedWalkDrivesTheServiceToItsEnd) {
 }
 
 TEST(GPSTrackReplayTest, BadTrackFilesInstallNothing) {
-  engine::testing::TempFolder dir;
+  test::TempFolder dir;
   const std::string broken = dir / "broken.csv";
-  engine::testing::WriteFile(broken, "43.73,7.42\n43.73;7.42\n");
+  test::WriteFile(broken, "43.73,7.42\n43.73;7.42\n");
   struct Case {
     std::string path;
     std::string expected;

@@ -9,7 +9,7 @@
 #include "engine/render/texture_settings.h"
 #include "tests/support/tile_server_map.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using engine::TextureFormat;
@@ -51,7 +51,7 @@ TEST(KemuTileTextureOptimizerTest, ActivarClampsItsSettings) {
   struct Case { int res, queue; float ms; int eRes, eQueue; float eMs; };
   const Case cases[] = {{1000, 0, 50, 1000, 1, 33}, {258, 6, 6, 256, 6, 6}, {2000, 40, 0.5f, 1024, 32, 1},
                         {515, 6, 6, 512, 6, 6}, {260, 6, 6, 260, 6, 6}};
-  kemu::test::TestWorld world;
+  TestWorld world;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.res);
     Opt::Activar(c.res, c.queue, c.ms);
@@ -203,4 +203,4 @@ TEST(KemuTileTextureOptimizerTest, TilesArrivingWithoutARunnerAreProcessedAtOnce
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

@@ -36,7 +36,7 @@
 #include "tests/support/test_world.h"
 #include "tests/support/tile_server.h"
 
-namespace tests {
+namespace kemu::test {
 
 // By the Cathedral of the sample city.
 constexpr double kLat0 = 43.7303, kLon0 = 7.4228;
@@ -65,7 +65,7 @@ struct LiveMapOptions {
 };
 
 struct LiveMap {
-  explicit LiveMap(LiveMapOptions o = {}) : world(kemu::test::TestWorldOptions{{}, o.ramMB, 4}) {
+  explicit LiveMap(LiveMapOptions o = {}) : world(TestWorldOptions{{}, o.ramMB, 4}) {
     if (o.stallTiles) tiles.SetDefaultRule({.stall = true});
     world.engine().device().SetScreenSize(1080, 2400);
     engine::ScriptedLocationSource::Options so;
@@ -124,7 +124,7 @@ struct LiveMap {
 
   TileServer tiles;  // outlives the world, which cancels its downloads first
   engine::LogCapture log;
-  kemu::test::TestWorld world;
+  TestWorld world;
   engine::ScriptedLocationSource* source = nullptr;
   kemu::GPSLocationService* gps = nullptr;
   engine::GameObject* camera = nullptr;
@@ -140,4 +140,4 @@ struct LiveMap {
   kemu::MapPlayerController* avatar = nullptr;
 };
 
-}  // namespace tests
+}  // namespace kemu::test

@@ -12,7 +12,7 @@
 #include "game/map/map_zoom_scale_reference.h"
 #include "tests/game/map/live_map_fixture.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using kemu::MapPlayerController;
@@ -153,7 +153,7 @@ TEST(MapPlayerControllerTest, KeepsItsModelledSizeAtTheReferenceZoom) {
 }
 
 TEST(MapPlayerControllerTest, AZeroReferenceScaleLeavesTheDefault) {
-  kemu::test::TestWorld fresh;
+  TestWorld fresh;
   kemu::MapZoomScaleReference::Configure(0);
   EXPECT_FLOAT_EQ(kemu::MapZoomScaleReference::ReferenceUnitsPerMeter(), 1.41f) << "0 is ignored";
 }
@@ -222,4 +222,4 @@ TEST(MapPlayerControllerTest, BoundedPushRemembersItsAxisPerBoxObjectOnlyWhileTh
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

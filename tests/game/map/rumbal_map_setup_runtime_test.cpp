@@ -13,7 +13,7 @@
 #include "game/core/kemu_touch_guard.h"
 #include "tests/game/map/live_map_fixture.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using kemu::RumbalMapSetup;
@@ -195,4 +195,4 @@ TEST(RumbalMapSetupRuntimeTest, TheDiagnosticsOverlayReadsTheLiveMapAndTheOptimi
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test
