@@ -176,8 +176,14 @@ TEST(RumbalMapSetupRuntimeTest, OneFingerTurnsTheCameraThroughTheTouchGuard) {
 TEST(RumbalMapSetupRuntimeTest, TheDiagnosticsOverlayReadsTheLiveMapAndTheOptimizer) {
   using kemu::KemuDiagnosticoPantalla;
   using Optimizer = kemu::KemuTileTextureOptimizer;
-  LiveMap m(WithSetup([](RumbalMapSetup& s) { s.mostrarDiagnosticoMemoria = true; }));
-  ASSERT_TRUE(PumpUntil(m.world, [&] { return m.setup->MapReady(); }, std::chrono::seconds(60), kDt));
+  // No housekeeping unloads, and every download in: the count the overlay
+  // showed at its last refresh is still the count when it is compared.
+  LiveMap m(WithSetup([](RumbalMapSetup& s) {
+    s.mostrarDiagnosticoMemoria = true;
+    s.tileUnloadInterval = 3600;
+  }));
+  ASSERT_TRUE(PumpUntil(m.world, [&] { return m.setup->MapReady() && m.view->tileManager().PendingCount() == 0; },
+                        std::chrono::seconds(60), kDt));
   m.world.StepFor(1.1);
   KemuDiagnosticoPantalla* d = KemuDiagnosticoPantalla::Instancia();
   ASSERT_NE(d, nullptr);
