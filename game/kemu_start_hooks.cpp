@@ -1,9 +1,5 @@
 #include "game/kemu_start_hooks.h"
 
-#include "engine/mapview/map_input_access.h"
-#include "engine/mapview/map_input_hooks.h"
-#include "engine/mapview/tile_manager.h"
-#include "engine/render/texture_settings.h"
 #include "engine/scene/engine.h"
 #include "game/accounts/connectivity_service.h"
 #include "game/core/dialogue_localization.h"
@@ -16,45 +12,72 @@
 #include "game/core/screen_orientation_lock.h"
 #include "game/core/ui_strings.h"
 #include "game/dialogue/dialogue_input_handler.h"
+#include "game/dialogue/dialogue_text_key_resolver.h"
 #include "game/map/geo_anchor_origin.h"
+#include "game/map/geo_anchored_building.h"
 #include "game/map/kemu_tile_texture_optimizer.h"
 #include "game/map/map_input_gate.h"
 #include "game/map/map_player_controller.h"
 #include "game/map/map_zoom_scale_reference.h"
+#include "game/routes/baked_asset_text.h"
 #include "game/routes/baked_route_legs.h"
 #include "game/routes/baked_street_network.h"
 #include "game/routes/ors_shared_client.h"
 #include "game/ui/connectivity_gate_ui.h"
 #include "game/ui/kemu_keyboard_dismiss.h"
+#include "game/ui/kemu_modal_kit.h"
+#include "game/ui/kemu_ui_hooks.h"
 
 namespace kemu {
 namespace {
 
 using engine::HookWave;
 
+struct ProcessReset {
+  const char* name;
+  void (*reset)();
+};
+
+// Every process-wide state of the game that outlives a scene, put back as a
+// fresh process has it. Not listed: the scene singletons' instances, weak
+// handles that read empty once their component is gone; identity serials
+// (street-graph build stamps, list identities), which must never repeat; the
+// code-drawn sprites, constants made once. The engine puts back its own
+// statics whenever an engine is created or destroyed.
+constexpr ProcessReset kProcessResets[] = {
+    // core
+    {"KemuDeviceMemory.ResetStatics", KemuDeviceMemory::ResetStatics},
+    {"KemuDiagnosticoPantalla.ResetStatics", KemuDiagnosticoPantalla::ResetStatics},
+    {"KemuSceneTransition.ResetStatics", KemuSceneTransition::ResetStatics},
+    {"ScreenOrientationLock.ResetStatics", ScreenOrientationLock::ResetStatics},
+    {"UIStrings.ResetStatics", UIStrings::ResetStatics},
+    {"LocalizationSettings.ResetStatics", LocalizationSettings::ResetStatics},
+    {"DialogueLocalization.ResetStatics", DialogueLocalization::ResetStatics},
+    // dialogue
+    {"DialogueInputHandler.ResetStatics", DialogueInputHandler::ResetStatics},
+    {"DialogueTextKeyResolver.Set", [] { DialogueTextKeyResolver::Set({}); }},
+    // map
+    {"GeoAnchorOrigin.ResetForNewRun", GeoAnchorOrigin::ResetForNewRun},
+    {"GeoAnchoredBuilding.ResetStatics", GeoAnchoredBuilding::ResetStatics},
+    {"MapInputGate.ResetStatics", MapInputGate::ResetStatics},
+    {"KemuTileTextureOptimizer.ReiniciarEstaticos", KemuTileTextureOptimizer::ReiniciarEstaticos},
+    {"MapZoomScaleReference.ResetStatics", MapZoomScaleReference::ResetStatics},
+    {"MapPlayerController.ResetStatics", MapPlayerController::ResetStatics},
+    // accounts
+    {"ConnectivityService.ReiniciarEstado", ConnectivityService::ReiniciarEstado},
+    {"ConnectivityService.SetForensicLog", [] { ConnectivityService::SetForensicLog({}); }},
+    // routes
+    {"BakedAssetText.SetReader", [] { BakedAssetText::SetReader({}); }},
+    {"BakedStreetNetwork.Reset", BakedStreetNetwork::Reset},
+    {"BakedRouteLegs.Invalidate", BakedRouteLegs::Invalidate},
+    {"OrsSharedClient.Reset", [] { ResetSharedOrsHttpClient(); }},
+    // ui
+    {"KemuModalKit.ResetStatics", KemuModalKit::ResetStatics},
+    {"KemuUIHooks.Reset", KemuUIHooks::Reset},
+};
+
 void RegisterResets(engine::StartHooks& h) {
-  const auto wave = HookWave::SubsystemRegistration;
-  h.Add(wave, "KemuDeviceMemory.ResetStatics", KemuDeviceMemory::ResetStatics);
-  h.Add(wave, "KemuDiagnosticoPantalla.ResetStatics", KemuDiagnosticoPantalla::ResetStatics);
-  h.Add(wave, "KemuSceneTransition.ResetStatics", KemuSceneTransition::ResetStatics);
-  h.Add(wave, "ScreenOrientationLock.ResetStatics", ScreenOrientationLock::ResetStatics);
-  h.Add(wave, "UIStrings.ResetStatics", UIStrings::ResetStatics);
-  h.Add(wave, "LocalizationSettings.ResetStatics", LocalizationSettings::ResetStatics);
-  h.Add(wave, "DialogueLocalization.ResetStatics", DialogueLocalization::ResetStatics);
-  h.Add(wave, "GeoAnchorOrigin.ResetForNewRun", GeoAnchorOrigin::ResetForNewRun);
-  h.Add(wave, "MapInputGate.ResetStatics", MapInputGate::ResetStatics);
-  h.Add(wave, "DialogueInputHandler.ResetStatics", DialogueInputHandler::ResetStatics);
-  h.Add(wave, "MapInputHooks.Reset", engine::MapInputHooks::Reset);
-  h.Add(wave, "ConnectivityService.ReiniciarEstado", ConnectivityService::ReiniciarEstado);
-  h.Add(wave, "BakedStreetNetwork.Reset", BakedStreetNetwork::Reset);
-  h.Add(wave, "BakedRouteLegs.Invalidate", BakedRouteLegs::Invalidate);
-  h.Add(wave, "OrsSharedClient.Reset", [] { ResetSharedOrsHttpClient(); });
-  h.Add(wave, "KemuTileTextureOptimizer.ReiniciarEstaticos", KemuTileTextureOptimizer::ReiniciarEstaticos);
-  h.Add(wave, "TileManager.ResetStatics", engine::TileManager::ResetStatics);
-  h.Add(wave, "TextureSettings.Reset", engine::TextureSettings::Reset);
-  h.Add(wave, "MapInputAccess.Reset", engine::MapInputAccess::Reset);
-  h.Add(wave, "MapZoomScaleReference.ResetStatics", MapZoomScaleReference::ResetStatics);
-  h.Add(wave, "MapPlayerController.ResetStatics", MapPlayerController::ResetStatics);
+  for (const ProcessReset& r : kProcessResets) h.Add(HookWave::SubsystemRegistration, r.name, r.reset);
 }
 
 void RegisterBeforeSceneLoad(engine::StartHooks& h) {
@@ -76,6 +99,14 @@ void RegisterAfterSceneLoad(engine::StartHooks& h) {
 }
 
 }  // namespace
+
+void ResetProcessState() {
+  // Through a start-hook list of its own, so that a failing reset is logged
+  // and the rest still run, exactly as in the first wave of a real start.
+  engine::StartHooks resets;
+  RegisterResets(resets);
+  resets.Run(HookWave::SubsystemRegistration);
+}
 
 void RegisterStartHooks(engine::Engine& engine) {
   engine::StartHooks& h = engine.startHooks();

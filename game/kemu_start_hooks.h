@@ -11,4 +11,8 @@ namespace kemu {
 
 void RegisterStartHooks(engine::Engine& engine);
 
+// The first wave on its own: every process-wide state of the game back as a
+// fresh process has it. Test worlds run it when they start and end.
+void ResetProcessState();
+
 }  // namespace kemu

@@ -1,5 +1,6 @@
 #include "engine/mapview/map_input_access.h"
 
+#include "engine/base/process_resets.h"
 #include "engine/input/input.h"
 #include "engine/mapview/map_input_hooks.h"
 #include "engine/scene/engine.h"
@@ -11,6 +12,8 @@ MapInputAccess::RawSource& Source() {
   static MapInputAccess::RawSource source;
   return source;
 }
+
+[[maybe_unused]] const bool kReset = ProcessResets::Add("MapInputAccess", &MapInputAccess::Reset);
 
 MapRawInput FromEngineInput() {
   MapRawInput raw;

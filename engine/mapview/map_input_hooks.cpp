@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/base/process_resets.h"
+
 namespace engine {
 namespace {
 
@@ -30,6 +32,8 @@ Slot<MapInputHooks::InputPositionFn>& PositionSlot() {
   static Slot<MapInputHooks::InputPositionFn> slot;
   return slot;
 }
+
+[[maybe_unused]] const bool kReset = ProcessResets::Add("MapInputHooks", &MapInputHooks::Reset);
 
 }  // namespace
 

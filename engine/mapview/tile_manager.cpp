@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/base/process_resets.h"
 #include "engine/mapview/tile_cache.h"
 #include "engine/net/network_state.h"
 #include "engine/mapview/tile_storage_cache.h"
@@ -22,6 +23,8 @@ Statics& S() {
   static Statics s;
   return s;
 }
+
+[[maybe_unused]] const bool kReset = ProcessResets::Add("TileManager", &TileManager::ResetStatics);
 
 bool ReplaceAll(std::string& s, const std::string& what, const std::string& with) {
   bool any = false;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/process_resets.h"
+
 namespace engine {
 namespace {
 
@@ -18,6 +20,10 @@ std::atomic<int>& Forced() {
   static std::atomic<int> forced{-1};  // -1: read the system
   return forced;
 }
+
+// A forced state is a test's or a start-up option's: the next engine reads the system again.
+[[maybe_unused]] const bool kReset =
+    ProcessResets::Add("NetworkReachability", [] { NetworkReachability::Force(std::nullopt); });
 
 unsigned ParseHexFlags(const std::string& text) {
   try {

@@ -2,10 +2,13 @@
 
 #include <atomic>
 
+#include "engine/base/process_resets.h"
+
 namespace engine {
 namespace {
 
 std::atomic<bool> g_internetReachable{true};
+[[maybe_unused]] const bool kReset = ProcessResets::Add("NetworkState", &NetworkState::Reset);
 
 }  // namespace
 

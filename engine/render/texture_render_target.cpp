@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/log.h"
+#include "engine/base/process_resets.h"
 #include "engine/render/texture_resize.h"
 
 namespace engine {
@@ -18,6 +19,9 @@ Pool& P() {
   static Pool p;
   return p;
 }
+
+// The active target is a run's; the pool's free targets are only memory.
+[[maybe_unused]] const bool kReset = ProcessResets::Add("RenderTexture.active", [] { P().active.reset(); });
 
 }  // namespace
 

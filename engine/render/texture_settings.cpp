@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/process_resets.h"
+
 namespace engine {
 namespace {
 
@@ -20,6 +22,8 @@ State& S() {
 
 // The minimum level that ForceEnable imposes, as phone engines do.
 constexpr int kForcedMinimumAniso = 9;
+
+[[maybe_unused]] const bool kReset = ProcessResets::Add("TextureSettings", &TextureSettings::Reset);
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/base/log.h"
-#include "engine/net/network_state.h"
+#include "engine/base/process_resets.h"
 
 namespace engine {
 namespace {
@@ -37,7 +37,9 @@ Engine::Engine(EngineOptions options) : clock_(options.clock) {
     clock_ = ownedClock_.get();
   }
   startClock_ = lastClock_ = clock_->Now();
-  NetworkState::Reset();  // the verdict belongs to the game running on this engine
+  // Process-wide engine state (hooks, switches, the network verdict) belongs
+  // to the game that runs on an engine: each engine starts it afresh.
+  ProcessResets::RunAll();
   InstallServices(options);
   scenes_ = std::make_unique<SceneManager>(*this);
   previousCurrent_ = g_current;
@@ -48,6 +50,7 @@ Engine::~Engine() {
   Shutdown();
   if (g_current == this) g_current = previousCurrent_;
   UninstallServices();
+  ProcessResets::RunAll();  // nothing of this run reaches code that runs after it
 }
 
 void Engine::InstallServices(const EngineOptions& options) {

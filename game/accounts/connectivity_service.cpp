@@ -13,6 +13,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
 #include "game/core/kemu_device_memory.h"
+#include "game/core/scene_singleton.h"
 
 namespace kemu {
 namespace {
@@ -23,7 +24,7 @@ constexpr double kReintentoTrasTiron = 0.75;  // probe again after an ignored fa
 constexpr double kMargenCargaEscena = 0.5;   // a scene load this close before a probe spoils it, seconds
 constexpr double kPasoVigilancia = 0.25;     // interface watch period, real seconds
 
-ConnectivityService* g_instance = nullptr;
+using Singleton = SceneSingleton<ConnectivityService>;
 double g_ultimoTraficoOk = -100;
 
 std::function<void(std::string_view)>& ForensicSink() {
@@ -50,10 +51,9 @@ ConnectivityService::ConnectivityService(ConnectivitySettings s) : settings(std:
 
 ConnectivityService::~ConnectivityService() {
   Liberar(enVuelo_);
-  if (g_instance == this) g_instance = nullptr;
 }
 
-ConnectivityService* ConnectivityService::Instance() { return g_instance; }
+ConnectivityService* ConnectivityService::Instance() { return Singleton::Instance(); }
 double ConnectivityService::ultimoTraficoOk() { return g_ultimoTraficoOk; }
 
 void ConnectivityService::SetForensicLog(std::function<void(std::string_view)> sink) {
@@ -63,7 +63,7 @@ void ConnectivityService::SetForensicLog(std::function<void(std::string_view)> s
 void ConnectivityService::ReiniciarEstado() { g_ultimoTraficoOk = -100; }
 
 void ConnectivityService::Bootstrap() {
-  if (g_instance != nullptr) return;
+  if (Instance() != nullptr) return;
   auto& eng = engine::Engine::Current();
   engine::GameObject* obj = eng.CreateObject("ConnectivityService");
   eng.DontDestroyOnLoad(obj);
@@ -71,14 +71,12 @@ void ConnectivityService::Bootstrap() {
 }
 
 void ConnectivityService::Awake() {
-  if (g_instance != nullptr && g_instance != this) {
+  if (!Singleton::Claim(*this, SecondInstance::DestroysItsObject)) {
     duplicado_ = true;
     engine::Log::Warning(std::string(kLogPrefix) +
                          "A second connectivity service was created; it removes itself and the first one stays.");
-    engine::Engine::Current().Destroy(&gameObject());
     return;
   }
-  g_instance = this;
   ultimaInterfaz_ = engine::NetworkReachability::Current();
   auto& eng = engine::Engine::Current();
   sceneLoadedId_ = eng.scenes().sceneLoaded.Subscribe(
@@ -111,8 +109,8 @@ void ConnectivityService::OnDestroy() {
   eng.applicationPause.Unsubscribe(pauseId_);
   eng.applicationFocus.Unsubscribe(focusId_);
   engine::TileManager::tileDownloaded().Unsubscribe(tileId_);
-  if (g_instance == this) {
-    g_instance = nullptr;
+  if (Instance() == this) {
+    Singleton::Release(*this);
     engine::NetworkState::Reset();  // no verdict any more
   }
 }
@@ -276,7 +274,7 @@ void ConnectivityService::RevisarInterfaz() {
 
 void ConnectivityService::ReportarTraficoOk() {
   g_ultimoTraficoOk = Ahora();
-  ConnectivityService* s = g_instance;
+  ConnectivityService* s = Instance();
   if (s == nullptr || s->isOnline_) return;
   if (!InterfazArriba(engine::NetworkReachability::Current())) return;
   s->fallosSeguidos_ = 0;

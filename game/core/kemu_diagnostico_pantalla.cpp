@@ -9,13 +9,15 @@
 #include "engine/scene/time.h"
 #include "engine/ui/canvas/canvas.h"
 #include "game/core/kemu_device_memory.h"
+#include "game/core/scene_singleton.h"
 
 namespace kemu {
 namespace {
 
+using Singleton = SceneSingleton<KemuDiagnosticoPantalla>;
+
 struct DiagState {
   bool activo = false;
-  engine::Ref<KemuDiagnosticoPantalla> instancia;
   KemuDiagnosticoPantalla::Fuentes fuentes;
 };
 
@@ -27,24 +29,28 @@ DiagState& State() {
 }  // namespace
 
 bool KemuDiagnosticoPantalla::Activo() { return State().activo; }
-KemuDiagnosticoPantalla* KemuDiagnosticoPantalla::Instancia() { return State().instancia.get(); }
+KemuDiagnosticoPantalla* KemuDiagnosticoPantalla::Instancia() { return Singleton::Instance(); }
 KemuDiagnosticoPantalla::Fuentes& KemuDiagnosticoPantalla::fuentes() { return State().fuentes; }
 
 void KemuDiagnosticoPantalla::Configurar(bool activo) {
   auto& s = State();
   s.activo = activo;
-  if (activo && !s.instancia) {
+  KemuDiagnosticoPantalla* instancia = Instancia();
+  if (activo && !instancia) {
     engine::Engine& e = engine::Engine::Current();
     engine::GameObject* o = e.CreateObject(NombreObjeto);
     e.DontDestroyOnLoad(o);
-    s.instancia = o->AddComponent<KemuDiagnosticoPantalla>();
-  } else if (!activo && s.instancia) {
-    engine::Engine::Current().Destroy(&s.instancia->gameObject());
-    s.instancia.Reset();
+    Singleton::Set(o->AddComponent<KemuDiagnosticoPantalla>());
+  } else if (!activo && instancia) {
+    engine::Engine::Current().Destroy(&instancia->gameObject());
+    Singleton::Set(nullptr);
   }
 }
 
-void KemuDiagnosticoPantalla::ResetStatics() { State() = DiagState{}; }
+void KemuDiagnosticoPantalla::ResetStatics() {
+  State() = DiagState{};
+  Singleton::Set(nullptr);
+}
 
 void KemuDiagnosticoPantalla::Start() {
   const std::string& previo = KemuDeviceMemory::PreviousSessionSummary();
@@ -72,7 +78,7 @@ void KemuDiagnosticoPantalla::LeerPulsaciones() {
 }
 
 void KemuDiagnosticoPantalla::OnDestroy() {
-  if (State().instancia.get() == this) State().instancia.Reset();
+  Singleton::Release(*this);
 }
 
 void KemuDiagnosticoPantalla::Medir() {

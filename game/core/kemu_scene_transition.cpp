@@ -10,15 +10,13 @@
 #include "engine/ui/canvas/graphic.h"
 #include "engine/ui/canvas/rect_transform.h"
 #include "game/core/kemu_frame_estable.h"
+#include "game/core/scene_singleton.h"
 #include "game/core/ui_strings.h"
 
 namespace kemu {
 namespace {
 
-engine::Ref<KemuSceneTransition>& InstanciaSlot() {
-  static engine::Ref<KemuSceneTransition> instancia;
-  return instancia;
-}
+using Singleton = SceneSingleton<KemuSceneTransition>;
 
 constexpr float kOpaco = 0.9f;
 constexpr float kInvisible = 0.01f;
@@ -36,18 +34,18 @@ std::string TextoDeCarga(const char* key) {
 }  // namespace
 
 void KemuSceneTransition::Inicializar() {
-  if (InstanciaSlot()) return;
+  if (Instancia()) return;
   engine::Engine& e = engine::Engine::Current();
   engine::GameObject* obj = e.CreateObject(NombreObjeto);
   e.DontDestroyOnLoad(obj);
   auto* t = obj->AddComponent<KemuSceneTransition>();
-  InstanciaSlot() = t;
+  Singleton::Set(t);
   t->ConstruirOverlay();
 }
 
-KemuSceneTransition* KemuSceneTransition::Instancia() { return InstanciaSlot().get(); }
+KemuSceneTransition* KemuSceneTransition::Instancia() { return Singleton::Instance(); }
 
-void KemuSceneTransition::ResetStatics() { InstanciaSlot().Reset(); }
+void KemuSceneTransition::ResetStatics() { Singleton::Set(nullptr); }
 
 void KemuSceneTransition::CargarEscena(const std::string& nombreEscena, bool marca) {
   Inicializar();

@@ -7,32 +7,30 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/time.h"
+#include "game/core/scene_singleton.h"
 
 namespace kemu {
 namespace {
 
-engine::Ref<KemuTouchGuard>& InstanceRef() {
-  static engine::Ref<KemuTouchGuard> instance;
-  return instance;
-}
+using Singleton = SceneSingleton<KemuTouchGuard>;
 
 // Moves smaller than half a pixel are sensor noise, not a change.
 constexpr float kMovimientoMinimoSq = 0.25f;
 
 }  // namespace
 
-KemuTouchGuard* KemuTouchGuard::instance() { return InstanceRef().get(); }
+KemuTouchGuard* KemuTouchGuard::instance() { return Singleton::Instance(); }
 
 void KemuTouchGuard::Crear() {
   engine::Engine& e = engine::Engine::Current();
   if (instance() || e.FindObjectOfType<KemuTouchGuard>(true)) return;
   engine::GameObject* obj = e.CreateObject("KemuTouchGuard");
   e.DontDestroyOnLoad(obj);
-  InstanceRef().Reset(obj->AddComponent<KemuTouchGuard>());
+  Singleton::Set(obj->AddComponent<KemuTouchGuard>());
 }
 
 void KemuTouchGuard::OnEnable() {
-  InstanceRef().Reset(this);
+  Singleton::Claim(*this, SecondInstance::TakesOver);
   engine::MapInputHooks::SetTouchCount(this, [this] { return HookTouchCount(); });
   engine::MapInputHooks::SetInputPosition(this, [this] { return HookInputPosition(); });
 }
@@ -40,7 +38,7 @@ void KemuTouchGuard::OnEnable() {
 void KemuTouchGuard::OnDisable() {
   engine::MapInputHooks::ClearTouchCount(this);
   engine::MapInputHooks::ClearInputPosition(this);
-  if (instance() == this) InstanceRef().Reset();
+  Singleton::Release(*this);
 }
 
 void KemuTouchGuard::Update() { Calcular(); }

@@ -7,6 +7,7 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/time.h"
 #include "engine/ui/canvas/rich_text_model.h"
+#include "game/core/scene_singleton.h"
 
 namespace kemu {
 namespace {
@@ -14,10 +15,7 @@ namespace {
 // Frame times are sums of doubles; a wait of exactly its length must count.
 constexpr double kTimeEpsilon = 1e-6;
 
-engine::Ref<DialogueManager>& InstanceRef() {
-  static engine::Ref<DialogueManager> instance;
-  return instance;
-}
+using Singleton = SceneSingleton<DialogueManager>;
 
 void LogHookFailure(const char* hook, const std::exception* ex) {
   engine::Log::Error(std::string("[DialogueManager] ") + hook + " failed" + (ex ? std::string(": ") + ex->what() : "") +
@@ -30,17 +28,9 @@ void SetActive(const engine::Ref<engine::GameObject>& obj, bool value) {
 
 }  // namespace
 
-DialogueManager* DialogueManager::Instance() { return InstanceRef().get(); }
+DialogueManager* DialogueManager::Instance() { return Singleton::Instance(); }
 
-void DialogueManager::Awake() {
-  DialogueManager* live = Instance();
-  if (live && live != this) {
-    _duplicate = true;
-    engine::Engine::Current().Destroy(&gameObject());
-    return;
-  }
-  InstanceRef().Reset(this);
-}
+void DialogueManager::Awake() { _duplicate = !Singleton::Claim(*this, SecondInstance::DestroysItsObject); }
 
 void DialogueManager::Start() {
   // A dialogue started before this first frame keeps its view.
@@ -48,7 +38,7 @@ void DialogueManager::Start() {
 }
 
 void DialogueManager::OnDestroy() {
-  if (Instance() == this) InstanceRef().Reset();
+  Singleton::Release(*this);
 }
 
 // --- starting and lines ----------------------------------------------------------

@@ -31,7 +31,9 @@ class GeoAnchoredBuilding : public engine::Component {
  public:
   static constexpr double MetersPerDegreeLat = 111320.0;
   // Factor on the relative offsets; the route manager sets its test distance scale here.
-  inline static float EscalaOffsetsPruebas = 1;
+  static constexpr float EscalaOffsetsPruebasInicial = 1;
+  inline static float EscalaOffsetsPruebas = EscalaOffsetsPruebasInicial;
+  static void ResetStatics() { EscalaOffsetsPruebas = EscalaOffsetsPruebasInicial; }
 
   // --- editor-set or set by the route manager --------------------------------
   float offsetMetersNorth = 90;   // relative mode: metres north (+) / south (-) of the first fix

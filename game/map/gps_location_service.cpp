@@ -12,6 +12,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/time.h"
+#include "game/core/scene_singleton.h"
 #include "game/map/geo_anchor_origin.h"
 
 namespace kemu {
@@ -19,7 +20,7 @@ namespace {
 
 using engine::LocationServiceStatus;
 
-engine::Ref<GPSLocationService> g_instance;
+using Singleton = SceneSingleton<GPSLocationService>;
 
 constexpr float kPermissionPollSec = 0.5f;
 constexpr float kPermissionPollLimitSec = 15.0f;
@@ -47,18 +48,11 @@ const char* ToString(GPSStatus status) {
   return "?";
 }
 
-GPSLocationService* GPSLocationService::Instance() { return g_instance.get(); }
+GPSLocationService* GPSLocationService::Instance() { return Singleton::Instance(); }
 
 // --- lifecycle ---------------------------------------------------------------
 
-void GPSLocationService::Awake() {
-  if (GPSLocationService* other = Instance(); other && other != this) {
-    duplicate_ = true;
-    gameObject().engine().Destroy(&gameObject());
-    return;
-  }
-  g_instance.Reset(this);
-}
+void GPSLocationService::Awake() { duplicate_ = !Singleton::Claim(*this, SecondInstance::DestroysItsObject); }
 
 void GPSLocationService::OnEnable() {
   if (duplicate_) return;

@@ -189,6 +189,7 @@ void MapInputGate::ResetStatics() {
   s.owners.clear();
   s.suppressUntilTime = -1;
   s.suppressUntilFrame = -1;
+  s.framingProbe = nullptr;  // the dialogue camera that set it belonged to the last run
 }
 
 }  // namespace kemu

@@ -53,7 +53,7 @@ class MapInputGate {
   // it exists. Unset: never framing.
   static void SetFramingProbe(std::function<bool()> probe);
 
-  // Start hook (subsystem registration): no blocks, no suppression.
+  // Start hook (subsystem registration): no blocks, no suppression, no framing probe.
   static void ResetStatics();
 
  private:

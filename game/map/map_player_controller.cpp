@@ -11,6 +11,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
 #include "engine/scene/transform.h"
+#include "game/core/scene_singleton.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/map/gps_location_service.h"
 #include "game/map/map_geo_metrics.h"
@@ -19,7 +20,7 @@
 namespace kemu {
 namespace {
 
-engine::Ref<MapPlayerController> g_instance;
+using Singleton = SceneSingleton<MapPlayerController>;
 const void* g_snapperOwner = nullptr;
 MapPlayerController::StreetSnapper g_snapper;
 
@@ -50,7 +51,7 @@ engine::Vector2 SmoothDampStep(engine::Vector2 target, engine::Vector2& velocity
 
 }  // namespace
 
-MapPlayerController* MapPlayerController::Instance() { return g_instance.get(); }
+MapPlayerController* MapPlayerController::Instance() { return Singleton::Instance(); }
 
 bool MapPlayerController::ControlsMapCenter() {
   MapPlayerController* p = Instance();
@@ -76,7 +77,7 @@ void MapPlayerController::ResetStatics() {
 // --- lifecycle ---------------------------------------------------------------------------
 
 void MapPlayerController::Awake() {
-  g_instance.Reset(this);
+  Singleton::Claim(*this, SecondInstance::TakesOver);
   MapZoomScaleReference::Configure(unidadesPorMetroReferencia);
   map_.Reset(gameObject().GetComponent<engine::MapView>());
   tileSet_.Reset(gameObject().GetComponent<engine::TileSetControl>());
@@ -106,7 +107,7 @@ void MapPlayerController::Start() {
 
 void MapPlayerController::OnDestroy() {
   Unsubscribe();
-  if (g_instance.get() == this) g_instance.Reset();
+  Singleton::Release(*this);
 }
 
 void MapPlayerController::Unsubscribe() {

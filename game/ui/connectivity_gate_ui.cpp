@@ -1,22 +1,28 @@
 #include "game/ui/connectivity_gate_ui.h"
 
 #include "engine/scene/engine.h"
+#include "game/core/scene_singleton.h"
 
 namespace kemu {
 
-// A weak handle: a gate of an engine that has shut down reads as none.
-engine::Ref<ConnectivityGateUI> ConnectivityGateUI::_instancia;
+namespace {
+
+using Singleton = SceneSingleton<ConnectivityGateUI>;
+
+}  // namespace
+
+ConnectivityGateUI* ConnectivityGateUI::Instancia() { return Singleton::Instance(); }
 
 void ConnectivityGateUI::Bootstrap() {
   engine::Engine& engine = engine::Engine::Current();
-  if (_instancia) return;
+  if (Instancia()) return;
   if (auto* existente = engine.FindObjectOfType<ConnectivityGateUI>(true)) {
-    _instancia = existente;
+    Singleton::Set(existente);
     return;
   }
   engine::GameObject* o = engine.CreateObject(NombreObjeto);
   engine.DontDestroyOnLoad(o);
-  _instancia = o->AddComponent<ConnectivityGateUI>();
+  Singleton::Set(o->AddComponent<ConnectivityGateUI>());
 }
 
 }  // namespace kemu

@@ -4,7 +4,6 @@
 // it shows over everything while the connectivity service reports offline.
 
 #include "engine/scene/component.h"
-#include "engine/scene/ref.h"
 
 namespace kemu {
 
@@ -15,10 +14,7 @@ class ConnectivityGateUI : public engine::Component {
   // Start hook (before the first scene loads): creates the gate's persistent
   // object unless a gate already exists in this engine.
   static void Bootstrap();
-  static ConnectivityGateUI* Instancia() { return _instancia.get(); }
-
- private:
-  static engine::Ref<ConnectivityGateUI> _instancia;
+  static ConnectivityGateUI* Instancia();
 };
 
 }  // namespace kemu

@@ -4,7 +4,6 @@
 // verdict on the Back key is ready for back navigation in the same frame.
 
 #include "engine/scene/component.h"
-#include "engine/scene/ref.h"
 
 namespace kemu {
 
@@ -16,12 +15,9 @@ class KemuKeyboardDismiss : public engine::Component {
   // Start hook (before the first scene loads): forgets the stored instance and
   // always makes a fresh object, so a stale instance never stands in for it.
   static void Arrancar();
-  static KemuKeyboardDismiss* Instancia() { return _instancia.get(); }
+  static KemuKeyboardDismiss* Instancia();
 
   int executionOrder() const override { return OrdenEjecucion; }
-
- private:
-  static engine::Ref<KemuKeyboardDismiss> _instancia;
 };
 
 }  // namespace kemu

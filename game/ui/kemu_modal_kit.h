@@ -104,6 +104,9 @@ class KemuModalKit {
                                           std::function<void()> onClosed);
   // The open modal's handle, or nullptr.
   static std::shared_ptr<Handle> Current();
+  // Forgets the open modal of an earlier run without calling its onClosed
+  // (its root went with that run's engine).
+  static void ResetStatics() { _current.reset(); }
   // The shared white rounded-rectangle nine-slice sprite.
   static std::shared_ptr<engine::Sprite> GetRoundedSprite();
 

@@ -17,6 +17,8 @@ struct KemuUIHooks {
   std::function<engine::Component*()> anfitrionPersistente;  // the persistent score keeper when it exists; default none
 
   static KemuUIHooks& Get();
+  // Both unset again.
+  static void Reset() { Get() = {}; }
 };
 
 }  // namespace kemu

@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 thread_local AllocationCount* t_active = nullptr;
@@ -99,7 +99,7 @@ std::string AllocationCount::Where() const {
     bool caller = false;  // past this counter and the replaced operator
     for (int f = 0; lines && f < t.depth; ++f) {
       const std::string name = Readable(lines[f]);
-      const bool own = name.rfind("tests::", 0) == 0 || name.rfind("operator new", 0) == 0;
+      const bool own = name.rfind("kemu::test::", 0) == 0 || name.rfind("operator new", 0) == 0;
       if (!caller && own) continue;
       if (name.rfind("testing::", 0) == 0) break;  // the test framework below the test
       caller = true;
@@ -111,30 +111,30 @@ std::string AllocationCount::Where() const {
   return out;
 }
 
-}  // namespace tests
+}  // namespace kemu::test
 
 // The replaced global operators: every form the language lets a program replace.
-void* operator new(std::size_t n) { return tests::counting::Allocate(n, 0); }
-void* operator new[](std::size_t n) { return tests::counting::Allocate(n, 0); }
-void* operator new(std::size_t n, std::align_val_t a) { return tests::counting::Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return tests::counting::Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return tests::counting::AllocateNoThrow(n, 0); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return tests::counting::AllocateNoThrow(n, 0); }
+void* operator new(std::size_t n) { return kemu::test::counting::Allocate(n, 0); }
+void* operator new[](std::size_t n) { return kemu::test::counting::Allocate(n, 0); }
+void* operator new(std::size_t n, std::align_val_t a) { return kemu::test::counting::Allocate(n, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return kemu::test::counting::Allocate(n, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return kemu::test::counting::AllocateNoThrow(n, 0); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return kemu::test::counting::AllocateNoThrow(n, 0); }
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return tests::counting::AllocateNoThrow(n, static_cast<std::size_t>(a));
+  return kemu::test::counting::AllocateNoThrow(n, static_cast<std::size_t>(a));
 }
 void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return tests::counting::AllocateNoThrow(n, static_cast<std::size_t>(a));
+  return kemu::test::counting::AllocateNoThrow(n, static_cast<std::size_t>(a));
 }
-void operator delete(void* p) noexcept { tests::counting::Release(p); }
-void operator delete[](void* p) noexcept { tests::counting::Release(p); }
-void operator delete(void* p, std::size_t) noexcept { tests::counting::Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { tests::counting::Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { tests::counting::Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { tests::counting::Release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { tests::counting::Release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { tests::counting::Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { tests::counting::Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { tests::counting::Release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { tests::counting::Release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { tests::counting::Release(p); }
+void operator delete(void* p) noexcept { kemu::test::counting::Release(p); }
+void operator delete[](void* p) noexcept { kemu::test::counting::Release(p); }
+void operator delete(void* p, std::size_t) noexcept { kemu::test::counting::Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { kemu::test::counting::Release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { kemu::test::counting::Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { kemu::test::counting::Release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { kemu::test::counting::Release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { kemu::test::counting::Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { kemu::test::counting::Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { kemu::test::counting::Release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { kemu::test::counting::Release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { kemu::test::counting::Release(p); }

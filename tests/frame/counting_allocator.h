@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-namespace tests {
+namespace kemu::test {
 
 class AllocationCount {
  public:
@@ -46,4 +46,4 @@ class AllocationCount {
   bool stopped_ = false;
 };
 
-}  // namespace tests
+}  // namespace kemu::test

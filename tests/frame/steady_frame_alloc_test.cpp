@@ -17,7 +17,7 @@
 #include "tests/frame/counting_allocator.h"
 #include "tests/support/sample_walk.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 // Keeps the compiler from leaving out a new and delete pair it can see whole.
@@ -57,9 +57,8 @@ TEST(AllocationCountTest, CountsEveryFormOfNewOnItsOwnThreadOnly) {
 
 TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   constexpr double kDt = 1.0 / 60;
-  kemu::test::OfflineNetwork offline;
-  kemu::test::TestWorld w;
-  ASSERT_EQ(kemu::test::BootSampleWalk(w), "");
+  TestWorld w;
+  ASSERT_EQ(BootSampleWalk(w), "");
   kemu::RouteGuideManager* guide = nullptr;
   ASSERT_TRUE(w.StepUntil([&] {
     guide = kemu::RouteGuideManager::Find();
@@ -90,4 +89,4 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

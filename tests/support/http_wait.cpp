@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tests {
+namespace kemu::test {
 
 engine::HttpResponse AwaitAnswer(engine::HttpClient& client,
                                  const std::shared_ptr<engine::HttpOperation>& operation,
@@ -25,4 +25,4 @@ engine::HttpResponse Exchange(engine::HttpClient& client, engine::HttpRequest re
   return AwaitAnswer(client, client.Send(std::move(request)), cap);
 }
 
-}  // namespace tests
+}  // namespace kemu::test

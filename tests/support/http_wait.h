@@ -7,7 +7,7 @@
 
 #include "engine/net/http_client.h"
 
-namespace tests {
+namespace kemu::test {
 
 // Delivers completions until `operation` is done or `cap` has passed, and
 // returns its response (outcome Failed with an explaining error on time-out).
@@ -19,4 +19,4 @@ engine::HttpResponse AwaitAnswer(engine::HttpClient& client,
 engine::HttpResponse Exchange(engine::HttpClient& client, engine::HttpRequest request,
                               std::chrono::milliseconds cap = std::chrono::seconds(10));
 
-}  // namespace tests
+}  // namespace kemu::test

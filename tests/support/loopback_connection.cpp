@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 bool PortOf(int socket, bool peer, int* port) {
@@ -53,4 +53,4 @@ bool PeerHungUp(int socket) {
   return (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
-}  // namespace tests
+}  // namespace kemu::test

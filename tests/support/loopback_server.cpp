@@ -9,7 +9,7 @@
 #include "engine/net/http_request.h"
 #include "tests/support/loopback_connection.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 constexpr int kHandlerThreads = 8;
@@ -228,4 +228,4 @@ bool LoopbackServer::WaitUnlessStopping(std::chrono::milliseconds duration) {
   return !changed_.wait_for(lock, duration, [this] { return stopping_; });
 }
 
-}  // namespace tests
+}  // namespace kemu::test

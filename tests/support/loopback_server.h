@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include "tests/support/former_names.h"
 
 namespace httplib {
 class Server;
@@ -26,7 +27,7 @@ struct Request;
 struct Response;
 }  // namespace httplib
 
-namespace tests {
+namespace kemu::test {
 
 using LoopbackHeaders = std::vector<std::pair<std::string, std::string>>;
 
@@ -112,4 +113,4 @@ class LoopbackServer {
   bool stopping_ = false;                                                 // guarded
 };
 
-}  // namespace tests
+}  // namespace kemu::test

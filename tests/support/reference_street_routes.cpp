@@ -6,7 +6,7 @@
 #include <map>
 #include <queue>
 
-namespace kemu::fixtures {
+namespace kemu::test {
 namespace {
 
 using engine::Vector2;
@@ -96,4 +96,4 @@ ReferenceRoute ReferenceShortestRoute(const ReferenceNetwork& net, Vector2 start
   return {true, dist[goalId] + Dist(g.x, g.y, goal.x, goal.y)};
 }
 
-}  // namespace kemu::fixtures
+}  // namespace kemu::test

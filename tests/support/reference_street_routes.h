@@ -9,7 +9,7 @@
 
 #include "engine/base/math.h"
 
-namespace kemu::fixtures {
+namespace kemu::test {
 
 struct ReferenceNetwork {
   std::vector<engine::Vector2> nodes;
@@ -31,4 +31,13 @@ ReferenceRoute ReferenceShortestRoute(const ReferenceNetwork& network, engine::V
 // Distance from p to the nearest segment of the network.
 double ReferenceDistanceToNetwork(const ReferenceNetwork& network, engine::Vector2 p);
 
+}  // namespace kemu::test
+
+// The names the route tests still use (see former_names.h).
+namespace kemu::fixtures {
+using test::ReferenceDistanceToNetwork;
+using test::ReferenceNetwork;
+using test::ReferenceNetworkFromLines;
+using test::ReferenceRoute;
+using test::ReferenceShortestRoute;
 }  // namespace kemu::fixtures

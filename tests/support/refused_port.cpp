@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace tests {
+namespace kemu::test {
 
 RefusedPort::RefusedPort() {
   socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -33,4 +33,4 @@ std::string RefusedPort::url(std::string_view path) const {
   return text + std::string(path);
 }
 
-}  // namespace tests
+}  // namespace kemu::test

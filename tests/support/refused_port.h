@@ -4,8 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include "tests/support/former_names.h"
 
-namespace tests {
+namespace kemu::test {
 
 class RefusedPort {
  public:
@@ -23,4 +24,4 @@ class RefusedPort {
   int port_ = -1;
 };
 
-}  // namespace tests
+}  // namespace kemu::test

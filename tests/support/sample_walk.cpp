@@ -7,11 +7,9 @@
 
 namespace kemu::test {
 
-OfflineNetwork::OfflineNetwork() { engine::NetworkReachability::Force(engine::Reachability::NotReachable); }
-
-OfflineNetwork::~OfflineNetwork() { engine::NetworkReachability::Force(std::nullopt); }
-
 std::string BootSampleWalk(TestWorld& world) {
+  // The engine reads the system's interfaces again once this world is gone.
+  engine::NetworkReachability::Force(engine::Reachability::NotReachable);
   GPSTrackReplayOptions replay;
   replay.printFixes = false;
   replay.speed = 4;

@@ -10,8 +10,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include "tests/support/former_names.h"
 
-namespace engine::testing {
+namespace kemu::test {
 
 class TempFolder {
  public:
@@ -61,4 +62,4 @@ inline std::set<std::string> EntriesOf(const std::string& folder) {
   return names;
 }
 
-}  // namespace engine::testing
+}  // namespace kemu::test

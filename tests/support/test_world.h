@@ -4,6 +4,16 @@
 // recorded instead of opened, and its HTTP client offline: only loopback
 // servers the test starts are reached, nothing leaves the machine. Tests step
 // frames with chosen deltas.
+//
+// A world starts and ends with the same reset step as a real start: the
+// engine puts back its own process-wide state when it is created and
+// destroyed, and the world runs the reset step of the program under test
+// (RunResetStep) once its engine exists and again once the engine is gone. So
+// nothing a test leaves in a static reaches the next one, and no test resets
+// statics by hand.
+//
+// The rest of the test support (servers, folders, fixtures), all in
+// kemu::test like this world, is listed in tests/support/README.md.
 
 #include <string>
 
@@ -12,6 +22,13 @@
 #include "tests/support/temp_folder.h"
 
 namespace kemu::test {
+
+// The reset step of the program under test: for game tests the game's first
+// start-hook wave (kemu::ResetProcessState), for engine tests nothing beyond
+// what every engine does itself. Each test executable links one definition
+// (engine_reset_step.cpp or game_reset_step.cpp, see tests/CMakeLists.txt), so
+// engine tests never depend on the game.
+void RunResetStep();
 
 struct TestWorldOptions {
   std::string dataPath;        // default empty = a fresh temporary folder
@@ -23,7 +40,9 @@ class TestWorld {
  public:
   explicit TestWorld(TestWorldOptions options = {})
       : dataPath_(options.dataPath.empty() ? temp_.path() : options.dataPath),
-        engine_(MakeOptions(options)) {}
+        engine_(MakeOptions(options)) {
+    RunResetStep();
+  }
 
   engine::Engine& engine() { return engine_; }
   engine::ManualClock& clock() { return clock_; }
@@ -66,7 +85,17 @@ class TestWorld {
     return e;
   }
 
-  engine::testing::TempFolder temp_;
+  // Declared before the engine, so it runs the reset step after the engine
+  // (and every object's OnDestroy) is gone.
+  struct ResetWhenGone {
+    ResetWhenGone() = default;
+    ResetWhenGone(const ResetWhenGone&) = delete;
+    ResetWhenGone& operator=(const ResetWhenGone&) = delete;
+    ~ResetWhenGone() { RunResetStep(); }
+  };
+
+  TempFolder temp_;
+  ResetWhenGone resetWhenGone_;
   std::string dataPath_;
   engine::ManualClock clock_;
   engine::Engine engine_;

@@ -8,7 +8,7 @@
 
 #include "engine/net/http_client.h"
 
-namespace tests {
+namespace kemu::test {
 
 TileServer::TileServer(int sidePx) : sidePx_(sidePx) {
   server_.SetDefaultHandler([this](const RecordedRequest& r) { return Answer(r); });
@@ -91,7 +91,7 @@ LoopbackReply TileServer::Answer(const RecordedRequest& request) {
   return reply;
 }
 
-bool PumpUntil(kemu::test::TestWorld& world, const std::function<bool()>& done, std::chrono::milliseconds cap, double dt) {
+bool PumpUntil(TestWorld& world, const std::function<bool()>& done, std::chrono::milliseconds cap, double dt) {
   const auto end = std::chrono::steady_clock::now() + cap;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -101,4 +101,4 @@ bool PumpUntil(kemu::test::TestWorld& world, const std::function<bool()>& done, 
   return true;
 }
 
-}  // namespace tests
+}  // namespace kemu::test

@@ -16,7 +16,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_world.h"
 
-namespace tests {
+namespace kemu::test {
 
 struct TileRule {
   int status = 200;      // HTTP status; default 200
@@ -60,7 +60,7 @@ class TileServer {
 
 // Steps `world` (frames of dt) until `done` holds, waiting on the shared HTTP
 // client's answer queue between frames; false after `cap` of real time.
-bool PumpUntil(kemu::test::TestWorld& world, const std::function<bool()>& done,
+bool PumpUntil(TestWorld& world, const std::function<bool()>& done,
                std::chrono::milliseconds cap = std::chrono::seconds(10), double dt = 1.0 / 60.0);
 
-}  // namespace tests
+}  // namespace kemu::test

@@ -13,12 +13,11 @@
 #include "tests/support/test_world.h"
 #include "tests/support/tile_server.h"
 
-namespace tests {
+namespace kemu::test {
 
 struct MapFixture {
   explicit MapFixture(const std::string& urlTemplate, std::string dataPath = {}, int texturePx = 200, int parentLevels = 0)
-      : world(kemu::test::TestWorldOptions{dataPath}) {
-    engine::TileManager::ResetStatics();
+      : world(TestWorldOptions{dataPath}) {
     obj = world.engine().CreateObject("Map");
     cache = obj->AddComponent<engine::TileCache>();
     cache->SetStorageFolder(world.dataPath() + "/tiles");
@@ -31,8 +30,6 @@ struct MapFixture {
     view->SetZoom(16);
     CentreOnTile(16, kX, kY);
   }
-  ~MapFixture() { engine::TileManager::ResetStatics(); }
-
   // Puts the view's centre in the middle of tile (x, y) at `zoom`.
   void CentreOnTile(int zoom, int x, int y) {
     const engine::GeoPoint g = engine::WebMercator::TileToGeo({x + 0.5, y + 0.5}, zoom);
@@ -51,11 +48,11 @@ struct MapFixture {
   // A tile of Monaco at zoom 16.
   static constexpr int kX = 34118, kY = 23898;
 
-  kemu::test::TestWorld world;
+  TestWorld world;
   engine::GameObject* obj = nullptr;
   engine::TileCache* cache = nullptr;
   engine::MapView* view = nullptr;
   engine::TileSetControl* tileSet = nullptr;
 };
 
-}  // namespace tests
+}  // namespace kemu::test

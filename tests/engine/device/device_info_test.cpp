@@ -9,9 +9,9 @@
 namespace engine {
 namespace {
 
-using testing::ModeOf;
-using testing::TempFolder;
-using testing::WriteFile;
+using kemu::test::ModeOf;
+using kemu::test::TempFolder;
+using kemu::test::WriteFile;
 
 TEST(DeviceInfoTest, StartsAsAPortraitPhoneWithPlatformDefaults) {
   DeviceInfo device({.systemMemoryMB = 3000, .processorCount = 8});

@@ -11,8 +11,8 @@
 namespace engine {
 namespace {
 
-using testing::TempFolder;
-using testing::WriteFile;
+using kemu::test::TempFolder;
+using kemu::test::WriteFile;
 
 constexpr const char* kMeminfo =
     "MemTotal:        3951212 kB\n"

@@ -15,9 +15,9 @@
 namespace engine {
 namespace {
 
-using testing::ReadFile;
-using testing::TempFolder;
-using testing::WriteFile;
+using kemu::test::ReadFile;
+using kemu::test::TempFolder;
+using kemu::test::WriteFile;
 
 TEST(UrlOpenerTest, OnlyWebAddressesWithAHostAreOpened) {
   const struct {

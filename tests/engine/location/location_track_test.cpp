@@ -18,7 +18,7 @@ using engine::LoadLocationTrack;
 class LocationTrackTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& text) {
-    engine::testing::WriteFile(dir_ / name, text);
+    kemu::test::WriteFile(dir_ / name, text);
     return dir_ / name;
   }
   // Each case's text goes to its own file; the error must start with that file's name.
@@ -36,7 +36,7 @@ class LocationTrackTest : public ::testing::Test {
       EXPECT_NE(r.error.find(path + cases[i].expected), std::string::npos) << r.error;
     }
   }
-  engine::testing::TempFolder dir_;
+  kemu::test::TempFolder dir_;
 };
 
 double MetersBetween(double lat1, double lon1, double lat2, double lon2) {

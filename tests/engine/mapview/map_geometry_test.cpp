@@ -11,7 +11,7 @@
 #include "engine/scene/engine.h"
 #include "tests/support/test_world.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using engine::GeoPoint;
@@ -47,7 +47,7 @@ TEST(TileSetProjectionTest, GeoToLocalToGeoWithinATenMillionthOfADegreeAtEveryZo
 }
 
 TEST(TileSetControlTest, WorldConversionsFollowCentreZoomAndTheObjectTransform) {
-  kemu::test::TestWorld world;
+  TestWorld world;
   auto* obj = world.engine().CreateObject("Map");
   auto* view = obj->AddComponent<engine::MapView>();
   auto* tiles = obj->AddComponent<engine::TileSetControl>();
@@ -79,7 +79,7 @@ TEST(TileSetControlTest, WorldConversionsFollowCentreZoomAndTheObjectTransform) 
 }
 
 TEST(MapViewTest, ZoomStaysInsideItsRangeAndTheAbsoluteBounds) {
-  kemu::test::TestWorld world;
+  TestWorld world;
   auto* view = world.engine().CreateObject("Map")->AddComponent<engine::MapView>();
   std::vector<std::pair<float, float>> changes;
   view->zoomChanged.Subscribe([&](float a, float b) { changes.emplace_back(a, b); });
@@ -103,7 +103,7 @@ TEST(MapViewTest, ZoomStaysInsideItsRangeAndTheAbsoluteBounds) {
 }
 
 TEST(MapViewTest, LocationRangeKeepsTheVisibleBorderInside) {
-  kemu::test::TestWorld world;
+  TestWorld world;
   auto* obj = world.engine().CreateObject("Map");
   auto* view = obj->AddComponent<engine::MapView>();
   auto* tiles = obj->AddComponent<engine::TileSetControl>();
@@ -126,4 +126,4 @@ TEST(MapViewTest, LocationRangeKeepsTheVisibleBorderInside) {
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

@@ -9,7 +9,7 @@
 #include "engine/scene/engine.h"
 #include "tests/support/test_world.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using engine::MapZoomSource;
@@ -17,8 +17,6 @@ using engine::Vector2;
 
 struct InputFixture {
   InputFixture() {
-    engine::MapInputAccess::Reset();
-    engine::MapInputHooks::Reset();
     engine::MapInputAccess::SetRawSource([this] { return raw; });
     // The hooks a touch filter would install: it decides how many fingers the map sees.
     engine::MapInputHooks::SetTouchCount(this, [this] { return hookCount; });
@@ -32,17 +30,13 @@ struct InputFixture {
       return z >= minZoom && z <= maxZoom;
     };
   }
-  ~InputFixture() {
-    engine::MapInputAccess::Reset();
-    engine::MapInputHooks::Reset();
-  }
   void Fingers(std::vector<Vector2> at) {
     raw.touches = at;
     hookCount = static_cast<int>(at.size());
     world.Step();
   }
 
-  kemu::test::TestWorld world;
+  TestWorld world;
   engine::MapRawInput raw;
   int hookCount = 0;
   engine::MapView* view = nullptr;
@@ -126,4 +120,4 @@ TEST(MapInputControllerTest, DragMovesTheCentreOnlyWhenAllowed) {
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

@@ -9,7 +9,7 @@
 #include "engine/base/log.h"
 #include "tests/support/tile_server_map.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using engine::TileStatus;
@@ -167,7 +167,7 @@ TEST(TileSetControlTest, TextureChangesAreRaisedOncePerSlotThatGotANewTexture) {
 TEST(TileCacheTest, StorageCacheServesTilesAfterARestart) {
   TileServer server;
   std::string dataPath;
-  engine::testing::TempFolder folder;
+  TempFolder folder;
   int loads = 0, downloads = 0;
   auto count = [&] {
     engine::TileManager::tileLoaded().Subscribe([&](engine::MapTile&) { ++loads; });
@@ -243,4 +243,4 @@ TEST(TileManagerTest, PinnedTilesSurviveUnloadUntilTheirLastOwnerLetsGo) {
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

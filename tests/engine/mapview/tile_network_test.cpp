@@ -9,7 +9,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/tile_server_map.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using engine::TileStatus;
@@ -18,7 +18,7 @@ constexpr int kX = MapFixture::kX, kY = MapFixture::kY;
 // The connectivity verdict says the internet is gone, until this goes.
 struct NetworkDown {
   NetworkDown() { engine::NetworkState::SetInternetReachable(false); }
-  ~NetworkDown() { engine::NetworkState::Reset(); }
+  ~NetworkDown() { engine::NetworkState::SetInternetReachable(true); }
 };
 
 TEST(TileNetworkTest, AFailedTileWaitsOutItsDelayAlsoWhenUnloadedAndWantedAgain) {
@@ -45,7 +45,7 @@ TEST(TileNetworkTest, AFailedTileWaitsOutItsDelayAlsoWhenUnloadedAndWantedAgain)
 
 TEST(TileNetworkTest, NothingIsAskedWhileTheNetworkIsDownAndTheWaitingTilesLoadWhenItReturns) {
   TileServer server;
-  engine::testing::TempFolder folder;
+  TempFolder folder;
   {
     MapFixture first(server.urlTemplate(), folder.path());
     ASSERT_TRUE(PumpUntil(first.world, [&] { return first.Loaded(16, kX, kY); }));
@@ -108,4 +108,4 @@ TEST(TileNetworkTest, TheHttpFetcherReachesOnlyThisMachineWhileTheClientIsOfflin
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

@@ -8,8 +8,9 @@
 #include "engine/render/texture_render_target.h"
 #include "engine/render/texture_resize.h"
 #include "engine/render/texture_settings.h"
+#include "tests/support/test_world.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using engine::Color32;
@@ -92,7 +93,7 @@ TEST(TextureTest, ResizeByAreaAndBilinearAndBlitReadBack) {
 }
 
 TEST(TextureTest, CompressionRecordsTheDeviceFormatAndFreeingClosesTheCpuCopy) {
-  engine::TextureSettings::Reset();
+  TestWorld world;  // the device's texture settings as at start-up
   auto rgb = Checker(8, TextureFormat::RGB24);
   ASSERT_TRUE(rgb->Compress(false).ok);
   EXPECT_EQ(rgb->format(), TextureFormat::DXT1);
@@ -108,7 +109,6 @@ TEST(TextureTest, CompressionRecordsTheDeviceFormatAndFreeingClosesTheCpuCopy) {
   engine::TextureSettings::SetCompressedFormats(TextureFormat::ETC2_RGB, TextureFormat::ETC2_RGBA8);
   const auto noEncoder = Checker(8, TextureFormat::RGB24)->Compress(false);
   EXPECT_NE(noEncoder.error.find("ETC2_RGB, for which there is no encoder"), std::string::npos) << noEncoder.error;
-  engine::TextureSettings::Reset();
 
   engine::LogCapture log;
   rgba->Apply(false, true);
@@ -120,7 +120,7 @@ TEST(TextureTest, CompressionRecordsTheDeviceFormatAndFreeingClosesTheCpuCopy) {
 }
 
 TEST(TextureSettingsTest, GlobalAnisotropicModeDecidesTheEffectiveLevel) {
-  engine::TextureSettings::Reset();
+  TestWorld world;
   struct Case { engine::AnisotropicFiltering mode; int level, expected; };
   const Case cases[] = {{engine::AnisotropicFiltering::Disable, 16, 1}, {engine::AnisotropicFiltering::Enable, 4, 4},
                         {engine::AnisotropicFiltering::Enable, 0, 1}, {engine::AnisotropicFiltering::ForceEnable, 2, 9},
@@ -130,8 +130,7 @@ TEST(TextureSettingsTest, GlobalAnisotropicModeDecidesTheEffectiveLevel) {
     engine::TextureSettings::SetAnisotropicFiltering(c.mode);
     EXPECT_EQ(engine::TextureSettings::EffectiveAnisoLevel(c.level), c.expected);
   }
-  engine::TextureSettings::Reset();
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

@@ -15,8 +15,8 @@
 namespace engine {
 namespace {
 
-using tests::LoopbackFault;
-using tests::LoopbackServer;
+using kemu::test::LoopbackFault;
+using kemu::test::LoopbackServer;
 
 constexpr auto kCap = std::chrono::seconds(10);
 
@@ -77,7 +77,7 @@ TEST_F(HttpClientDeliveryTest, CancelStopsTheTransferInFlight) {
   EXPECT_TRUE(server.WaitForHangUps(1, kCap));  // the connection itself was closed
 
   auto next = client.Send(Get("/fast"), [&](const HttpResponse&) { calls += 10; });
-  tests::AwaitAnswer(client, next);
+  kemu::test::AwaitAnswer(client, next);
   client.DeliverCompleted();
   EXPECT_EQ(calls, 10);  // only the second request's callback ran
   EXPECT_EQ(client.pendingCount(), 0u);
@@ -117,8 +117,8 @@ TEST_F(HttpClientDeliveryTest, ThrowingCallbackIsLoggedAndOthersStillRun) {
   int calls = 0;
   auto throwing = client.Send(Get("/fast"), [](const HttpResponse&) { throw std::runtime_error("boom"); });
   auto counting = client.Send(Get("/fast"), [&](const HttpResponse&) { ++calls; });
-  tests::AwaitAnswer(client, throwing);
-  tests::AwaitAnswer(client, counting);
+  kemu::test::AwaitAnswer(client, throwing);
+  kemu::test::AwaitAnswer(client, counting);
   EXPECT_TRUE(throwing->isDone());
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(log.contains("boom"));
@@ -133,7 +133,7 @@ TEST_F(HttpClientDeliveryTest, CallbackMaySendAndCancel) {
   });
   client.DeliverCompleted();
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(tests::AwaitAnswer(client, second).body, "fast");
+  EXPECT_EQ(kemu::test::AwaitAnswer(client, second).body, "fast");
   EXPECT_EQ(stalled->response().outcome, HttpOutcome::Cancelled);
 }
 

@@ -12,10 +12,10 @@
 namespace engine {
 namespace {
 
-using tests::Exchange;
-using tests::LoopbackFault;
-using tests::LoopbackReply;
-using tests::LoopbackServer;
+using kemu::test::Exchange;
+using kemu::test::LoopbackFault;
+using kemu::test::LoopbackReply;
+using kemu::test::LoopbackServer;
 
 constexpr auto kCap = std::chrono::seconds(10);
 
@@ -68,7 +68,7 @@ TEST_F(HttpClientTest, EveryMethodKeepsItsNameAndBody) {
   const std::pair<const char*, const char*> cases[] = {
       {"GET", ""}, {"HEAD", ""}, {"POST", "p"}, {"PUT", "u"}, {"PATCH", "pa"}, {"DELETE", ""},
       {"DELETE", "d"}, {"OPTIONS", ""}};
-  server.SetDefaultHandler([](const tests::RecordedRequest&) { return LoopbackReply{.body = "ok"}; });
+  server.SetDefaultHandler([](const kemu::test::RecordedRequest&) { return LoopbackReply{.body = "ok"}; });
   for (const auto& [method, body] : cases) {
     SCOPED_TRACE(std::string(method) + " body=" + body);
     const std::size_t before = server.requests().size();
@@ -154,7 +154,7 @@ TEST_F(HttpClientTest, DeclaredLengthAboveTheCapFailsAGetButNotAHead) {
 }
 
 TEST_F(HttpClientTest, TransportFaultsBecomeOutcomes) {
-  tests::RefusedPort refused;
+  kemu::test::RefusedPort refused;
   server.Reply("GET", "/reset", {.fault = LoopbackFault::Reset});
   server.Reply("GET", "/garbage", {.contentType = "application/json", .fault = LoopbackFault::GarbageBody});
   server.Reply("GET", "/slow", {.body = "late", .delayMs = 30});
@@ -218,7 +218,7 @@ TEST_F(HttpClientTest, InvalidRequestIsAnsweredThroughTheQueueWithoutSending) {
     request.url = url;
     auto operation = client.Send(request, [&](const HttpResponse&) { ++calls; });
     EXPECT_EQ(calls, 0);  // never inside Send
-    const HttpResponse response = tests::AwaitAnswer(client, operation);
+    const HttpResponse response = kemu::test::AwaitAnswer(client, operation);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(response.outcome, HttpOutcome::InvalidRequest);
     EXPECT_NE(response.error.find("use http or https"), std::string::npos) << response.error;
@@ -237,7 +237,7 @@ TEST_F(HttpClientTest, UntrustedCertificateIsRefused) {
 
 TEST_F(HttpClientTest, SecretsStayOutOfLogsAndErrorTexts) {
   LogCapture log;
-  tests::RefusedPort refused;
+  kemu::test::RefusedPort refused;
   server.Reply("GET", "/private", {.status = 500});
   std::vector<HttpResponse> answers;
   for (const std::string& url : {refused.url("/p?key=sekrit-query"), server.url("/private?key=sekrit-query"),
@@ -260,13 +260,13 @@ namespace engine {
 namespace {
 
 TEST(HttpClientOfflineTest, OfflineKeepsEverythingButLoopbackOnTheMachine) {
-  tests::LoopbackServer server;
+  kemu::test::LoopbackServer server;
   server.Reply("GET", "/ok", {.status = 200, .body = "here"});
   HttpClient client;
   client.SetOffline(true);
   HttpRequest away;
   away.url = "https://tile.openstreetmap.org/1/0/0.png";
-  const HttpResponse refused = tests::Exchange(client, away);
+  const HttpResponse refused = kemu::test::Exchange(client, away);
   EXPECT_EQ(refused.outcome, HttpOutcome::ConnectionFailed);
   EXPECT_NE(refused.error.find("offline"), std::string::npos);
   // Names that only look like this machine stay refused.
@@ -275,16 +275,16 @@ TEST(HttpClientOfflineTest, OfflineKeepsEverythingButLoopbackOnTheMachine) {
     SCOPED_TRACE(lookalike);
     HttpRequest r;
     r.url = lookalike;
-    EXPECT_NE(tests::Exchange(client, r).error.find("offline"), std::string::npos);
+    EXPECT_NE(kemu::test::Exchange(client, r).error.find("offline"), std::string::npos);
   }
   HttpRequest invalid;
   invalid.url = "ftp://127.0.0.1/x";
-  EXPECT_EQ(tests::Exchange(client, invalid).outcome, HttpOutcome::InvalidRequest);
+  EXPECT_EQ(kemu::test::Exchange(client, invalid).outcome, HttpOutcome::InvalidRequest);
   EXPECT_FALSE(client.started()) << "refusals are answered without curl or its thread";
 
   HttpRequest local;
   local.url = server.url("/ok");
-  EXPECT_EQ(tests::Exchange(client, local).body, "here");
+  EXPECT_EQ(kemu::test::Exchange(client, local).body, "here");
   EXPECT_TRUE(client.started());
 }
 

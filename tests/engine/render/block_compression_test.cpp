@@ -11,8 +11,9 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_resize.h"
 #include "engine/render/texture_settings.h"
+#include "tests/support/test_world.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using engine::Color32;
@@ -24,8 +25,7 @@ constexpr Color32 kSea{165, 170, 82, 255};   // 5-bit 20, 6-bit 42, 5-bit 10
 constexpr Color32 kLand{247, 235, 214, 255};  // 5-bit 30, 6-bit 58, 5-bit 26
 
 struct CompressionFixture : testing::Test {
-  CompressionFixture() { engine::TextureSettings::Reset(); }
-  ~CompressionFixture() override { engine::TextureSettings::Reset(); }
+  TestWorld world;  // its engine keeps the device's texture settings as at start-up
 };
 
 // Something like a map tile: flat areas split by a road, a diagonal river and
@@ -159,4 +159,4 @@ TEST_F(CompressionFixture, TexelWritesIntoBlocksAreRefused) {
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

@@ -17,7 +17,7 @@
 #include <png.h>
 #include <stb/stb_image_write.h>
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using engine::DecodedImage;
@@ -263,4 +263,4 @@ TEST(ImageDecoderTest, InputsThatBrokeADecoderGiveACleanError) {
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

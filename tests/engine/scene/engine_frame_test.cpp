@@ -280,7 +280,7 @@ namespace engine {
 namespace {
 
 TEST(EngineServicesTest, PreferencesSurviveARestartOnTheSameDevice) {
-  testing::TempFolder device;
+  kemu::test::TempFolder device;
   {
     kemu::test::TestWorld first(kemu::test::TestWorldOptions{.dataPath = device.path()});
     Prefs::SetInt("kemu_test_value", 42);

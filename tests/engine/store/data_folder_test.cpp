@@ -16,11 +16,11 @@
 namespace engine {
 namespace {
 
-using testing::EntriesOf;
-using testing::ModeOf;
-using testing::ReadFile;
-using testing::TempFolder;
-using testing::WriteFile;
+using kemu::test::EntriesOf;
+using kemu::test::ModeOf;
+using kemu::test::ReadFile;
+using kemu::test::TempFolder;
+using kemu::test::WriteFile;
 
 class DataFolderTest : public ::testing::Test {
  protected:

@@ -15,11 +15,11 @@
 namespace engine {
 namespace {
 
-using testing::EntriesOf;
-using testing::ModeOf;
-using testing::ReadFile;
-using testing::TempFolder;
-using testing::WriteFile;
+using kemu::test::EntriesOf;
+using kemu::test::ModeOf;
+using kemu::test::ReadFile;
+using kemu::test::TempFolder;
+using kemu::test::WriteFile;
 
 class PreferenceStoreTest : public ::testing::Test {
  protected:

@@ -13,8 +13,8 @@
 namespace engine {
 namespace {
 
-using testing::TempFolder;
-using testing::WriteFile;
+using kemu::test::TempFolder;
+using kemu::test::WriteFile;
 
 TEST(RegularFileTest, ReadsARegularFileWhole) {
   TempFolder temp;

@@ -13,8 +13,8 @@
 namespace engine {
 namespace {
 
-using testing::TempFolder;
-using testing::WriteFile;
+using kemu::test::TempFolder;
+using kemu::test::WriteFile;
 
 // The authored files, written before the folder under test is opened.
 struct ResourceFiles {

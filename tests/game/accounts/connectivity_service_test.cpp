@@ -36,19 +36,14 @@ class ConnectivityServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::NetworkReachability::Force(Reachability::ReachableViaLocalAreaNetwork);
-    ConnectivityService::ReiniciarEstado();
     ConnectivityService::SetForensicLog([this](std::string_view line) { forensic.emplace_back(line); });
     // Closing each connection keeps an idle pooled one from holding the
     // server's shutdown.
-    const tests::LoopbackHeaders close = {{"Connection", "close"}};
+    const test::LoopbackHeaders close = {{"Connection", "close"}};
     server.Reply("HEAD", "/ok/generate_204", {.status = 204, .headers = close});
     server.Reply("HEAD", "/portal/generate_204", {.status = 200, .body = "<html>login</html>", .headers = close});
     server.Reply("HEAD", "/api", {.status = 500, .headers = close});
     server.Reply("HEAD", "/plain", {.status = 200, .headers = close});
-  }
-  void TearDown() override {
-    engine::NetworkReachability::Force(std::nullopt);
-    ConnectivityService::SetForensicLog({});
   }
 
   // Backend origin and public addresses; "refused" stands for a dead address.
@@ -72,24 +67,24 @@ class ConnectivityServiceTest : public ::testing::Test {
   }
 
   // Hands every outstanding answer over, then steps one frame.
-  void Frame(double dt = kDt) { kemu::test::StepAfterAnswers(world, dt); }
-  void RunFor(double seconds) { kemu::test::RunAfterAnswersFor(world, seconds, kDt); }
+  void Frame(double dt = kDt) { test::StepAfterAnswers(world, dt); }
+  void RunFor(double seconds) { test::RunAfterAnswersFor(world, seconds, kDt); }
   template <typename Pred>
   bool RunUntil(Pred done, double maxSeconds) {
     const double end = now() + maxSeconds;
     while (!done() && now() < end) Frame();
     return done();
   }
-  double now() const { return const_cast<kemu::test::TestWorld&>(world).engine().times().unscaledTime; }
+  double now() const { return const_cast<test::TestWorld&>(world).engine().times().unscaledTime; }
 
   std::vector<std::string> forensic;
   int lostCount = 0;
   int restoredCount = 0;
   engine::ListenerId lost = 0, restored = 0;
   engine::LogCapture log;
-  tests::LoopbackServer server;
-  tests::RefusedPort refused;
-  kemu::test::TestWorld world;
+  test::LoopbackServer server;
+  test::RefusedPort refused;
+  test::TestWorld world;
 };
 
 TEST_F(ConnectivityServiceTest, WithInterfaceUpOfflineNeedsTwentySecondsOfFailures) {
@@ -195,7 +190,6 @@ TEST_F(ConnectivityServiceTest, OnlyRealAnswersCount) {
     EXPECT_EQ(ConnectivityService::ultimoTraficoOk() == now(), c.answered);
     world.engine().DestroyImmediate(&service->gameObject());
     ASSERT_EQ(ConnectivityService::Instance(), nullptr);
-    ConnectivityService::ReiniciarEstado();
   }
 }
 
@@ -317,20 +311,19 @@ TEST_F(ConnectivityServiceTest, ThrowingListenerIsLoggedAndOthersStillHear) {
 // offline verdict at once, before any probe. A tile read from the disk cache
 // proves nothing.
 TEST(ConnectivityServiceTileTest, ADownloadedTileRestoresTheVerdictACachedOneDoesNot) {
-  constexpr int kX = tests::MapFixture::kX, kY = tests::MapFixture::kY;
-  engine::NetworkReachability::Force(Reachability::ReachableViaLocalAreaNetwork);
-  ConnectivityService::ReiniciarEstado();
-  ConnectivityService::SetForensicLog([](std::string_view) {});
-  tests::TileServer tiles;
-  tests::RefusedPort refused;
-  engine::testing::TempFolder folder;
+  constexpr int kX = test::MapFixture::kX, kY = test::MapFixture::kY;
+  test::TileServer tiles;
+  test::RefusedPort refused;
+  test::TempFolder folder;
   {
-    tests::MapFixture warm(tiles.urlTemplate(), folder.path());
-    ASSERT_TRUE(tests::PumpUntil(warm.world, [&] { return warm.Loaded(16, kX, kY); }));
+    test::MapFixture warm(tiles.urlTemplate(), folder.path());
+    ASSERT_TRUE(test::PumpUntil(warm.world, [&] { return warm.Loaded(16, kX, kY); }));
   }
   ASSERT_EQ(tiles.requestCount(), 1);
 
-  tests::MapFixture map(tiles.urlTemplate(), folder.path());
+  test::MapFixture map(tiles.urlTemplate(), folder.path());
+  engine::NetworkReachability::Force(Reachability::ReachableViaLocalAreaNetwork);
+  ConnectivityService::SetForensicLog([](std::string_view) {});
   map.obj->SetActive(false);  // the map waits until the verdict is offline
   ConnectivitySettings s;
   s.origenBackend = "http://127.0.0.1:" + std::to_string(refused.port());
@@ -344,12 +337,12 @@ TEST(ConnectivityServiceTileTest, ADownloadedTileRestoresTheVerdictACachedOneDoe
   const int generation = service->generacion();
 
   map.obj->SetActive(true);
-  ASSERT_TRUE(tests::PumpUntil(map.world, [&] { return map.Loaded(16, kX, kY); }));
+  ASSERT_TRUE(test::PumpUntil(map.world, [&] { return map.Loaded(16, kX, kY); }));
   EXPECT_EQ(tiles.requestCount(), 1) << "the tile came from the disk cache";
   EXPECT_FALSE(service->IsOnline()) << "a cached tile proves nothing";
 
   map.CentreOnTile(16, kX + 3, kY);
-  ASSERT_TRUE(tests::PumpUntil(map.world, [&] { return service->IsOnline(); }));
+  ASSERT_TRUE(test::PumpUntil(map.world, [&] { return service->IsOnline(); }));
   EXPECT_TRUE(map.Loaded(16, kX + 3, kY));
   EXPECT_EQ(tiles.requestCount(), 2);
   EXPECT_EQ(service->generacion(), generation) << "restored before any probe";
@@ -359,8 +352,6 @@ TEST(ConnectivityServiceTileTest, ADownloadedTileRestoresTheVerdictACachedOneDoe
   EXPECT_EQ(engine::TileManager::tileDownloaded().Count(), 1u);
   map.world.engine().DestroyImmediate(&service->gameObject());
   EXPECT_EQ(engine::TileManager::tileDownloaded().Count(), 0u) << "the service that went stops listening";
-  engine::NetworkReachability::Force(std::nullopt);
-  ConnectivityService::SetForensicLog({});
 }
 
 }  // namespace

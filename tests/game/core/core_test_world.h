@@ -15,10 +15,6 @@
 
 namespace kemu::test {
 
-using engine::testing::ReadFile;
-using engine::testing::TempFolder;
-using engine::testing::WriteFile;
-
 struct CoreWorldOptions {
   TestWorldOptions world;     // data folder and device facts
   std::string resourcesRoot;  // default empty = the shipped resources

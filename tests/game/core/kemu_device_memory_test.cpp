@@ -174,7 +174,7 @@ TEST_F(KemuForensicLogTest, AFileOverTheLimitKeepsItsNewerHalfByAtomicReplace) {
   // Replaced by rename rather than rewritten in place, so a kill mid-rewrite
   // leaves the old file whole.
   EXPECT_NE(InodeOf(path), before);
-  for (const std::string& name : engine::testing::EntriesOf(w.dataPath()))
+  for (const std::string& name : test::EntriesOf(w.dataPath()))
     EXPECT_EQ(name.find(".tmp"), std::string::npos) << "temporary left behind: " << name;
 }
 

@@ -103,8 +103,7 @@ TEST_F(KemuSceneTransitionTest, OverlayIsBuiltOnceWithFadeAndCard) {
 }
 
 TEST_F(KemuSceneTransitionTest, EmptyNameOnlyCreatesTheOverlay) {
-  w.Boot();
-  KemuSceneTransition::ResetStatics();
+  ASSERT_EQ(KemuSceneTransition::Instancia(), nullptr) << "not booted: no start hook made it";
   KemuSceneTransition::CargarEscena("", true);
   ASSERT_NE(KemuSceneTransition::Instancia(), nullptr);
   w.world().StepFrames(5);

@@ -30,7 +30,6 @@ struct KemuTouchGuardTest : ::testing::Test {
     KemuTouchGuard::Crear();
     guard = KemuTouchGuard::instance();
   }
-  void TearDown() override { MapInputHooks::Reset(); }
   int MapTouchCount() { return MapInputHooks::TouchCount(-1); }
   void Down(int id, Vector2 p) { input.InjectTouch(id, TouchPhase::Began, p); }
   void Move(int id, Vector2 p) { input.InjectTouch(id, TouchPhase::Moved, p); }
@@ -176,7 +175,6 @@ TEST(KemuTouchGuardWithoutGuardTest, RawSlotsAndMouse) {
   input.InjectMouseButton(engine::MouseButton::Left, true);
   w.Step(kDt);
   EXPECT_EQ(MapInputHooks::TouchCount(-1), 1);
-  MapInputHooks::Reset();
 }
 
 }  // namespace

@@ -26,7 +26,6 @@ class DialogueInputHandlerTest : public test::DialogueFixture {
     m->StartDialogue(test::MakeDialogue({"uno", "dos", "tres"}));
     w.Step(0.1);
   }
-  void TearDown() override { DialogueInputHandler::SetControlTapTest(nullptr); }
 };
 
 TEST_F(DialogueInputHandlerTest, EachDeviceAdvancesOncePerFrame) {

@@ -14,7 +14,7 @@
 #include "game/map/map_geo_metrics.h"
 #include "tests/game/map/live_map_fixture.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using kemu::GeoAnchoredBuilding;
@@ -120,4 +120,4 @@ TEST(GeoAnchoredBuildingTest, RealScalePicksTheFacadeSideAndTheTighterFit) {
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

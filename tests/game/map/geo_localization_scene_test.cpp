@@ -10,14 +10,13 @@
 #include "game/map/map_status_printer.h"
 #include "tests/game/map/live_map_fixture.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 TEST(GeoLocalizationSceneTest, BootsOnAScriptedFixAndReportsTheMapReady) {
-  ResetMapStatics();
   TileServer tiles;
   engine::LogCapture log;
-  kemu::test::TestWorld world({{}, 2048, 4});
+  TestWorld world({{}, 2048, 4});
   world.engine().device().SetScreenSize(1080, 2400);
   auto owned = std::make_unique<engine::ScriptedLocationSource>();
   owned->SetPosition(kLat0, kLon0, 5);
@@ -55,4 +54,4 @@ TEST(GeoLocalizationSceneTest, BootsOnAScriptedFixAndReportsTheMapReady) {
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

@@ -37,8 +37,6 @@ struct Recorder {
 
 class GPSLocationServiceTest : public ::testing::Test {
  protected:
-  void SetUp() override { GeoAnchorOrigin::ResetForNewRun(); }
-
   void Install(ScriptedLocationSource::Options options = {}) {
     auto owned = std::make_unique<ScriptedLocationSource>(options);
     source = owned.get();
@@ -127,7 +125,6 @@ TEST_F(GPSLocationServiceTest, PermissionGrantedInsideOrAfterThePoll) {
   const Case cases[] = {{2.0, GPSStatus::Running}, {15.3, GPSStatus::PermissionDenied}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answerDelaySec);
-    GeoAnchorOrigin::ResetForNewRun();
     Recorder r;
     test::TestWorld w;
     auto owned = std::make_unique<ScriptedLocationSource>(ScriptedLocationSource::Options{
@@ -189,7 +186,6 @@ TEST_F(GPSLocationServiceTest, StartOutcomes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GeoAnchorOrigin::ResetForNewRun();
     Recorder r;
     test::TestWorld w;
     auto owned = std::make_unique<ScriptedLocationSource>(c.options);

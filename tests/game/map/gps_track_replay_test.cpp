@@ -21,7 +21,6 @@ constexpr double kDt = 0.125;
 const std::string kWalk = std::string(KEMU_SOURCE_DIR) + "/resources/tracks/monaco-ville-walk.csv";
 
 TEST(GPSTrackReplayTest, TheShippedWalkDrivesTheServiceToItsEnd) {
-  GeoAnchorOrigin::ResetForNewRun();
   engine::LogCapture log;
   int lostCount = 0;
   test::TestWorld world;
@@ -48,9 +47,9 @@ TEST(GPSTrackReplayTest, TheShippedWalkDrivesTheServiceToItsEnd) {
 }
 
 TEST(GPSTrackReplayTest, BadTrackFilesInstallNothing) {
-  engine::testing::TempFolder dir;
+  test::TempFolder dir;
   const std::string broken = dir / "broken.csv";
-  engine::testing::WriteFile(broken, "43.73,7.42\n43.73;7.42\n");
+  test::WriteFile(broken, "43.73,7.42\n43.73;7.42\n");
   struct Case {
     std::string path;
     std::string expected;

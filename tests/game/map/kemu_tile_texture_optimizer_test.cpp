@@ -9,7 +9,7 @@
 #include "engine/render/texture_settings.h"
 #include "tests/support/tile_server_map.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using engine::TextureFormat;
@@ -24,18 +24,8 @@ struct CostPerTile {
 
 struct OptimizerFixture {
   explicit OptimizerFixture(int tileSidePx = 512, int texturePx = 200)
-      : server(tileSidePx), map((Reset(), server.urlTemplate()), {}, texturePx) {
+      : server(tileSidePx), map(server.urlTemplate(), {}, texturePx) {
     engine::MapInputAccess::SetRawSource([this] { return raw; });
-  }
-  ~OptimizerFixture() {
-    Opt::ReiniciarEstaticos();
-    engine::TextureSettings::Reset();
-    engine::MapInputAccess::Reset();
-  }
-  static void Reset() {
-    Opt::ReiniciarEstaticos();
-    engine::TextureSettings::Reset();
-    engine::MapInputAccess::Reset();
   }
   // Downloads every wanted tile with the optimizer unhooked.
   std::vector<std::shared_ptr<engine::MapTile>> LoadAll() {
@@ -61,17 +51,15 @@ TEST(KemuTileTextureOptimizerTest, ActivarClampsItsSettings) {
   struct Case { int res, queue; float ms; int eRes, eQueue; float eMs; };
   const Case cases[] = {{1000, 0, 50, 1000, 1, 33}, {258, 6, 6, 256, 6, 6}, {2000, 40, 0.5f, 1024, 32, 1},
                         {515, 6, 6, 512, 6, 6}, {260, 6, 6, 260, 6, 6}};
-  kemu::test::TestWorld world;
+  TestWorld world;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.res);
-    Opt::ReiniciarEstaticos();
     Opt::Activar(c.res, c.queue, c.ms);
     EXPECT_EQ(Opt::ResolucionObjetivo(), c.eRes);
     EXPECT_EQ(Opt::MaxPendientes, c.eQueue);
     EXPECT_FLOAT_EQ(Opt::PresupuestoMsPorFrame(), c.eMs);
     EXPECT_TRUE(Opt::Activo());
   }
-  Opt::ReiniciarEstaticos();
   for (auto [side, levels] : {std::pair{512, 8}, {768, 7}, {1024, 9}, {256, 7}, {12, 1}, {6, 1}, {2, 1}})
     EXPECT_EQ(Opt::NivelesDeMip(side), levels) << side;
 }
@@ -181,7 +169,7 @@ TEST(KemuTileTextureOptimizerTest, EightFailuresInARowSwitchItOffForTheRestOfThe
   };
   engine::TextureSettings::SetCompressedFormats(std::nullopt, std::nullopt);  // a device that cannot compress
   queue(0, 7);
-  engine::TextureSettings::Reset();
+  engine::TextureSettings::SetCompressedFormats(TextureFormat::DXT1, TextureFormat::DXT5);
   queue(7, 1);
   engine::TextureSettings::SetCompressedFormats(std::nullopt, std::nullopt);
   queue(8, 7);
@@ -215,4 +203,4 @@ TEST(KemuTileTextureOptimizerTest, TilesArrivingWithoutARunnerAreProcessedAtOnce
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

@@ -36,7 +36,7 @@
 #include "tests/support/test_world.h"
 #include "tests/support/tile_server.h"
 
-namespace tests {
+namespace kemu::test {
 
 // By the Cathedral of the sample city.
 constexpr double kLat0 = 43.7303, kLon0 = 7.4228;
@@ -53,18 +53,6 @@ inline double FlatMeters(double latA, double lonA, double latB, double lonB) {
   return std::hypot(e, n);
 }
 
-inline void ResetMapStatics() {
-  kemu::GeoAnchorOrigin::ResetForNewRun();
-  kemu::MapZoomScaleReference::ResetStatics();
-  kemu::MapPlayerController::ResetStatics();
-  kemu::KemuTileTextureOptimizer::ReiniciarEstaticos();
-  kemu::KemuDeviceMemory::ResetStatics();
-  kemu::MapInputGate::ResetStatics();
-  engine::MapInputHooks::Reset();
-  engine::TileManager::ResetStatics();
-  engine::TextureSettings::Reset();
-}
-
 struct LiveMapOptions {
   bool withSetup = false;        // add the map set-up; default off (avatar tests)
   bool locationEnabled = true;   // the device's location switch at start; default on
@@ -77,8 +65,7 @@ struct LiveMapOptions {
 };
 
 struct LiveMap {
-  explicit LiveMap(LiveMapOptions o = {}) : world(kemu::test::TestWorldOptions{{}, o.ramMB, 4}) {
-    ResetMapStatics();
+  explicit LiveMap(LiveMapOptions o = {}) : world(TestWorldOptions{{}, o.ramMB, 4}) {
     if (o.stallTiles) tiles.SetDefaultRule({.stall = true});
     world.engine().device().SetScreenSize(1080, 2400);
     engine::ScriptedLocationSource::Options so;
@@ -100,8 +87,6 @@ struct LiveMap {
     BuildMap(o);
     world.Step();
   }
-  ~LiveMap() { ResetMapStatics(); }
-
   void BuildMap(const LiveMapOptions& o) {
     map = world.engine().CreateObject("Map");
     map->SetTag("Map");
@@ -139,7 +124,7 @@ struct LiveMap {
 
   TileServer tiles;  // outlives the world, which cancels its downloads first
   engine::LogCapture log;
-  kemu::test::TestWorld world;
+  TestWorld world;
   engine::ScriptedLocationSource* source = nullptr;
   kemu::GPSLocationService* gps = nullptr;
   engine::GameObject* camera = nullptr;
@@ -155,4 +140,4 @@ struct LiveMap {
   kemu::MapPlayerController* avatar = nullptr;
 };
 
-}  // namespace tests
+}  // namespace kemu::test

@@ -21,8 +21,6 @@ const char* const kOrphan = "[MapInputGate] Se descarto un bloqueo huerfano";
 struct MapInputGateTest : ::testing::Test {
   engine::LogCapture log;
   test::TestWorld w;
-  void SetUp() override { MapInputGate::ResetStatics(); }
-  void TearDown() override { MapInputGate::ResetStatics(); }
   engine::Component* MakeOwner(const char* name) {
     return w.engine().CreateObject(name)->AddComponent<engine::Component>();
   }
@@ -80,6 +78,24 @@ TEST_F(MapInputGateTest, PlainOwnersBlockEndsWithItsScene) {
   EXPECT_EQ(log.count(LogLevel::Warning, kOrphan), 1);
 }
 
+// Taken before any scene is active (a start hook, a loading screen), a plain
+// owner's block has no scene to end with: it lasts until unblocked.
+TEST_F(MapInputGateTest, PlainOwnersBlockTakenWithoutASceneLastsUntilUnblocked) {
+  auto& scenes = w.engine().scenes();
+  scenes.registry().Register("GeoLocalization", [](engine::Engine&, engine::Scene&) {});
+  scenes.registry().Register("MainMenu", [](engine::Engine&, engine::Scene&) {});
+  ASSERT_EQ(scenes.activeScene(), nullptr);
+  struct Arranque { int paso = 1; } arranque;
+  MapInputGate::Block(&arranque, false);
+  w.engine().Boot("GeoLocalization");
+  scenes.LoadSceneAsync("MainMenu");
+  w.StepFrames(5);
+  EXPECT_TRUE(MapInputGate::IsBlockedBy(&arranque)) << "no scene ending releases it";
+  MapInputGate::Unblock(&arranque);
+  EXPECT_FALSE(MapInputGate::IsBlocked());
+  EXPECT_EQ(log.count(LogLevel::Warning, kOrphan), 0);
+}
+
 TEST_F(MapInputGateTest, SuppressionFrames) {
   struct Case {
     const char* name;
@@ -94,7 +110,6 @@ TEST_F(MapInputGateTest, SuppressionFrames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MapInputGate::ResetStatics();
     w.Step();
     for (float s : c.calls) MapInputGate::SuppressWorldTaps(s);
     EXPECT_TRUE(MapInputGate::IsWorldTapSuppressed());
@@ -143,7 +158,7 @@ TEST_F(MapInputGateTest, DialogueHidesTheLowerHudOnly) {
   bool framing = true;
   MapInputGate::SetFramingProbe([&] { return framing; });
   EXPECT_TRUE(MapInputGate::DialogoOAcercamiento());
-  MapInputGate::SetFramingProbe(nullptr);
+  MapInputGate::SetFramingProbe(nullptr);  // unset: never framing
   EXPECT_FALSE(MapInputGate::HudShouldHide());
 }
 

@@ -12,7 +12,7 @@
 #include "game/map/map_zoom_scale_reference.h"
 #include "tests/game/map/live_map_fixture.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using kemu::MapPlayerController;
@@ -150,7 +150,10 @@ TEST(MapPlayerControllerTest, KeepsItsModelledSizeAtTheReferenceZoom) {
     m.world.Step(kDt);
     EXPECT_NEAR(m.player->transform().localScale().x, scale, 1e-3 * scale);
   }
-  kemu::MapZoomScaleReference::ResetStatics();
+}
+
+TEST(MapPlayerControllerTest, AZeroReferenceScaleLeavesTheDefault) {
+  TestWorld fresh;
   kemu::MapZoomScaleReference::Configure(0);
   EXPECT_FLOAT_EQ(kemu::MapZoomScaleReference::ReferenceUnitsPerMeter(), 1.41f) << "0 is ignored";
 }
@@ -219,4 +222,4 @@ TEST(MapPlayerControllerTest, BoundedPushRemembersItsAxisPerBoxObjectOnlyWhileTh
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

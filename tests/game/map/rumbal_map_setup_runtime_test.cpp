@@ -14,7 +14,7 @@
 #include "game/core/kemu_touch_guard.h"
 #include "tests/game/map/live_map_fixture.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using kemu::RumbalMapSetup;
@@ -177,9 +177,14 @@ TEST(RumbalMapSetupRuntimeTest, OneFingerTurnsTheCameraThroughTheTouchGuard) {
 TEST(RumbalMapSetupRuntimeTest, TheDiagnosticsOverlayReadsTheLiveMapAndTheOptimizer) {
   using kemu::KemuDiagnosticoPantalla;
   using Optimizer = kemu::KemuTileTextureOptimizer;
-  KemuDiagnosticoPantalla::ResetStatics();
-  LiveMap m(WithSetup([](RumbalMapSetup& s) { s.mostrarDiagnosticoMemoria = true; }));
-  ASSERT_TRUE(PumpUntil(m.world, [&] { return m.setup->MapReady(); }, std::chrono::seconds(60), kDt));
+  // No housekeeping unloads, and every download in: the count the overlay
+  // showed at its last refresh is still the count when it is compared.
+  LiveMap m(WithSetup([](RumbalMapSetup& s) {
+    s.mostrarDiagnosticoMemoria = true;
+    s.tileUnloadInterval = 3600;
+  }));
+  ASSERT_TRUE(PumpUntil(m.world, [&] { return m.setup->MapReady() && m.view->tileManager().PendingCount() == 0; },
+                        std::chrono::seconds(60), kDt));
   m.world.StepFor(1.1);
   KemuDiagnosticoPantalla* d = KemuDiagnosticoPantalla::Instancia();
   ASSERT_NE(d, nullptr);
@@ -200,8 +205,7 @@ TEST(RumbalMapSetupRuntimeTest, TheDiagnosticsOverlayReadsTheLiveMapAndTheOptimi
   m.world.engine().Destroy(m.map);
   m.world.StepFor(1.1);
   EXPECT_NE(d->vivo.find("tiles=-1 a "), std::string::npos) << "no map view once the map is gone: " << d->vivo;
-  KemuDiagnosticoPantalla::ResetStatics();
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

@@ -16,7 +16,7 @@
 #include "game/map/kemu_tile_texture_optimizer.h"
 #include "tests/support/test_world.h"
 
-namespace tests {
+namespace kemu::test {
 namespace {
 
 using kemu::KemuDeviceTier;
@@ -24,10 +24,7 @@ using kemu::RumbalMapSetup;
 
 struct SetupFixture {
   explicit SetupFixture(std::string dataPath = {}, int ramMB = 8000, int cores = 8)
-      : world(kemu::test::TestWorldOptions{dataPath, ramMB, cores}) {
-    kemu::KemuTileTextureOptimizer::ReiniciarEstaticos();
-    kemu::KemuDeviceMemory::ResetStatics();  // the tier is cached per process
-    engine::TileManager::ResetStatics();
+      : world(TestWorldOptions{dataPath, ramMB, cores}) {
     world.engine().device().SetScreenSize(1080, 2400);
     obj = world.engine().CreateObject("Map");
     obj->SetTag("Map");
@@ -37,11 +34,6 @@ struct SetupFixture {
     input = obj->AddComponent<engine::MapInputController>();
     cache = obj->AddComponent<engine::TileCache>();
     cache->SetStorageFolder(world.dataPath() + "/tiles");
-  }
-  ~SetupFixture() {
-    kemu::KemuTileTextureOptimizer::ReiniciarEstaticos();
-    engine::TileManager::ResetStatics();
-    engine::TextureSettings::Reset();
   }
   RumbalMapSetup* Create(const std::function<void(RumbalMapSetup&)>& before = {}) {
     // Fields are set before creation, as a scene would: add on an inactive object, then activate.
@@ -53,7 +45,7 @@ struct SetupFixture {
     return setup;
   }
 
-  kemu::test::TestWorld world;
+  TestWorld world;
   engine::GameObject* obj = nullptr;
   engine::MapView* view = nullptr;
   engine::TileSetControl* tiles = nullptr;
@@ -80,7 +72,7 @@ TEST(RumbalMapSetupTest, DeviceGradesFollowRamAndTier) {
       {2048, KemuDeviceTier::Low, 768, "geometria BAJA (RAM 2048MB) -> 2048px, area x2.4 | memoria BAJA", 2048, 768, true, 4, 2, 1},
       {3499, KemuDeviceTier::Low, 300, "geometria BAJA", 2048, 512, false, 4, 2, 1},
   };
-  kemu::test::TestWorld world;
+  TestWorld world;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ram);
     RumbalMapSetup s;
@@ -123,7 +115,7 @@ TEST(RumbalMapSetupTest, CacheVersionDecision) {
 }
 
 TEST(RumbalMapSetupTest, CacheIsClearedOncePerVersionAndAFailedClearIsRetriedNextStart) {
-  engine::testing::TempFolder folder;
+  TempFolder folder;
   auto tileFile = [&] { return folder.path() + "/tiles/7/16/1_1.tile"; };
   auto plantTile = [&] {
     std::filesystem::create_directories(folder.path() + "/tiles/7/16");
@@ -260,4 +252,4 @@ TEST(RumbalMapSetupTest, BuildingKeepsItsAuthorSizeAtTheReferenceZoom) {
 }
 
 }  // namespace
-}  // namespace tests
+}  // namespace kemu::test

@@ -15,7 +15,6 @@ namespace kemu {
 namespace {
 
 TEST(SampleWalkTest, TheGuideLeadsAlongTheStreetsToTheCathedralAndArrives) {
-  test::OfflineNetwork offline;
   engine::LogCapture log;
   test::TestWorld w;
   const std::string problem = test::BootSampleWalk(w);

@@ -63,7 +63,6 @@ TEST(KemuUISpritesTest, RoundedSpriteAlphaIsCoverageAtPixelCentres) {
 struct RoundCloseButtonTest : ::testing::Test {
   int cerrado = 0;
   test::TestWorld w;
-  void TearDown() override { KemuUIHooks::Get().anfitrionPersistente = nullptr; }
   engine::GameObject* Boton(float size) {
     engine::GameObject* canvas = w.engine().CreateObject("c");
     canvas->AddComponent<engine::RectTransform>();

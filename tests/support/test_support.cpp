@@ -1,1 +1,0 @@
-// Shared test support: the test world and loopback servers.
