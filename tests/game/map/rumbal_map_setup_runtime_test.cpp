@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "engine/input/input.h"
@@ -188,18 +187,13 @@ TEST(RumbalMapSetupRuntimeTest, TheDiagnosticsOverlayReadsTheLiveMapAndTheOptimi
   m.world.StepFor(1.1);
   KemuDiagnosticoPantalla* d = KemuDiagnosticoPantalla::Instancia();
   ASSERT_NE(d, nullptr);
-  // The text is a snapshot taken once a second, and tiles come and go between
-  // snapshots; the source it reads answers the live count.
   int cargados = 0;
   for (const auto& t : m.view->tileManager().tiles()) cargados += t->status() == engine::TileStatus::Loaded;
   ASSERT_GT(cargados, 0);
-  ASSERT_TRUE(KemuDiagnosticoPantalla::fuentes().tilesCargados);
   EXPECT_EQ(KemuDiagnosticoPantalla::fuentes().tilesCargados(), cargados);
-  const std::string resolucion = " a " + std::to_string(Optimizer::ResolucionObjetivo()) + "px";
-  const auto enTexto = d->vivo.find("tiles=");
-  ASSERT_NE(enTexto, std::string::npos) << d->vivo;
-  EXPECT_GT(std::atoi(d->vivo.c_str() + enTexto + 6), 0) << d->vivo;
-  EXPECT_NE(d->vivo.find(resolucion, enTexto), std::string::npos) << d->vivo;
+  const std::string esperado =
+      "tiles=" + std::to_string(cargados) + " a " + std::to_string(Optimizer::ResolucionObjetivo()) + "px";
+  EXPECT_NE(d->vivo.find(esperado), std::string::npos) << esperado << " / " << d->vivo;
   EXPECT_NE(Optimizer::ResolucionObjetivo(), 0);
   EXPECT_NE(d->vivo.find("\ntiles ok="), std::string::npos) << "the optimizer's summary closes the text: " << d->vivo;
   m.world.engine().Destroy(m.map);
