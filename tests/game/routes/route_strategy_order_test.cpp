@@ -65,6 +65,14 @@ TEST(RouteStrategyTest, TryLocalRouteDecisionOrderTable) {
          s.world.routeGraph.emplace(GraphFromLines({{{200, 510}, {800, 700}}}));
        },
        Geo(200, 510), Geo(800, 700), "ors", ""},
+      {"covered ends the network cannot snap, with a service route and zone streets: no rejoin either",
+       [&](Scene& s) {
+         network(s);
+         s.world.zoneGraph.emplace(GraphFromLines({{{200, 510}, {800, 700}}}));
+         s.world.routeGraph.emplace(GraphFromLines({{{200, 510}, {800, 700}}}));
+         s.base = GeoLine({{200, 510}, {500, 605}, {800, 700}});
+       },
+       Geo(200, 510), Geo(800, 700), "ors", ""},
       {"outside the box with a service route and zone streets: rejoin",
        [&](Scene& s) {
          network(s);
