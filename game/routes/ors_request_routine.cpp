@@ -34,7 +34,7 @@ OrsRouteOutcome Outcome(Kind kind, std::string message, GeoPoint start = {}, Geo
 
 bool FueraDelRadio(const RouteStrategySettings& s, const GeoPoint& p) {
   if (!s.limitarAZonaDeServicio) return false;
-  const double km = HaversineMeters(p.y, p.x, s.zonaCentroLat, s.zonaCentroLon) / 1000.0;
+  const double km = HaversineMeters(p, {s.zonaCentroLat, s.zonaCentroLon}) / 1000.0;
   return km > s.zonaRadioKm + s.zonaHisteresisKm;
 }
 
@@ -84,7 +84,7 @@ engine::Routine OrsRequestRoutine::Run(RouteStrategySettings s, std::optional<Ge
   const GeoPoint start = *player, end = *target;
 
   const OrsSettings ors = s.ToOrsSettings();
-  const auto request = BuildOrsRouteRequest(ors, start.y, start.x, end.y, end.x);
+  const auto request = BuildOrsRouteRequest(ors, start, end);
   if (!request) {
     engine::Log::Warning(std::string(kPrefijo) +
                          "Falta configurar orsApiKey (openrouteservice.org). Usando linea recta como respaldo.");

@@ -18,7 +18,7 @@
 
 #include "engine/net/http_operation.h"
 #include "engine/scene/routine.h"
-#include "game/routes/routing_service_geo_point.h"
+#include "game/routes/geo_point.h"
 
 namespace kemu {
 

@@ -82,8 +82,8 @@ RouteDecision RouteFailover::KeepOrRedraw(const RouteStrategySettings& s, const 
 std::optional<RouteDecision> RouteFailover::TryCachedRoute(const RouteStrategyInputs& in, const std::string& reason,
                                                            GeoPoint start, GeoPoint end) {
   if (!in.tryLoadRouteCacheForTarget) return std::nullopt;
-  std::optional<GeoPolyline> cached = in.tryLoadRouteCacheForTarget(end.y, end.x);
-  if (!cached || cached->size() < 2 || !CercaDePolilinea(*cached, start.y, start.x, CacheStartMaxMeters))
+  std::optional<GeoPolyline> cached = in.tryLoadRouteCacheForTarget(end);
+  if (!cached || cached->size() < 2 || !CercaDePolilinea(*cached, start, CacheStartMaxMeters))
     return std::nullopt;
   RouteDecision d;
   d.action = RouteAction::Adoptar;
@@ -144,7 +144,7 @@ RouteDecision RouteFailover::ApplyFallbackStraightLine(const RouteStrategySettin
   d.action = RouteAction::Adoptar;
   d.source = "fallback";
   d.points = {start, end};
-  d.distanceMeters = HaversineMeters(start.y, start.x, end.y, end.x);
+  d.distanceMeters = HaversineMeters(start, end);
   d.events = {Calculated()};
   return d;
 }

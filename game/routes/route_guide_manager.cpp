@@ -189,21 +189,22 @@ bool RouteGuideManager::TryGetRouteHeading(float ahead, double& fromLat, double&
   fromLat = fromLon = toLat = toLon = 0;
   if (!IsRouteActive || !lastVisibleRoute || lastVisibleRoute->size() < 2) return false;
   const std::vector<GeoPoint>& v = *lastVisibleRoute;
-  fromLat = v[0].y;
-  fromLon = v[0].x;
+  fromLat = v[0].lat;
+  fromLon = v[0].lon;
   double walked = 0;
   for (std::size_t i = 1; i < v.size(); ++i) {
-    const double len = HaversineMeters(v[i - 1].y, v[i - 1].x, v[i].y, v[i].x);
+    const double len = kemu::HaversineMeters(v[i - 1], v[i]);
     if (len > 0.01 && walked + len >= ahead) {
       const double t = std::clamp((ahead - walked) / len, 0.0, 1.0);
-      toLat = v[i - 1].y + (v[i].y - v[i - 1].y) * t;
-      toLon = v[i - 1].x + (v[i].x - v[i - 1].x) * t;
+      const GeoPoint to = Lerp(v[i - 1], v[i], t);
+      toLat = to.lat;
+      toLon = to.lon;
       return true;
     }
     walked += len;
   }
-  toLat = v.back().y;
-  toLon = v.back().x;
+  toLat = v.back().lat;
+  toLon = v.back().lon;
   return HaversineMeters(fromLat, fromLon, toLat, toLon) > 1;
 }
 
@@ -216,7 +217,7 @@ std::string RouteGuideManager::LastErrorDetail() const {
 }
 
 float RouteGuideManager::HaversineMeters(double lat1, double lon1, double lat2, double lon2) {
-  return kemu::HaversineMeters(lat1, lon1, lat2, lon2);
+  return kemu::HaversineMeters(GeoPoint{lat1, lon1}, GeoPoint{lat2, lon2});
 }
 
 }  // namespace kemu

@@ -66,8 +66,8 @@ bool RouteGuideManager::EnsureGraphReference() {
   } else if (!TryGetRawGpsGeo(lat, lon)) {
     const std::vector<GeoPolyline>& area = AreaStreetPolylines();
     if (area.empty() || area.front().empty()) return false;
-    lat = area.front().front().y;
-    lon = area.front().front().x;
+    lat = area.front().front().lat;
+    lon = area.front().front().lon;
   }
   graphRefSet = true;
   graphRefLat = lat;
@@ -89,7 +89,7 @@ LocalStreetGraph* RouteGuideManager::GetZoneGraph() {
   if (area.empty() || area.front().empty()) return nullptr;
   const ListKey sig{areaStreetsIdentity_, area.size()};
   if (!zoneGraph || sig != zoneGraphSig) {
-    zoneGraph.emplace(area.front().front().y, area.front().front().x, kZoneMergeMeters);
+    zoneGraph.emplace(area.front().front().lat, area.front().front().lon, kZoneMergeMeters);
     AddAll(*zoneGraph, area);
     zoneGraphSig = sig;
   }
@@ -181,8 +181,8 @@ bool RouteGuideManager::TrySnapGeoToStreet(double lat, double lon, StickyEdge& s
     return false;
   }
   const GeoPoint p = g->ToGeo(snap.point);
-  sLat = p.y;
-  sLon = p.x;
+  sLat = p.lat;
+  sLon = p.lon;
   distMeters = snap.dist;
   return true;
 }
@@ -198,7 +198,7 @@ bool RouteGuideManager::TrySnapWorldToNetwork(engine::Vector3 world, engine::Vec
   const EdgeSnap snap = net->NearestEdge(net->ToLocal(geo.lat, geo.lon), kWorldNetworkSnapMeters);
   if (!snap.found) return false;
   const GeoPoint p = net->ToGeo(snap.point);
-  snapped = tiles->GeoToWorld(p.x, p.y);
+  snapped = tiles->GeoToWorld(p.lon, p.lat);
   snapped.y = world.y;
   return true;
 }

@@ -27,13 +27,14 @@ constexpr float kNetworkMoveIntervalSec = 3;
 RouteGuideManager::RouteMatch ClosestSegment(std::span<const GeoPoint> route, double lat, double lon, int first,
                                             const std::function<float(int, float)>& cost) {
   RouteGuideManager::RouteMatch best;
-  best.point = {lon, lat};
+  best.point = GeoPoint{lat, lon};
   if (route.size() < 2) return best;
   const double mLon = kMetersPerDegree * std::cos(lat * kDegToRad);
   float bestCost = std::numeric_limits<float>::max();
   for (int i = std::max(first, 0); i + 1 < static_cast<int>(route.size()); ++i) {
-    const double ax = (route[i].x - lon) * mLon, ay = (route[i].y - lat) * kMetersPerDegree;
-    const double dx = (route[i + 1].x - route[i].x) * mLon, dy = (route[i + 1].y - route[i].y) * kMetersPerDegree;
+    const double ax = (route[i].lon - lon) * mLon, ay = (route[i].lat - lat) * kMetersPerDegree;
+    const double dx = (route[i + 1].lon - route[i].lon) * mLon;
+    const double dy = (route[i + 1].lat - route[i].lat) * kMetersPerDegree;
     const double d2 = dx * dx + dy * dy;
     const double t = d2 > 1e-6 ? std::clamp(-(ax * dx + ay * dy) / d2, 0.0, 1.0) : 0.0;
     const float dist = static_cast<float>(std::hypot(ax + t * dx, ay + t * dy));
@@ -42,15 +43,15 @@ RouteGuideManager::RouteMatch ClosestSegment(std::span<const GeoPoint> route, do
       bestCost = c;
       best.segment = i;
       best.meters = dist;
-      best.point = {route[i].x + (route[i + 1].x - route[i].x) * t, route[i].y + (route[i + 1].y - route[i].y) * t};
+      best.point = Lerp(route[i], route[i + 1], t);
     }
   }
   return best;
 }
 
 float FlatMeters(double lat, double lon, const GeoPoint& p) {
-  const double x = (p.x - lon) * kMetersPerDegree * std::cos(lat * kDegToRad);
-  const double y = (p.y - lat) * kMetersPerDegree;
+  const double x = (p.lon - lon) * kMetersPerDegree * std::cos(lat * kDegToRad);
+  const double y = (p.lat - lat) * kMetersPerDegree;
   return static_cast<float>(std::hypot(x, y));
 }
 
@@ -138,7 +139,7 @@ void RouteGuideManager::DrawRoute(const std::vector<engine::Vector3>& worldPoint
 void RouteGuideManager::DrawRoute(const std::vector<engine::Vector3>& worldPoints, const RouteDrawingContext& ctx) {
   if (!drawing_) return;
   if (!routeGeoPoints.empty()) {
-    drawing_->UpdateLineWidthForZoom(routeGeoPoints.front().y, routeGeoPoints.front().x, tileSet.get());
+    drawing_->UpdateLineWidthForZoom(routeGeoPoints.front().lat, routeGeoPoints.front().lon, tileSet.get());
   }
   drawing_->ApplyPointsToLine(worldPoints, ctx);
 }
@@ -156,7 +157,7 @@ void RouteGuideManager::BuildVisibleRoute(std::vector<GeoPoint>& out) {
   double lat = 0, lon = 0;
   if (LastRouteUsedFallback) {
     lastDeviationMeters = 0;
-    out.push_back(TryGetDisplayedGeo(lat, lon) ? GeoPoint{lon, lat} : route.front());
+    out.push_back(TryGetDisplayedGeo(lat, lon) ? GeoPoint{lat, lon} : route.front());
     out.push_back(route.back());
     return;
   }
@@ -168,7 +169,7 @@ void RouteGuideManager::BuildVisibleRoute(std::vector<GeoPoint>& out) {
   const RouteMatch m = NearestRouteSegment(route, lat, lon, routeProgressSegment);
   routeProgressSegment = m.segment;
   out.reserve(route.size() - m.segment + 2);
-  if (FlatMeters(lat, lon, m.point) > metrosMinimosDeUnion) out.push_back({lon, lat});
+  if (FlatMeters(lat, lon, m.point) > metrosMinimosDeUnion) out.push_back({lat, lon});
   out.push_back(m.point);
   out.insert(out.end(), route.begin() + m.segment + 1, route.end());
   if (out.size() <= 1) out.push_back(route.back());

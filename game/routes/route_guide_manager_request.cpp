@@ -41,12 +41,12 @@ RouteStrategySettings RouteGuideManager::StrategySettings() const {
 std::optional<GeoPoint> RouteGuideManager::PlayerGeo() {
   double lat = 0, lon = 0;
   if (!TryGetPlayerGeo(lat, lon)) return std::nullopt;
-  return GeoPoint{lon, lat};
+  return GeoPoint{lat, lon};
 }
 
 std::optional<GeoPoint> RouteGuideManager::TargetGeo() const {
   if (!hasTargetGeo) return std::nullopt;
-  return GeoPoint{targetLon, targetLat};
+  return GeoPoint{targetLat, targetLon};
 }
 
 RouteStrategyInputs RouteGuideManager::StrategyInputs() {
@@ -62,9 +62,9 @@ RouteStrategyInputs RouteGuideManager::StrategyInputs() {
   in.legs = strategyLegs_.get();
   in.lastRouteSource = LastRouteSource;
   in.hasRouteCacheForCurrentTarget = HasRouteCacheForCurrentTarget();
-  in.tryLoadRouteCacheForTarget = [this](double lat, double lon) -> std::optional<GeoPolyline> {
+  in.tryLoadRouteCacheForTarget = [this](GeoPoint target) -> std::optional<GeoPolyline> {
     GeoPolyline points;
-    if (!TryLoadRouteCacheForTarget(lat, lon, points)) return std::nullopt;
+    if (!TryLoadRouteCacheForTarget(target.lat, target.lon, points)) return std::nullopt;
     return points;
   };
   in.orsRequestsToday = OrsRequestsToday();
@@ -112,7 +112,7 @@ void RouteGuideManager::OnOrsRouteDone(const OrsRouteOutcome& o) {
     namedStreetPolylines = d.namedStreetPolylines;
     if (!d.namedStreetPolylines.empty()) SaveCachedNamedStreetPolylines(d.namedStreetPolylines);
     SaveCachedRoute(d.points);
-    SaveRouteCacheForTarget(o.end.y, o.end.x, d.points);
+    SaveRouteCacheForTarget(o.end.lat, o.end.lon, d.points);
   }
   if (d.intentoLocal) lastLocalRouteAttempt = Now();
   Apply(d);

@@ -71,7 +71,7 @@ void RouteGuideManager::ProjectGeoPointsToWorld(std::span<const GeoPoint> points
   const engine::TileSetControl* tiles = tileSet.get();
   if (!tiles) return;
   out.reserve(points.size());
-  for (const GeoPoint& p : points) out.push_back(tiles->GeoToWorld(p.x, p.y));
+  for (const GeoPoint& p : points) out.push_back(tiles->GeoToWorld(p.lon, p.lat));
 }
 
 float RouteGuideManager::ComputeCurrentUnitsPerMeter(double lat, double lon) const {

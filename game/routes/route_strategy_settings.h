@@ -59,7 +59,7 @@ struct RouteStrategyInputs {
   std::string lastRouteSource;                             // LastRouteSource
   bool hasRouteCacheForCurrentTarget = false;              // HasRouteCacheForCurrentTarget
   // TryLoadRouteCacheForTarget(lat, lon); empty function = no per-target cache.
-  std::function<std::optional<GeoPolyline>(double lat, double lon)> tryLoadRouteCacheForTarget;
+  std::function<std::optional<GeoPolyline>(GeoPoint target)> tryLoadRouteCacheForTarget;
   int orsRequestsToday = 0;                                // OrsBudgetCount, for the detail lines
 };
 

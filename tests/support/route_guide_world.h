@@ -35,7 +35,7 @@ class RouteGuideWorld {
   struct Options {
     bool startGps = true;           // wait for the first real fix before adding the guide
     float zoom = 20;                // map zoom
-    GeoPoint target{7.4207, 43.7310};  // anchored target building (by the Palace)
+    GeoPoint target{43.7310, 7.4207};  // anchored target building (by the Palace)
   };
 
   RouteGuideWorld();

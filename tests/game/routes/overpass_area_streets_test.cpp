@@ -116,7 +116,7 @@ TEST_F(OverpassAreaStreetsTest, HttpErrorIsRetriedAfterTenAndTwentySecondsThenGi
 
 TEST_F(OverpassAreaStreetsTest, UnreadableAnswerEndsTheDownloadAndTheNextWaitsSixtySeconds) {
   server.Reply("POST", "/api/interpreter", {.body = "<html>rate limited", .headers = kClose});
-  area.areaStreetPolylines = {{{7.0, 43.0}, {7.001, 43.001}}};  // an earlier area elsewhere
+  area.areaStreetPolylines = {{{43.0, 7.0}, {43.001, 7.001}}};  // an earlier area elsewhere
   const double started = now();
   Start();
   RunFor(2);
@@ -144,7 +144,7 @@ TEST(OverpassAreaStreetsRulesTest, FetchAreaStreetsIfNeededDecisions) {
   using D = OverpassAreaStreets::Decision;
   OverpassAreaStreets area;
   // About 1 km of streets around the old town.
-  area.areaStreetPolylines = {{{7.4160, 43.7265}, {7.4290, 43.7355}}};
+  area.areaStreetPolylines = {{{43.7265, 7.4160}, {43.7355, 7.4290}}};
   EXPECT_EQ(area.FetchAreaStreetsIfNeeded(kLat, kLon, 0, true), D::Nada) << "inside the baked network";
   EXPECT_EQ(area.FetchAreaStreetsIfNeeded(kLat, kLon, 0, false), D::CacheSirve);
   EXPECT_TRUE(area.didFetchAreaStreets);

@@ -11,7 +11,7 @@ namespace {
 
 using test::RouteGuideWorld;
 
-const GeoPolyline kLine{{7.4215, 43.7310}, {7.42161234567891, -43.7311}, {-0.5, 0}};
+const GeoPolyline kLine{{43.7310, 7.4215}, {-43.7311, 7.42161234567891}, {0, -0.5}};
 
 TEST(RouteCachesTest, PointListAndPolylineGroupRoundTripInTheirShapes) {
   std::string error;
@@ -22,7 +22,7 @@ TEST(RouteCachesTest, PointListAndPolylineGroupRoundTripInTheirShapes) {
   ASSERT_EQ(back.status, CacheReadStatus::Loaded);
   EXPECT_EQ(back.points, kLine) << "doubles read back exactly";
 
-  const std::vector<GeoPolyline> groups{kLine, {{1, 2}, {3, 4}}};
+  const std::vector<GeoPolyline> groups{kLine, {{2, 1}, {4, 3}}};
   const std::string group = PolylineGroupToJson(groups, error);
   EXPECT_NE(group.find("{\"lat\":2.0,\"lon\":1.0,\"g\":1}"), std::string::npos) << group;
   const PolylineGroupRead g = ParsePolylineGroup(group);
@@ -61,7 +61,7 @@ TEST(RouteCachesTest, DamagedValuesAreCorruptAndRecordsWithoutItemsAreEmpty) {
     EXPECT_EQ(r.error.empty(), c.status != CacheReadStatus::Corrupt);
   }
   std::string error;
-  EXPECT_EQ(PointListToJson(GeoPolyline{{0, 0}, {std::nan(""), 1}}, error), "");
+  EXPECT_EQ(PointListToJson(GeoPolyline{{0, 0}, {1, std::nan("")}}, error), "");
   EXPECT_EQ(error, "items[1] no es un punto finito") << "a broken point is never stored";
 }
 
@@ -102,7 +102,7 @@ TEST_F(RouteGuideCacheTest, CreationLoadsTheThreeCachesAndSavesWriteThemBack) {
   EXPECT_TRUE(w.log.contains("[RouteGuideManager] Cargados 3 puntos de calle desde cache local."));
   EXPECT_TRUE(w.log.contains("[RouteGuideManager] Cargada red de calles del area desde cache local (1 calles)."));
 
-  const GeoPolyline route{{7.42, 43.73}, {7.421, 43.731}};
+  const GeoPolyline route{{43.73, 7.42}, {43.731, 7.421}};
   g.SaveCachedRoute(route);
   g.SaveRouteCacheForTarget(43.7310049, 7.4215, route);
   EXPECT_EQ(g.cachedStreetGeoPoints.items, route);
@@ -143,12 +143,12 @@ TEST_F(RouteGuideCacheTest, TargetCacheMemoRereadsOnlyWhenTheStoredTextChangesLe
   g.hasTargetGeo = true;
   EXPECT_EQ(g.TryLoadRouteCacheForTargetCached(), nullptr);
   EXPECT_FALSE(g.HasRouteCacheForCurrentTarget());
-  g.SaveRouteCacheForTarget(43.7310, 7.4207, {{7.42, 43.73}, {7.421, 43.731}});
+  g.SaveRouteCacheForTarget(43.7310, 7.4207, {{43.73, 7.42}, {43.731, 7.421}});
   const SignedList<GeoPoint>* first = g.TryLoadRouteCacheForTargetCached();
   ASSERT_NE(first, nullptr);
   const std::uint32_t id = first->identity();
   EXPECT_EQ(g.TryLoadRouteCacheForTargetCached()->identity(), id) << "not parsed again";
-  g.SaveRouteCacheForTarget(43.7310, 7.4207, {{7.42, 43.73}, {7.421, 43.731}, {7.422, 43.732}});
+  g.SaveRouteCacheForTarget(43.7310, 7.4207, {{43.73, 7.42}, {43.731, 7.421}, {43.732, 7.422}});
   ASSERT_NE(g.TryLoadRouteCacheForTargetCached(), nullptr);
   EXPECT_EQ(g.TryLoadRouteCacheForTargetCached()->size(), 3u);
   EXPECT_TRUE(g.HasRouteCacheForCurrentTarget());

@@ -13,7 +13,7 @@ using test::RouteGuideWorld;
 
 // Two short streets far from the baked network (another town).
 std::vector<GeoPolyline> AreaStreets() {
-  const GeoPoint a{2.1700, 41.3870};
+  const GeoPoint a{41.3870, 2.1700};
   return {{a, OffsetMeters(a, 0, 200)}, {OffsetMeters(a, 0, 100), OffsetMeters(a, 150, 100)}};
 }
 
@@ -35,7 +35,7 @@ TEST(RouteGuideGraphsTest, GraphsRebuildOnlyWhenASourceListIsReplacedOrChangesLe
   const LocalStreetGraph* zone = g.GetZoneGraph();
   ASSERT_NE(zone, nullptr);
   const std::uint64_t zoneId = zone->Id();
-  g.areaStreets.areaStreetPolylines[0][1].x += 0.0001;  // edited in place
+  g.areaStreets.areaStreetPolylines[0][1].lon += 0.0001;  // edited in place
   EXPECT_EQ(g.GetZoneGraph()->Id(), zoneId);
   g.ReplaceAreaStreetPolylines(AreaStreets());
   EXPECT_NE(g.GetZoneGraph()->Id(), zoneId) << "a new list is a new graph";
@@ -47,7 +47,7 @@ TEST(RouteGuideGraphsTest, GraphsRebuildOnlyWhenASourceListIsReplacedOrChangesLe
   EXPECT_EQ(g.GetRouteGraph()->Id(), routeId);
 
   // The last routing-service route joins the graph only while it is the one on screen.
-  const GeoPoint far{2.1800, 41.3900};
+  const GeoPoint far{41.3900, 2.1800};
   g.lastGoodRouteGeoPoints = std::vector<GeoPoint>{far, OffsetMeters(far, 100, 0)};
   EXPECT_EQ(g.GetRouteGraph()->Id(), routeId) << "not an ORS route: its points do not count";
   g.LastRouteSource = "ors";
@@ -63,7 +63,7 @@ TEST(RouteGuideGraphsTest, GraphsRebuildOnlyWhenASourceListIsReplacedOrChangesLe
 
 // `count` separate east-west streets, 20 m apart.
 std::vector<GeoPolyline> ParallelStreets(int count) {
-  const GeoPoint a{2.1700, 41.3870};
+  const GeoPoint a{41.3870, 2.1700};
   std::vector<GeoPolyline> streets;
   for (int i = 0; i < count; ++i) {
     const GeoPoint west = OffsetMeters(a, 0, 20.0 * i);
@@ -94,7 +94,7 @@ TEST(RouteGuideGraphsTest, SnapGraphFallsFromStreetsToTheLastRouteSkippingItsFir
   RouteGuideWorld w{{.startGps = false}};
   RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.useBakedStreetNetwork = false; });
   GeoAnchorOrigin::LatchIfNeeded(41.3870, 2.1700);
-  const GeoPoint a{2.1700, 41.3870};
+  const GeoPoint a{41.3870, 2.1700};
   g.lastGoodRouteGeoPoints = std::vector<GeoPoint>{a, OffsetMeters(a, 30, 0), OffsetMeters(a, 30, 80)};
   const LocalStreetGraph* snap = g.GetSnapGraph();
   ASSERT_NE(snap, nullptr);
@@ -109,27 +109,27 @@ TEST(RouteGuideGraphsTest, SnapsTheAvatarOntoTheBakedNetworkAndKeepsItsStreet) {
   ASSERT_TRUE(BakedStreetNetwork::Available());
   EXPECT_EQ(g.GetSnapGraph(), g.GetNetworkGraph()) << "the baked network serves snapping";
   const GeoPolyline& street = BakedStreetNetwork::Polylines()[1];
-  const GeoPoint mid{(street[0].x + street[1].x) / 2, (street[0].y + street[1].y) / 2};
+  const GeoPoint mid{(street[0].lat + street[1].lat) / 2, (street[0].lon + street[1].lon) / 2};
   const GeoPoint off = OffsetMeters(mid, 3, 0);
 
   StickyEdge sticky;
   double lat = 0, lon = 0;
   float dist = 0;
-  ASSERT_TRUE(g.TrySnapGeoToStreet(off.y, off.x, sticky, lat, lon, dist));
+  ASSERT_TRUE(g.TrySnapGeoToStreet(off.lat, off.lon, sticky, lat, lon, dist));
   EXPECT_GT(dist, 0);
   EXPECT_LT(dist, 3.5f);
   EXPECT_GE(sticky.edgeId, 0);
   const StickyEdge first = sticky;
-  ASSERT_TRUE(g.TrySnapGeoToStreet(off.y, off.x, sticky, lat, lon, dist));
+  ASSERT_TRUE(g.TrySnapGeoToStreet(off.lat, off.lon, sticky, lat, lon, dist));
   EXPECT_EQ(sticky.edgeId, first.edgeId);
 
   // Beyond the snapping radius (held at 30..50 m from creation on) nothing snaps.
   EXPECT_FLOAT_EQ(g.maxSnapToStreetMeters, 40);
-  const GeoPoint sea{7.4300, 43.7250};
-  EXPECT_FALSE(g.TrySnapGeoToStreet(sea.y, sea.x, sticky, lat, lon, dist));
+  const GeoPoint sea{43.7250, 7.4300};
+  EXPECT_FALSE(g.TrySnapGeoToStreet(sea.lat, sea.lon, sticky, lat, lon, dist));
   EXPECT_EQ(sticky.edgeId, -1);
   EXPECT_FLOAT_EQ(dist, -1);
-  EXPECT_DOUBLE_EQ(lat, sea.y) << "the input comes back unsnapped";
+  EXPECT_DOUBLE_EQ(lat, sea.lat) << "the input comes back unsnapped";
 }
 
 }  // namespace

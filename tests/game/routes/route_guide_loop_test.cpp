@@ -17,7 +17,7 @@ namespace {
 using test::OffsetMeters;
 using test::RouteGuideWorld;
 
-const GeoPoint kStart{RouteGuideWorld::kPlayerLon, RouteGuideWorld::kPlayerLat};
+const GeoPoint kStart{RouteGuideWorld::kPlayerLat, RouteGuideWorld::kPlayerLon};
 
 // A guide whose local sources all fail (no baked network, legs or merged
 // graph) and whose routing service is unreachable, following `route` as if
@@ -136,10 +136,10 @@ TEST(RouteGuideLoopTest, NearestSegmentPrefersTheSegmentAheadOnARouteThatDoubles
   const std::vector<GeoPoint> route{kStart, OffsetMeters(kStart, 0, 100), OffsetMeters(kStart, 20, 100),
                                     OffsetMeters(kStart, 20, 0)};
   const GeoPoint between = OffsetMeters(kStart, 9, 50);  // 9 m from the way out, 11 m from the way back
-  EXPECT_EQ(RouteGuideManager::NearestRouteSegment(route, between.y, between.x, 0).segment, 0);
-  EXPECT_EQ(RouteGuideManager::NearestRouteSegment(route, between.y, between.x, 2).segment, 2)
+  EXPECT_EQ(RouteGuideManager::NearestRouteSegment(route, between.lat, between.lon, 0).segment, 0);
+  EXPECT_EQ(RouteGuideManager::NearestRouteSegment(route, between.lat, between.lon, 2).segment, 2)
       << "each segment behind the progress costs 4 m";
-  const RouteGuideManager::RouteMatch d = RouteGuideManager::DistanceToRouteMeters(route, between.y, between.x, 0);
+  const RouteGuideManager::RouteMatch d = RouteGuideManager::DistanceToRouteMeters(route, between.lat, between.lon, 0);
   EXPECT_EQ(d.segment, 0);
   EXPECT_NEAR(d.meters, 9, 0.01);
 
@@ -153,7 +153,7 @@ TEST(RouteGuideLoopTest, NearestSegmentPrefersTheSegmentAheadOnARouteThatDoubles
   ASSERT_EQ(v.size(), 3u) << "player, the point on the way back, the end";
   EXPECT_EQ(v[0], between) << "11 m from the route: the line starts at the player";
   // Haversine metres are 0.1 % shorter than the flat ones the route is laid out in.
-  EXPECT_NEAR(RouteGuideManager::HaversineMeters(v[1].y, v[1].x, route[3].y, route[3].x), 50, 0.1);
+  EXPECT_NEAR(RouteGuideManager::HaversineMeters(v[1].lat, v[1].lon, route[3].lat, route[3].lon), 50, 0.1);
   EXPECT_EQ(v[2], route[3]);
   EXPECT_EQ(g.routeProgressSegment, 2);
   EXPECT_NEAR(g.remainingRouteMeters, 11 + 50, 0.12);
@@ -232,7 +232,7 @@ TEST(RouteGuideLoopTest, ArrivalByWorldRadiusAtTheReferenceScaleOrByMetres) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RouteGuideWorld w{{.zoom = c.zoom}};
-    const GeoPoint target{w.anchor.lon, w.anchor.lat};
+    const GeoPoint target{w.anchor.lat, w.anchor.lon};
     RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) { m.arrivalDistanceMeters = c.arrivalMeters; });
     w.MoveAvatar(OffsetMeters(target, c.northMeters, 0));
     w.Step();
@@ -277,7 +277,7 @@ TEST(RouteGuideLoopTest, DistanceDurationAndHeadingReadOuts) {
   double fLat, fLon, tLat, tLon;
   g.lastVisibleRoute = std::vector<GeoPoint>{kStart, OffsetMeters(kStart, 10, 0)};
   EXPECT_TRUE(g.TryGetRouteHeading(20, fLat, fLon, tLat, tLon));
-  EXPECT_DOUBLE_EQ(tLat, g.lastVisibleRoute->back().y);
+  EXPECT_DOUBLE_EQ(tLat, g.lastVisibleRoute->back().lat);
   EXPECT_TRUE(g.TryGetRouteHeading(5, fLat, fLon, tLat, tLon));
   EXPECT_NEAR(RouteGuideManager::HaversineMeters(fLat, fLon, tLat, tLon), 5, 0.01);
   g.lastVisibleRoute = std::vector<GeoPoint>{kStart, OffsetMeters(kStart, 0.5, 0)};

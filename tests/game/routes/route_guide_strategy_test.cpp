@@ -19,7 +19,7 @@ namespace {
 using test::RouteGuideWorld;
 
 // By the harbour, half a kilometre north of the baked network's box.
-const GeoPoint kOffNetwork{7.4246, 43.7384};
+const GeoPoint kOffNetwork{43.7384, 7.4246};
 constexpr const char* kPath = "/ors/v2/directions/foot-walking";
 constexpr const char* kRoute =
     R"({"routes":[{"summary":{"distance":512.3,"duration":368.9},"geometry":"_p~iF~ps|U_ulLnnqC_mqNvxq`@",)"
@@ -118,7 +118,7 @@ TEST(RouteGuideStrategyTest, ARoutingServiceAnswerIsAdoptedAndCachedARefusedKeyI
     EXPECT_EQ(g.LastRouteFailureKind, c.failureKind);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("Authorization"), "clave-de-prueba");
-    const std::string targetKey = RouteGuideManager::RouteCacheKeyFor(kOffNetwork.y, kOffNetwork.x);
+    const std::string targetKey = RouteGuideManager::RouteCacheKeyFor(kOffNetwork.lat, kOffNetwork.lon);
     EXPECT_EQ(engine::Prefs::HasKey(targetKey), c.cached);
     EXPECT_EQ(engine::Prefs::HasKey(RouteGuideManager::CachedStreetPrefsKey), c.cached);
     EXPECT_EQ(engine::Prefs::HasKey(RouteGuideManager::CachedNamedStreetsPrefsKey), c.cached);
@@ -156,13 +156,13 @@ TEST(RouteGuideStrategyTest, BackInTheZoneAFailureRedrawsTheHiddenServiceRouteAn
   const std::vector<GeoPoint> answered = g.routeGeoPoints;
   const std::string cachedRoute = engine::Prefs::GetString(RouteGuideManager::CachedStreetPrefsKey);
 
-  w.MovePlayer({RouteGuideWorld::kPlayerLon, 43.7600});  // 3 km from the zone's centre
+  w.MovePlayer({43.7600, RouteGuideWorld::kPlayerLon});  // 3 km from the zone's centre
   w.StepFor(2);
   ASSERT_TRUE(g.FueraDeZonaDeServicio());
   EXPECT_TRUE(g.routeGeoPoints.empty()) << "outside the zone the route is cleared";
 
   server.Reply("POST", kPath, {.status = 401, .body = "{\"error\":\"key\"}", .headers = kClose});
-  w.MovePlayer({RouteGuideWorld::kPlayerLon, RouteGuideWorld::kPlayerLat});
+  w.MovePlayer({RouteGuideWorld::kPlayerLat, RouteGuideWorld::kPlayerLon});
   ASSERT_TRUE(w.StepUntil([&] { return server.requests().size() == 2 && !g.IsCalculating(); }, 40));
   EXPECT_FALSE(g.FueraDeZonaDeServicio());
   EXPECT_EQ(g.LastRouteFailureKind, "cuota");

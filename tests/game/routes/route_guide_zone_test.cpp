@@ -13,16 +13,16 @@ using test::RouteGuideWorld;
 
 constexpr double kKmPerDegree = 6371.0 * 3.14159265358979323846 / 180.0;
 constexpr float kRadioKm = 2;
-const GeoPoint kCentro{RouteGuideWorld::kPlayerLon, RouteGuideWorld::kPlayerLat};
+const GeoPoint kCentro{RouteGuideWorld::kPlayerLat, RouteGuideWorld::kPlayerLon};
 
-GeoPoint KmNorth(double km) { return {kCentro.x, kCentro.y + km / kKmPerDegree}; }
+GeoPoint KmNorth(double km) { return {kCentro.lat + km / kKmPerDegree, kCentro.lon}; }
 
 class RouteGuideZoneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     w.AddGuide([](RouteGuideManager& m) {
-      m.zonaCentroLat = kCentro.y;
-      m.zonaCentroLon = kCentro.x;
+      m.zonaCentroLat = kCentro.lat;
+      m.zonaCentroLon = kCentro.lon;
       m.zonaRadioKm = kRadioKm;
     });
     w.Step();

@@ -140,7 +140,7 @@ TEST(RouteStrategyTest, TryLocalRouteDecisionOrderTable) {
     EXPECT_NEAR(d->durationSeconds, d->distanceMeters / 1.3f, 0.01f);
     EXPECT_EQ(d->events, (std::vector<RouteEvent>{{RouteEvent::Kind::Calculated, ""}}));
     EXPECT_NE(d->detail.find("Peticiones ORS hoy: 4"), std::string::npos) << d->detail;
-    EXPECT_LT(HaversineMeters(d->points.back().y, d->points.back().x, c.target.y, c.target.x), 75.0f);
+    EXPECT_LT(HaversineMeters(d->points.back(), c.target), 75.0f);
   }
 }
 
@@ -160,7 +160,7 @@ TEST(RouteStrategyTest, BakedLegAfterAFailureServesUpTo300Metres) {
     if (!d) continue;
     // The player's projection on the leg, the leg's later points, then the target.
     ASSERT_EQ(d->points.size(), 3u);
-    EXPECT_LT(HaversineMeters(d->points[0].y, d->points[0].x, Geo(0, 100).y, Geo(0, 100).x), 1.0f);
+    EXPECT_LT(HaversineMeters(d->points[0], Geo(0, 100)), 1.0f);
     EXPECT_EQ(d->points[2], Geo(0, 369));
     EXPECT_EQ(d->detail.rfind("Ruta por calles HORNEADA (puerta -> museo, 0 peticiones). Puntos: 3.", 0), 0u)
         << d->detail;
@@ -176,10 +176,10 @@ TEST(RouteStrategyTest, RejoinLeadsForwardOntoTheServiceRouteThroughZoneStreets)
 
   const GeoPolyline route = RouteStrategy::RejoinPath(zone, Geo(0, 60), base, 40);
   ASSERT_GE(route.size(), 3u);
-  EXPECT_LT(HaversineMeters(route[0].y, route[0].x, Geo(0, 60).y, Geo(0, 60).x), 0.5f);
-  EXPECT_LT(HaversineMeters(route[1].y, route[1].x, Geo(0, 0).y, Geo(0, 0).x), 0.5f) << "down the side street";
+  EXPECT_LT(HaversineMeters(route[0], Geo(0, 60)), 0.5f);
+  EXPECT_LT(HaversineMeters(route[1], Geo(0, 0)), 0.5f) << "down the side street";
   EXPECT_EQ(route.back(), base.back());
-  for (const GeoPoint& p : route) EXPECT_GE(Frame().ToLocal(p.y, p.x).x, -0.5f) << "never back along the route";
+  for (const GeoPoint& p : route) EXPECT_GE(Frame().ToLocal(p).x, -0.5f) << "never back along the route";
   // 60 m to the route and 1000 m along it.
   EXPECT_NEAR(PolylineLengthMeters(route), 60 + 1000, 3);
 
@@ -201,8 +201,8 @@ TEST(RouteStrategyTest, RejoinRejectsADetourEvenWhenItWouldBeCheapest) {
   ASSERT_FALSE(route.empty());
   float northMost = 0;
   for (const GeoPoint& p : route) {
-    EXPECT_GT(Frame().ToLocal(p.y, p.x).y, -1.0f) << "the loop is never taken";
-    northMost = std::max(northMost, Frame().ToLocal(p.y, p.x).y);
+    EXPECT_GT(Frame().ToLocal(p).y, -1.0f) << "the loop is never taken";
+    northMost = std::max(northMost, Frame().ToLocal(p).y);
   }
   EXPECT_NEAR(northMost, 500, 1);
   EXPECT_EQ(route.back(), base.back());
@@ -243,7 +243,7 @@ TEST(RouteStrategyTest, RequestSpacingGrowsWithDistance) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     s.minSecondsBetweenRouteRequests = c.minSeconds;
-    const GeoPoint target{here.x, here.y + c.km * 1000.0 / (kEarthRadiusMeters * M_PI / 180.0)};
+    const GeoPoint target{here.lat + c.km * 1000.0 / (kEarthRadiusMeters * M_PI / 180.0), here.lon};
     const auto player = c.withPlayer ? std::optional<GeoPoint>(here) : std::nullopt;
     EXPECT_NEAR(RouteStrategy(s).MinSecondsBetweenOrsRequestsNow(player, target), c.expected, 0.05);
   }

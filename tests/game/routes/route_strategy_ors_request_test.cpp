@@ -77,8 +77,8 @@ class OrsRequestRoutineTest : public ::testing::Test {
   kemu::test::TestWorld world;
   RoutineHost* host = nullptr;
   RouteStrategySettings settings;
-  std::optional<GeoPoint> player = GeoPoint{7.4246, 43.7384};
-  std::optional<GeoPoint> target = GeoPoint{7.4206, 43.7311};
+  std::optional<GeoPoint> player = GeoPoint{43.7384, 7.4246};
+  std::optional<GeoPoint> target = GeoPoint{43.7311, 7.4206};
   OrsRequestRoutine routine;
 };
 
