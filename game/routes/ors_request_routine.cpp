@@ -91,7 +91,7 @@ engine::Routine OrsRequestRoutine::Run(RouteStrategySettings s, std::optional<Ge
     co_return Finish(onDone, Outcome(Kind::SinApiKey, UIStrings::Get("ruta.err_sin_api_key"), start, end));
   }
   if (!OrsBudget::OrsBudgetAvailable(s.maxOrsRequestsPerDevicePerDay, engine::Time::utcNow())) {
-    LastRouteFailureKind = OrsFalloPresupuesto;
+    LastRouteFailureKind = RouteFailureKind::Presupuesto;
     const std::string max = std::to_string(s.maxOrsRequestsPerDevicePerDay);
     RegistrarFalloDeRuta(s, "tope diario por dispositivo alcanzado (" +
                                 std::to_string(OrsBudget::OrsBudgetCount(engine::Time::utcNow())) + "/" + max + ")");
@@ -114,7 +114,7 @@ engine::Routine OrsRequestRoutine::Run(RouteStrategySettings s, std::optional<Ge
     const OrsExchange::Espera espera = exchange_->Poll(engine::Time::unscaledDeltaTime());
     if (espera == OrsExchange::Espera::Terminado) break;
     if (espera == OrsExchange::Espera::Abandonado) {
-      LastRouteFailureKind = OrsFalloTimeout;
+      LastRouteFailureKind = RouteFailureKind::Timeout;
       const std::string t = SinDecimales(limit);
       RegistrarFalloDeRuta(s, "timeout de " + t + " s");
       co_return Finish(onDone, Outcome(Kind::Fallo, UIStrings::Format("ruta.err_timeout", {t}), start, end));
@@ -134,7 +134,7 @@ OrsRouteOutcome OrsRequestRoutine::LeerRespuesta(const RouteStrategySettings& s,
   if (!reading.exito) {
     if (reading.claveRechazada) engine::Log::Error(OrsClaveRechazadaLog(reading.error));
     LastRouteFailureKind = reading.kind;
-    RegistrarFalloDeRuta(s, reading.kind + ": " + reading.error);
+    RegistrarFalloDeRuta(s, std::string(RouteFailureKindText(reading.kind)) + ": " + reading.error);
     o.message = UIStrings::Format("ruta.err_sin_ruta", {reading.error});
     return o;
   }
@@ -151,7 +151,7 @@ OrsRouteOutcome OrsRequestRoutine::LeerRespuesta(const RouteStrategySettings& s,
   o.namedStreetPolylines = ExtractNamedStreetPolylines(result.text, parse.points);
   o.route = std::move(parse);
   o.kind = Kind::Exito;
-  LastRouteFailureKind.clear();
+  LastRouteFailureKind = RouteFailureKind::Ninguno;
   return o;
 }
 

@@ -22,6 +22,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/routine.h"
 #include "game/routes/ors_exchange.h"
+#include "game/routes/route_failure_kind.h"
 #include "game/routes/route_failover.h"
 #include "game/routes/route_strategy_settings.h"
 
@@ -50,7 +51,7 @@ class OrsRequestRoutine {
   // is still read when it comes.
   void ClearCalculating() { isCalculating_ = false; }
   double lastRecalcTime = 0;         // unscaled time the last request started
-  std::string LastRouteFailureKind;  // "presupuesto", "timeout", "cuota", "servidor", "red"; "" after a route
+  RouteFailureKind LastRouteFailureKind = RouteFailureKind::Ninguno;  // Ninguno after a route
 
  private:
   engine::Routine Run(RouteStrategySettings s, std::optional<GeoPoint> player, std::optional<GeoPoint> target,

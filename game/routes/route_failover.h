@@ -59,10 +59,10 @@ class RouteFailover {
 
   // TryApplyLocalRoute: the local decision order; a route found is recorded.
   std::optional<RouteDecision> TryApplyLocalRoute(const RouteStrategySettings& s, const RouteStrategyInputs& in,
-                                                  const std::string& source);
+                                                  RouteSource source);
   // TryApplyNetworkRoute, for the re-route check; a route found is recorded.
   std::optional<RouteDecision> TryApplyNetworkRoute(const RouteStrategySettings& s, const RouteStrategyInputs& in,
-                                                    const std::string& source);
+                                                    RouteSource source);
 
   // HandleRouteFailure(reason, start, end): the failure sequence above.
   RouteDecision HandleRouteFailure(const RouteStrategySettings& s, const RouteStrategyInputs& in,
@@ -95,7 +95,7 @@ class RouteFailover {
   RouteDecision AdoptOrsRoute(const OrsRouteOutcome& outcome);
 
   // What the last good route was, so a redraw restores it as it was.
-  std::string lastGoodSource_;
+  RouteSource lastGoodSource_ = RouteSource::Ninguna;
   float lastGoodDistanceMeters_ = -1;
   float lastGoodDurationSeconds_ = -1;
 };

@@ -128,10 +128,10 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   GeoPolyline& lastGoodRouteGeoPoints = failover.lastGoodRouteGeoPoints;  // last route from a real source
   GeoPolyline& baseRouteGeo = failover.baseRouteGeo;  // last routing-service route, base for rejoining; empty none
   double& lastRecalcTime = ors.lastRecalcTime;          // s; start of the last routing-service request
-  std::string& LastRouteFailureKind = ors.LastRouteFailureKind;
+  RouteFailureKind& LastRouteFailureKind = ors.LastRouteFailureKind;
   bool IsCalculating() const { return ors.IsCalculating(); }
 
-  std::string LastRouteSource;  // "network", "rejoin", "baked", "local", "cache", "ors", "fallback", "esperando"; "" before any
+  RouteSource LastRouteSource = RouteSource::Ninguna;
   std::optional<LocalStreetGraph> routeGraph, snapGraph;
   // Source lists in order: area, named pieces, cached named pieces, cached
   // street, the target's cached route, baked legs, the last routing-service
@@ -282,8 +282,8 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
 
   // --- routing (the decisions come from RouteStrategy and RouteFailover) ----
   void RequestRoute();
-  bool TryApplyLocalRoute(const std::string& source);
-  bool TryApplyNetworkRoute(const std::string& source);
+  bool TryApplyLocalRoute(RouteSource source);
+  bool TryApplyNetworkRoute(RouteSource source);
   void RequestOrsRoute();
   // The guide's routing settings and the street data of the moment, as the
   // route computation reads them.

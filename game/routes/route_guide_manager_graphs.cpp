@@ -97,7 +97,7 @@ LocalStreetGraph* RouteGuideManager::GetZoneGraph() {
 }
 
 LocalStreetGraph* RouteGuideManager::GetRouteGraph() {
-  const bool orsRoute = LastRouteSource == "ors";
+  const bool orsRoute = LastRouteSource == RouteSource::Ors;
   const SignedList<GeoPoint>* targetCache = hasTargetGeo ? TryLoadRouteCacheForTargetCached() : nullptr;
   const GraphSignature<7> s{
       ListKey{areaStreetsIdentity_, AreaStreetPolylines().size()},

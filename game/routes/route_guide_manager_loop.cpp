@@ -207,8 +207,8 @@ bool RouteGuideManager::PlayerWithinArrivalRadius(engine::Vector3 arrival) {
 
 float RouteGuideManager::DeviationThresholdMeters() {
   const float zoneThreshold = std::min(rerouteDeviationMeters, networkRerouteMeters);
-  if (LastRouteSource == "network") return zoneThreshold;
-  const bool onZoneStreets = LastRouteSource == "rejoin" || (!baseRouteGeo.empty() && GetZoneGraph() != nullptr);
+  if (LastRouteSource == RouteSource::Network) return zoneThreshold;
+  const bool onZoneStreets = LastRouteSource == RouteSource::Rejoin || (!baseRouteGeo.empty() && GetZoneGraph() != nullptr);
   return onZoneStreets ? zoneThreshold : rerouteDeviationMeters;
 }
 
@@ -217,16 +217,16 @@ void RouteGuideManager::MaybeRecalculate() {
   const double now = Now();
   const auto elapsed = [now](double since, float seconds) { return static_cast<float>(now - since) >= seconds; };
   if (NoRealRouteDrawn()) {
-    if (elapsed(lastLocalRouteAttempt, localRerouteMinInterval) && TryApplyLocalRoute("local")) return;
+    if (elapsed(lastLocalRouteAttempt, localRerouteMinInterval) && TryApplyLocalRoute(RouteSource::Local)) return;
     if (elapsed(lastRecalcTime, CurrentRetryDelay())) RequestOrsRoute();
     return;
   }
-  if (LastRouteSource != "network" && useBakedStreetNetwork && BakedStreetNetwork::Available() &&
+  if (LastRouteSource != RouteSource::Network && useBakedStreetNetwork && BakedStreetNetwork::Available() &&
       elapsed(lastLocalRouteAttempt, kNetworkMoveIntervalSec)) {
     double lat = 0, lon = 0;
     if (TryGetPlayerGeo(lat, lon) && BakedStreetNetwork::Covers(lat, lon, kNetworkCoverMarginMeters)) {
       lastLocalRouteAttempt = now;
-      if (TryApplyNetworkRoute("network")) return;
+      if (TryApplyNetworkRoute(RouteSource::Network)) return;
     }
   }
   if (lastDeviationMeters <= DeviationThresholdMeters()) {
@@ -235,7 +235,7 @@ void RouteGuideManager::MaybeRecalculate() {
   }
   if (deviationSince < 0) deviationSince = now;
   if (!elapsed(deviationSince, deviationConfirmSeconds)) return;
-  if (elapsed(lastLocalRouteAttempt, localRerouteMinInterval) && TryApplyLocalRoute("local")) return;
+  if (elapsed(lastLocalRouteAttempt, localRerouteMinInterval) && TryApplyLocalRoute(RouteSource::Local)) return;
   if (elapsed(lastRecalcTime, MinSecondsBetweenOrsRequestsNow())) RequestOrsRoute();
 }
 
@@ -279,12 +279,12 @@ engine::Vector3 RouteGuideManager::SnapPositionToRoute(engine::Vector3 world, st
     debugInfo.assign("sin calle a menos de ");
     debugInfo += InvariantFixed(maxSnapToStreetMeters, 0);
     debugInfo += "m | ruta=";
-    debugInfo += LastRouteSource;
+    debugInfo += RouteSourceText(LastRouteSource);
   } else {
     debugInfo.assign("snap=");
     debugInfo += InvariantFixed(dist, 1);
     debugInfo += "m SNAP-OK | ruta=";
-    debugInfo += LastRouteSource;
+    debugInfo += RouteSourceText(LastRouteSource);
     debugInfo += " desvio=";
     debugInfo += InvariantFixed(lastDeviationMeters, 0);
     debugInfo += "m";

@@ -73,11 +73,11 @@ RouteStrategyInputs RouteGuideManager::StrategyInputs() {
 
 void RouteGuideManager::RequestRoute() {
   if (BloqueadoPorZona()) return;
-  if (TryApplyLocalRoute("local")) return;
+  if (TryApplyLocalRoute(RouteSource::Local)) return;
   RequestOrsRoute();
 }
 
-bool RouteGuideManager::TryApplyLocalRoute(const std::string& source) {
+bool RouteGuideManager::TryApplyLocalRoute(RouteSource source) {
   lastLocalRouteAttempt = Now();
   const RouteStrategySettings s = StrategySettings();
   std::optional<RouteDecision> d = failover.TryApplyLocalRoute(s, StrategyInputs(), source);
@@ -86,7 +86,7 @@ bool RouteGuideManager::TryApplyLocalRoute(const std::string& source) {
   return true;
 }
 
-bool RouteGuideManager::TryApplyNetworkRoute(const std::string& source) {
+bool RouteGuideManager::TryApplyNetworkRoute(RouteSource source) {
   const RouteStrategySettings s = StrategySettings();
   std::optional<RouteDecision> d = failover.TryApplyNetworkRoute(s, StrategyInputs(), source);
   if (!d) return false;
@@ -108,7 +108,7 @@ void RouteGuideManager::OnOrsRouteDone(const OrsRouteOutcome& o) {
   const RouteDecision d = failover.OnOrsOutcome(s, StrategyInputs(), o, fueraDeZona);
   // Only a fresh answer is saved: a redraw of an earlier service route after
   // a failure also says "ors", and must not overwrite the caches with nothing new.
-  if (d.action == RouteAction::Adoptar && d.source == "ors") {
+  if (d.action == RouteAction::Adoptar && d.source == RouteSource::Ors) {
     namedStreetPolylines = d.namedStreetPolylines;
     if (!d.namedStreetPolylines.empty()) SaveCachedNamedStreetPolylines(d.namedStreetPolylines);
     SaveCachedRoute(d.points);

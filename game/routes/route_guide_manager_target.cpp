@@ -177,7 +177,7 @@ void RouteGuideManager::RetryRouteAsSoonAsRealFix(float, float) {
   // that this tick is paced like every other request, so a failing service is
   // not asked once a second.
   if (lastRequestHadPlayerGeo_ && Now() - lastRecalcTime < CurrentRetryDelay()) {
-    if (Now() - lastLocalRouteAttempt >= localRerouteMinInterval) TryApplyLocalRoute("local");
+    if (Now() - lastLocalRouteAttempt >= localRerouteMinInterval) TryApplyLocalRoute(RouteSource::Local);
     return;
   }
   RequestRoute();

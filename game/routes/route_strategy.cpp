@@ -41,7 +41,7 @@ std::string SinDecimales(double value) {
   return std::to_string(static_cast<long long>(std::llround(value)));
 }
 
-RouteDecision LocalRouteDecision(GeoPolyline points, const std::string& source, float lengthMeters,
+RouteDecision LocalRouteDecision(GeoPolyline points, RouteSource source, float lengthMeters,
                                  std::string detail) {
   RouteDecision d;
   d.action = RouteAction::Adoptar;
@@ -65,8 +65,8 @@ bool RouteStrategy::NetworkCovers(const RouteStrategyInputs& in, const GeoPoint&
 
 std::optional<RouteDecision> RouteStrategy::TryLocalRoute(const RouteStrategyInputs& in,
                                                           const GeoPolyline& baseRouteGeo,
-                                                          const std::string& source) const {
-  if (auto network = TryNetworkRoute(in, "network")) return network;
+                                                          RouteSource source) const {
+  if (auto network = TryNetworkRoute(in, RouteSource::Network)) return network;
   if (NetworkAvailable(in)) {
     // Two covered ends the network could not join: the routing service decides,
     // not a leg or the merged graph.
@@ -75,14 +75,14 @@ std::optional<RouteDecision> RouteStrategy::TryLocalRoute(const RouteStrategyInp
     return TryRejoinBaseRoute(in, baseRouteGeo);
   }
   if (auto leg = TryBakedLeg(in, false)) return leg;
-  const bool merged = s_.localFirstRouting || in.lastRouteSource == "ors" || in.lastRouteSource == "local" ||
+  const bool merged = s_.localFirstRouting || in.lastRouteSource == RouteSource::Ors || in.lastRouteSource == RouteSource::Local ||
                       in.hasRouteCacheForCurrentTarget;
   if (merged) return TryMergedGraph(in, source);
   return std::nullopt;
 }
 
 std::optional<RouteDecision> RouteStrategy::TryNetworkRoute(const RouteStrategyInputs& in,
-                                                            const std::string& source) const {
+                                                            RouteSource source) const {
   if (!in.player || !in.target || !NetworkCovers(in, *in.player) || !NetworkCovers(in, *in.target))
     return std::nullopt;
   LocalStreetGraph* graph = Graph(in.networkGraph);
@@ -98,7 +98,7 @@ std::optional<RouteDecision> RouteStrategy::TryNetworkRoute(const RouteStrategyI
 }
 
 std::optional<RouteDecision> RouteStrategy::TryMergedGraph(const RouteStrategyInputs& in,
-                                                           const std::string& source) const {
+                                                           RouteSource source) const {
   if (!in.player || !in.target) return std::nullopt;
   LocalStreetGraph* graph = Graph(in.routeGraph);
   if (graph == nullptr) return std::nullopt;
@@ -145,7 +145,7 @@ std::optional<RouteDecision> RouteStrategy::TryBakedLeg(const RouteStrategyInput
   std::string detail = "Ruta por calles HORNEADA (" + best->fromBuildingId + " -> " + best->toBuildingId +
                        ", 0 peticiones). Puntos: " + std::to_string(route.size()) + ". Distancia: " +
                        SinDecimales(length) + "m" + PeticionesHoy(in);
-  return LocalRouteDecision(std::move(route), "baked", length, std::move(detail));
+  return LocalRouteDecision(std::move(route), RouteSource::Baked, length, std::move(detail));
 }
 
 float RouteStrategy::CurrentRetryDelay(int consecutiveRouteFailures) const {

@@ -128,7 +128,7 @@ std::optional<RouteDecision> RouteStrategy::TryRejoinBaseRoute(const RouteStrate
   std::string detail =
       "Ruta redirigida por las calles de la zona (reconexion con la ruta de ORS, 0 peticiones). Distancia: " +
       SinDecimales(length) + "m. Peticiones ORS hoy: " + std::to_string(in.orsRequestsToday);
-  return LocalRouteDecision(std::move(route), "rejoin", length, std::move(detail));
+  return LocalRouteDecision(std::move(route), RouteSource::Rejoin, length, std::move(detail));
 }
 
 }  // namespace kemu

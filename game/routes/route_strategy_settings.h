@@ -13,6 +13,7 @@
 #include "game/routes/local_street_graph.h"
 #include "game/routes/ors_settings.h"
 #include "game/routes/route_geometry.h"
+#include "game/routes/route_source.h"
 
 namespace kemu {
 
@@ -56,7 +57,7 @@ struct RouteStrategyInputs {
   std::function<LocalStreetGraph*()> zoneGraph;            // GetZoneGraph (streets downloaded around the player)
   std::function<LocalStreetGraph*()> routeGraph;           // GetRouteGraph (the merged local graph)
   const BakedRouteLegs* legs = nullptr;                    // the legs asset; null = none
-  std::string lastRouteSource;                             // LastRouteSource
+  RouteSource lastRouteSource = RouteSource::Ninguna;      // LastRouteSource
   bool hasRouteCacheForCurrentTarget = false;              // HasRouteCacheForCurrentTarget
   // TryLoadRouteCacheForTarget(lat, lon); empty function = no per-target cache.
   std::function<std::optional<GeoPolyline>(GeoPoint target)> tryLoadRouteCacheForTarget;
@@ -83,7 +84,7 @@ struct RouteEvent {
 struct RouteDecision {
   RouteAction action = RouteAction::Ninguna;
   GeoPolyline points;             // routeGeoPoints for Adoptar/RedibujarUltimaBuena
-  std::string source;             // LastRouteSource: "network", "rejoin", "baked", "local", "cache", "ors", ...
+  RouteSource source = RouteSource::Ninguna;  // LastRouteSource
   float distanceMeters = -1;      // LastRouteDistanceMeters
   float durationSeconds = -1;     // LastRouteDurationSeconds; -1 when the source gives none
   bool usedFallback = false;      // LastRouteUsedFallback

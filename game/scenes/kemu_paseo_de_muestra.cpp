@@ -62,7 +62,7 @@ void KemuPaseoDeMuestra::Start() {
 void KemuPaseoDeMuestra::Subscribe(RouteGuideManager& guide) {
   calculated_ = guide.OnRouteCalculated.Subscribe([this] {
     if (RouteGuideManager* g = guide_.get())
-      engine::Log::Info(std::string(kTag) + "Ruta " + g->LastRouteSource + ": " + Metros(g->LastRouteDistanceMeters) +
+      engine::Log::Info(std::string(kTag) + "Ruta " + std::string(RouteSourceText(g->LastRouteSource)) + ": " + Metros(g->LastRouteDistanceMeters) +
                         " hasta la catedral.");
   });
   reached_ = guide.OnRouteReachedTarget.Subscribe([] { engine::Log::Info(std::string(kTag) + "Llegada a la catedral."); });

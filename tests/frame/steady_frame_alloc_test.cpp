@@ -63,7 +63,7 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   kemu::RouteGuideManager* guide = nullptr;
   ASSERT_TRUE(w.StepUntil([&] {
     guide = kemu::RouteGuideManager::Find();
-    return guide && guide->IsRouteActive && guide->LastRouteSource == "network";
+    return guide && guide->IsRouteActive && guide->LastRouteSource == kemu::RouteSource::Network;
   }, 1200, kDt));
   // The connectivity probes are network work of their own every second or
   // so, not part of the frame: they are put off beyond the measured frames.

@@ -50,10 +50,10 @@ TEST(RouteGuideGraphsTest, GraphsRebuildOnlyWhenASourceListIsReplacedOrChangesLe
   const GeoPoint far{41.3900, 2.1800};
   g.lastGoodRouteGeoPoints = std::vector<GeoPoint>{far, OffsetMeters(far, 100, 0)};
   EXPECT_EQ(g.GetRouteGraph()->Id(), routeId) << "not an ORS route: its points do not count";
-  g.LastRouteSource = "ors";
+  g.LastRouteSource = RouteSource::Ors;
   const int edgesWithOrs = g.GetRouteGraph()->EdgeCount();
   EXPECT_NE(g.GetRouteGraph()->Id(), routeId);
-  g.LastRouteSource = "local";
+  g.LastRouteSource = RouteSource::Local;
   EXPECT_EQ(g.GetRouteGraph()->EdgeCount(), edgesWithOrs - 1) << "rebuilt without it";
 
   GeoAnchorOrigin::ResetForNewRun();

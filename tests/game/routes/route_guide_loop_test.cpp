@@ -29,7 +29,7 @@ void NoLocalRoutes(RouteGuideManager& m) {
 }
 
 RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, std::vector<GeoPoint> route,
-                                         const std::string& source = "ors") {
+                                         RouteSource source = RouteSource::Ors) {
   RouteGuideManager& g = w.AddGuide([&w](RouteGuideManager& m) {
     NoLocalRoutes(m);
     w.RefuseRoutingService(m);
@@ -78,18 +78,18 @@ TEST(RouteGuideLoopTest, OffTheRouteForTheConfirmTimeTriesLocallyThenTheServiceA
 TEST(RouteGuideLoopTest, OffRouteThresholdDependsOnWhereTheRouteCameFrom) {
   struct Case {
     const char* name;
-    const char* source;
+    RouteSource source;
     bool areaStreets;
     double offMeters;
     bool off;
   };
   const Case cases[] = {
-      {"network route, 20 m", "network", false, 20, true},
-      {"service route without area streets, 20 m", "ors", false, 20, false},
-      {"service route, exactly 25 m", "ors", false, 25, false},
-      {"service route, 26 m", "ors", false, 26, true},
-      {"service route rejoinable over area streets, 20 m", "ors", true, 20, true},
-      {"rejoined route, 15 m", "rejoin", false, 15, true},
+      {"network route, 20 m", RouteSource::Network, false, 20, true},
+      {"service route without area streets, 20 m", RouteSource::Ors, false, 20, false},
+      {"service route, exactly 25 m", RouteSource::Ors, false, 25, false},
+      {"service route, 26 m", RouteSource::Ors, false, 26, true},
+      {"service route rejoinable over area streets, 20 m", RouteSource::Ors, true, 20, true},
+      {"rejoined route, 15 m", RouteSource::Rejoin, false, 15, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +118,7 @@ TEST(RouteGuideLoopTest, WaitingRouteRetriesArePacedByTheBackOffAlsoOnGpsTicks) 
   ASSERT_EQ(w.errors, (std::vector<std::string>{UIStrings::Get("ruta.err_sin_gps")})) << "started before the first fix";
   ASSERT_TRUE(w.StepUntil([&] { return w.errors.size() == 2; }, 40))
       << "the first real fix retries at once";
-  EXPECT_EQ(g.LastRouteSource, "esperando");
+  EXPECT_EQ(g.LastRouteSource, RouteSource::Esperando);
   EXPECT_TRUE(g.LastRouteUsedFallback);
   const double firstFailure = w.Now();
 

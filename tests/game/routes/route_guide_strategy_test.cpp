@@ -34,7 +34,7 @@ TEST(RouteGuideStrategyTest, WithoutAKeyOffTheNetworkTheWaitingRouteShowsAndRetr
   w.Step();
   g.StartRoute();
   w.Step();
-  EXPECT_EQ(g.LastRouteSource, "esperando");
+  EXPECT_EQ(g.LastRouteSource, RouteSource::Esperando);
   EXPECT_TRUE(g.LastRouteUsedFallback);
   EXPECT_TRUE(g.RouteGeoPointsReadOnly().empty()) << "no straight line across the city";
   EXPECT_EQ(w.errors, (std::vector<std::string>{UIStrings::Get("ruta.err_sin_api_key")}));
@@ -46,7 +46,7 @@ TEST(RouteGuideStrategyTest, WithoutAKeyOffTheNetworkTheWaitingRouteShowsAndRetr
   for (std::size_t i = 1; i < errorTimes.size(); ++i) {
     EXPECT_GE(errorTimes[i] - errorTimes[i - 1], g.CurrentRetryDelay() - 1e-6) << "retry " << i;
   }
-  EXPECT_EQ(g.LastRouteSource, "esperando");
+  EXPECT_EQ(g.LastRouteSource, RouteSource::Esperando);
   EXPECT_TRUE(g.IsRouteActive);
 }
 
@@ -55,7 +55,7 @@ TEST(RouteGuideStrategyTest, ARouteOnTheBakedNetworkIsAdoptedWithoutAnyRequest) 
   RouteGuideManager& g = w.AddGuide();
   w.Step();
   g.StartRoute();
-  EXPECT_EQ(g.LastRouteSource, "network");
+  EXPECT_EQ(g.LastRouteSource, RouteSource::Network);
   EXPECT_FALSE(g.LastRouteUsedFallback);
   ASSERT_GE(g.routeGeoPoints.size(), 2u);
   EXPECT_EQ(g.lastGoodRouteGeoPoints, g.routeGeoPoints) << "the failover's last good route is the guide's";
@@ -82,8 +82,8 @@ TEST(RouteGuideStrategyTest, ALocalRouteAdoptedWhileTheServiceIsAskedEndsTheWait
   ASSERT_TRUE(g.IsCalculating());
   ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
   g.useBakedStreetNetwork = true;
-  ASSERT_TRUE(g.TryApplyNetworkRoute("network"));
-  EXPECT_EQ(g.LastRouteSource, "network");
+  ASSERT_TRUE(g.TryApplyNetworkRoute(RouteSource::Network));
+  EXPECT_EQ(g.LastRouteSource, RouteSource::Network);
   EXPECT_FALSE(g.IsCalculating()) << "the adopted route ends the wait";
   g.RequestOrsRoute();
   EXPECT_TRUE(server.WaitForRequests(2, std::chrono::seconds(5))) << "re-routing is not held back by the old request";
@@ -93,13 +93,13 @@ TEST(RouteGuideStrategyTest, ARoutingServiceAnswerIsAdoptedAndCachedARefusedKeyI
   struct Case {
     const char* name;
     tests::LoopbackReply reply;
-    std::string source;
-    std::string failureKind;
+    RouteSource source;
+    RouteFailureKind failureKind;
     bool cached;
   };
   const Case cases[] = {
-      {"route", {.body = kRoute, .contentType = "application/json", .headers = kClose}, "ors", "", true},
-      {"refused key", {.status = 401, .body = "{\"error\":\"key\"}", .headers = kClose}, "esperando", "cuota", false},
+      {"route", {.body = kRoute, .contentType = "application/json", .headers = kClose}, RouteSource::Ors, RouteFailureKind::Ninguno, true},
+      {"refused key", {.status = 401, .body = "{\"error\":\"key\"}", .headers = kClose}, RouteSource::Esperando, RouteFailureKind::Cuota, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,7 +152,7 @@ TEST(RouteGuideStrategyTest, BackInTheZoneAFailureRedrawsTheHiddenServiceRouteAn
   });
   w.Step();
   g.StartRoute();
-  ASSERT_TRUE(w.StepUntil([&] { return g.LastRouteSource == "ors"; }, 10));
+  ASSERT_TRUE(w.StepUntil([&] { return g.LastRouteSource == RouteSource::Ors; }, 10));
   const std::vector<GeoPoint> answered = g.routeGeoPoints;
   const std::string cachedRoute = engine::Prefs::GetString(RouteGuideManager::CachedStreetPrefsKey);
 
@@ -165,9 +165,9 @@ TEST(RouteGuideStrategyTest, BackInTheZoneAFailureRedrawsTheHiddenServiceRouteAn
   w.MovePlayer({RouteGuideWorld::kPlayerLat, RouteGuideWorld::kPlayerLon});
   ASSERT_TRUE(w.StepUntil([&] { return server.requests().size() == 2 && !g.IsCalculating(); }, 40));
   EXPECT_FALSE(g.FueraDeZonaDeServicio());
-  EXPECT_EQ(g.LastRouteFailureKind, "cuota");
+  EXPECT_EQ(g.LastRouteFailureKind, RouteFailureKind::Cuota);
   EXPECT_EQ(g.routeGeoPoints, answered) << "the first failure shows the last real route again";
-  EXPECT_EQ(g.LastRouteSource, "ors");
+  EXPECT_EQ(g.LastRouteSource, RouteSource::Ors);
   EXPECT_EQ(g.namedStreetPolylines.size(), 1u) << "a redraw is no new answer: its streets stay";
   EXPECT_EQ(engine::Prefs::GetString(RouteGuideManager::CachedStreetPrefsKey), cachedRoute);
 }

@@ -92,24 +92,24 @@ TEST_F(OrsRequestRoutineTest, EachEndingReachesTheGuideWithItsKindBudgetAndTraff
   struct Case {
     const char* base;
     Kind kind;
-    std::string failureKind;
+    RouteFailureKind failureKind;
     int counted;
     bool refusalLogged;
     std::string messagePart;
   };
   const Case cases[] = {
-      {"/ok", Kind::Exito, "", 1, false, ""},
-      {"/401", Kind::Fallo, "cuota", 1, true, "HTTP 401"},
-      {"/404", Kind::Fallo, "servidor", 1, false, "HTTP 404"},
-      {"/one", Kind::Fallo, "", 1, false, "Respuesta de ORS sin geometria de ruta valida."},
-      {"/bad", Kind::Fallo, "", 1, false, "Error al procesar la ruta por calles: "},
+      {"/ok", Kind::Exito, RouteFailureKind::Ninguno, 1, false, ""},
+      {"/401", Kind::Fallo, RouteFailureKind::Cuota, 1, true, "HTTP 401"},
+      {"/404", Kind::Fallo, RouteFailureKind::Servidor, 1, false, "HTTP 404"},
+      {"/one", Kind::Fallo, RouteFailureKind::Ninguno, 1, false, "Respuesta de ORS sin geometria de ruta valida."},
+      {"/bad", Kind::Fallo, RouteFailureKind::Ninguno, 1, false, "Error al procesar la ruta por calles: "},
   };
   int counted = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
     settings.orsBaseUrl = server.url(c.base);
     outcomes.clear();
-    routine.LastRouteFailureKind.clear();
+    routine.LastRouteFailureKind = RouteFailureKind::Ninguno;
     const int refusals = log.count(engine::LogLevel::Error, "RECHAZO LA PETICION");
     ConnectivityService::ReiniciarEstado();
     ASSERT_TRUE(Request());
@@ -146,11 +146,11 @@ TEST_F(OrsRequestRoutineTest, NothingIsSentWithoutPositionsKeyOrBudget) {
     std::function<void(OrsRequestRoutineTest&)> setup;
     Kind kind;
     std::string message;
-    std::string failureKind;
+    RouteFailureKind failureKind;
   };
   const Case cases[] = {
       {"no player position", [](OrsRequestRoutineTest& t) { t.player.reset(); }, Kind::SinGps,
-       UIStrings::Get("ruta.err_sin_gps"), ""},
+       UIStrings::Get("ruta.err_sin_gps"), RouteFailureKind::Ninguno},
       {"start outside the zone and its margin",
        [](OrsRequestRoutineTest& t) {
          t.settings.limitarAZonaDeServicio = true;
@@ -158,18 +158,18 @@ TEST_F(OrsRequestRoutineTest, NothingIsSentWithoutPositionsKeyOrBudget) {
          t.settings.zonaCentroLon = -3.7;
          t.settings.zonaRadioKm = 5;
        },
-       Kind::FueraDeZona, "", ""},
+       Kind::FueraDeZona, "", RouteFailureKind::Ninguno},
       {"no target", [](OrsRequestRoutineTest& t) { t.target.reset(); }, Kind::SinCoords,
-       UIStrings::Get("ruta.err_sin_coords"), ""},
+       UIStrings::Get("ruta.err_sin_coords"), RouteFailureKind::Ninguno},
       {"placeholder key", [](OrsRequestRoutineTest& t) { t.settings.orsApiKey = OrsApiKeyPlaceholder; },
-       Kind::SinApiKey, UIStrings::Get("ruta.err_sin_api_key"), ""},
+       Kind::SinApiKey, UIStrings::Get("ruta.err_sin_api_key"), RouteFailureKind::Ninguno},
       {"budget used up",
        [](OrsRequestRoutineTest& t) {
          t.settings.maxOrsRequestsPerDevicePerDay = 2;
          OrsBudget::OrsBudgetRegister(t.world.clock().WallNow());
          OrsBudget::OrsBudgetRegister(t.world.clock().WallNow());
        },
-       Kind::Fallo, UIStrings::Format("ruta.err_tope_diario", {"2"}), "presupuesto"},
+       Kind::Fallo, UIStrings::Format("ruta.err_tope_diario", {"2"}), RouteFailureKind::Presupuesto},
   };
   const RouteStrategySettings usual = settings;
   const auto here = player, there = target;
@@ -209,7 +209,7 @@ TEST_F(OrsRequestRoutineTest, OneRequestInFlightAndItsLimitRunsOnTheFrameClock) 
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_EQ(outcomes[0].kind, Kind::Fallo);
   EXPECT_EQ(outcomes[0].message, UIStrings::Format("ruta.err_timeout", {"5"}));
-  EXPECT_EQ(routine.LastRouteFailureKind, "timeout");
+  EXPECT_EQ(routine.LastRouteFailureKind, RouteFailureKind::Timeout);
   EXPECT_EQ(BudgetToday(), 0) << "no answer, no count";
   EXPECT_EQ(server.requests().size(), 1u);
 }
@@ -249,7 +249,7 @@ TEST_F(OrsRequestRoutineTest, AnAnswerThatQuotesTheKeyNeverPassesItOn) {
   ASSERT_TRUE(Request());
   Frames(3);
   ASSERT_EQ(outcomes.size(), 1u);
-  EXPECT_EQ(routine.LastRouteFailureKind, "cuota");
+  EXPECT_EQ(routine.LastRouteFailureKind, RouteFailureKind::Cuota);
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].header("Authorization"), settings.orsApiKey) << "the key itself still goes out";
   const std::string& message = outcomes[0].message;
@@ -288,7 +288,7 @@ TEST_F(OrsRequestRoutineTest, WithoutTheSharedClientEveryRequestFailsAtOnceWithT
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, Kind::Fallo);
     EXPECT_EQ(outcomes[0].message, UIStrings::Format("ruta.err_sin_ruta", {reason}));
-    EXPECT_EQ(routine.LastRouteFailureKind, "red");
+    EXPECT_EQ(routine.LastRouteFailureKind, RouteFailureKind::Red);
   }
   EXPECT_EQ(attempts, 1) << "creation is tried once per process";
   EXPECT_EQ(log.count(engine::LogLevel::Error,
