@@ -58,7 +58,7 @@ std::string OverpassTransferError(const engine::HttpResponse& r) {
   return r.body.empty() ? "respuesta vacia" : "";
 }
 
-OverpassAreaStreets::OverpassAreaStreets(OverpassAreaSettings s) : settings(std::move(s)) {}
+OverpassAreaStreets::OverpassAreaStreets(const OverpassAreaSettings& s) : settings(s) {}
 
 bool OverpassAreaStreets::AreaCacheCovers(double lat, double lon, double m) const {
   double minLat = std::numeric_limits<double>::max(), maxLat = -minLat;

@@ -39,17 +39,17 @@ void RouteGuideManager::Awake() {
     mapRef = map->GetComponent<engine::MapView>();
   }
   if (engine::GameObject* player = e.FindWithTag("Player")) playerTransform = player;
-  maxSnapToStreetMeters = std::clamp(maxSnapToStreetMeters, 30.0f, 50.0f);
+  settings.maxSnapToStreetMeters = std::clamp(settings.maxSnapToStreetMeters, 30.0f, 50.0f);
   if (engine::MapView* view = mapRef.get()) {
     // The line's width and the marker follow the zoom; the map redraws so they do at once.
     zoomListener_ = view->zoomChanged.Subscribe([ref = engine::Ref<engine::MapView>(view)](float, float) {
       if (engine::MapView* v = ref.get()) v->Redraw();
     });
   }
-  drawing_ = std::make_unique<RouteDrawing>(gameObject(), *this);
+  drawing_ = std::make_unique<RouteDrawing>(gameObject(), settings.drawing);
   drawing_->BuildLineRenderer();
   drawing_->BuildMarker();
-  if (!TieneOrsApiKey(OrsSettings{.orsApiKey = orsApiKey})) orsApiKey = CargarOrsApiKey();
+  if (!TieneOrsApiKey(settings.ors)) settings.ors.orsApiKey = CargarOrsApiKey();
   areaStreets.onAreaReplaced = [this](const std::vector<GeoPolyline>& polylines) {
     areaStreetsIdentity_ = NextListIdentity();
     SaveCachedAreaStreetPolylines(polylines);
@@ -62,8 +62,8 @@ void RouteGuideManager::Awake() {
 
 void RouteGuideManager::Start() {
   if (duplicate_) return;
-  if (!targetBuilding && !targetBuildingName.empty()) {
-    targetBuilding = gameObject().engine().Find(targetBuildingName);
+  if (!targetBuilding && !settings.targetBuildingName.empty()) {
+    targetBuilding = gameObject().engine().Find(settings.targetBuildingName);
   }
   gps = GPSLocationService::Instance();
   SubscribeGps();

@@ -34,15 +34,13 @@
 #include "engine/scene/routine.h"
 #include "game/routes/local_street_graph.h"
 #include "game/routes/ors_request_routine.h"
-#include "game/routes/ors_settings.h"
 #include "game/routes/overpass_area_streets.h"
 #include "game/routes/route_caches.h"
 #include "game/routes/route_drawing.h"
-#include "game/routes/route_drawing_settings.h"
 #include "game/routes/route_failover.h"
 #include "game/routes/route_geometry.h"
 #include "game/routes/route_graph_signature.h"
-#include "game/routes/route_strategy_settings.h"
+#include "game/routes/route_guide_settings.h"
 #include "game/ui/kemu_modal_kit.h"
 
 namespace engine {
@@ -74,18 +72,13 @@ struct RouteGuideScenePort {
   std::function<std::optional<engine::Vector3>(engine::GameObject& building)> hostPosition;
 };
 
-class RouteGuideManager : public engine::Component, public RouteDrawingSettings {
+class RouteGuideManager : public engine::Component {
  public:
   static constexpr int MaxConsecutiveFailuresBeforeFallback = RouteFailover::MaxConsecutiveFailuresBeforeFallback;
   static constexpr const char* CachedStreetPrefsKey = RouteCacheKeys::CachedStreetPrefsKey;
   static constexpr const char* CachedNamedStreetsPrefsKey = RouteCacheKeys::CachedNamedStreetsPrefsKey;
   static constexpr const char* CachedAreaStreetsPrefsKey = RouteCacheKeys::CachedAreaStreetsPrefsKey;
   static constexpr const char* RouteCachePrefsPrefix = RouteCacheKeys::RouteCachePrefsPrefix;
-  // Default service zone: the sample city's old town and the city around it.
-  static constexpr double ZonaCentroLatPorDefecto = 43.7310;
-  static constexpr double ZonaCentroLonPorDefecto = 7.4215;
-  static constexpr float ZonaRadioKmPorDefecto = 25;
-  static constexpr const char* DireccionesBaseUrlPorDefecto = "https://www.google.com/maps/dir/?api=1&destination=";
   // Map zoom at which world-unit sizes (such as arrivalDistance) are authored,
   // used when the scene has no map set-up to ask.
   static constexpr float ZoomDeReferenciaPorDefecto = 20;
@@ -97,26 +90,7 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
 
   // --- editor-set ---------------------------------------------------------
   engine::Ref<engine::GameObject> targetBuilding;  // the building the route leads to; none
-  std::string targetBuildingName;                  // when targetBuilding is unset at start; ""
-  // Routing-service key: the placeholder (no key) unless the scene sets one;
-  // at creation a placeholder is replaced by the configured key (CargarOrsApiKey).
-  std::string orsApiKey = OrsApiKeyPlaceholder;
-  float recalculateInterval = 8;             // s; base of the retry delay while no real route is drawn
-  float rerouteDeviationMeters = 25;         // m; beyond this from the route the player is off it
-  float requestTimeoutSeconds = 8;           // s; routing-service exchange limit (at least 5)
-  std::string orsBaseUrl = OrsSettings{}.orsBaseUrl;  // routing-service base address; default the public host
-  float minSecondsBetweenRouteRequests = 45; // s; floor of the spacing of routing-service requests
-  float maxRetryBackoffSeconds = 120;        // s; cap of the retry delay
-  bool useBakedStreetNetwork = true;         // route and snap on the baked street network
-  float networkSnapMeters = 120;             // m; snap of both ends on the baked network
-  float networkRerouteMeters = 14;           // m; off-route distance on network or area-street routes
-  float metrosMinimosDeUnion = 6;            // m; farther from the route, the visible route starts at the player
-  bool localFirstRouting = true;             // try the merged local graph for every route
-  float deviationConfirmSeconds = 1.2f;      // s; how long off the route before re-routing
-  float localRerouteMinInterval = 1.5f;      // s; least time between local routing attempts
-  float maxLocalGraphSnapMeters = 70;        // m; snap of both ends on the merged local graph
-  float localDetourFactorLimit = 3;          // a local route longer than straight x this (and +400 m) is refused
-  int maxOrsRequestsPerDevicePerDay = 150;   // answered requests per UTC day; <= 0 no cap
+  RouteGuideSettings settings;
 
   // --- read-outs and run-time state ------------------------------------------
   // The failure sequence and the one routing-service request. Their state is
@@ -145,9 +119,6 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   double lastLocalRouteAttempt = -999;  // s
   float lastDeviationMeters = 0;    // m; the player's last distance from the route
 
-  float arrivalPullBackUnits = 8;          // world units outside the "Entrada" door
-  float arrivalPullBackMetrosAnclado = 6;  // m; the same for a building anchored at its real location
-  bool destinoEnAnfitrion = true;          // the destination is where the building's host stands
 
   engine::Ref<engine::GameObject> playerTransform;  // the avatar: the object tagged "Player" (weak, so held by object)
   engine::Ref<engine::TileSetControl> tileSet;     // on the object tagged "Map"
@@ -173,14 +144,11 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   engine::Event<> OnRouteCalculated;
   engine::Event<std::string> OnRouteError;  // localized message
 
-  float arrivalDistance = 5;        // world units at the reference zoom; written per building by the route manager
-  float arrivalDistanceMeters = 8;  // m around the latched destination; <= 0 off
-  float maxSnapToStreetMeters = 40; // m; held within 30..50 from creation on
 
   SignedList<GeoPoint> cachedStreetGeoPoints;
   SignedList<GeoPolyline> namedStreetPolylines;
   SignedList<GeoPolyline> cachedNamedStreetPolylines;
-  OverpassAreaStreets areaStreets;  // streets downloaded around the player, with their download rules
+  OverpassAreaStreets areaStreets{settings.overpass};  // streets downloaded around the player, with their download rules
 
   bool rutaOcultaPorDialogo = false;  // the line is hidden because a dialogue runs
   engine::Event<std::string> OnConnectivityTestResult;
@@ -188,28 +156,17 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   // through OnConnectivityTestResult.
   void RunConnectivityTest();
 
-  bool limitarAZonaDeServicio = true;                  // guidance only inside the service zone
-  double zonaCentroLat = ZonaCentroLatPorDefecto;      // degrees
-  double zonaCentroLon = ZonaCentroLonPorDefecto;      // degrees
-  float zonaRadioKm = ZonaRadioKmPorDefecto;           // km
-  float zonaHisteresisKm = 1;                          // km; keeps the state from flickering at the border
   engine::Event<bool> OnZonaDeServicioCambio;          // true: back inside; false: left the zone
   bool fueraDeZona = false;
   double proximaRevisionZona = 0;                      // s
   std::shared_ptr<KemuModalKit::Handle> avisoZona;     // the out-of-zone notice while open
   bool avisoZonaMostrado = false;                      // shown in the current out-of-zone spell
-  std::string direccionesBaseUrl = DireccionesBaseUrlPorDefecto;  // external map link; ends with "?api=1&destination="
 
-  bool nuncaLineaRecta = true;  // never draw a straight line: show the waiting route
   std::optional<LocalStreetGraph> networkGraph;
   std::optional<LocalStreetGraph> zoneGraph;
   ListKey zoneGraphSig{};
-  float rejoinAdelanteMetros = 40;  // m
   std::string targetCacheKeyLoaded;
   std::optional<SignedList<GeoPoint>> targetCacheLoaded;
-  bool useBakedLegs = true;
-  float bakedTargetMatchMeters = 70;  // m
-  float bakedLegSnapMeters = 60;      // m
   std::optional<SignedList<GeoPolyline>> bakedGeoLists;
   std::shared_ptr<const BakedRouteLegs> bakedGeoListsSource;
 
@@ -285,9 +242,6 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   bool TryApplyLocalRoute(RouteSource source);
   bool TryApplyNetworkRoute(RouteSource source);
   void RequestOrsRoute();
-  // The guide's routing settings and the street data of the moment, as the
-  // route computation reads them.
-  RouteStrategySettings StrategySettings() const;
   RouteStrategyInputs StrategyInputs();
   // Puts a decision on screen: route, read-outs, drawing, detail line, events.
   void Apply(const RouteDecision& decision);

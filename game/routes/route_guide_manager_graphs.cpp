@@ -34,14 +34,14 @@ void RouteGuideManager::ReplaceAreaStreetPolylines(std::vector<GeoPolyline> poly
 }
 
 void RouteGuideManager::FetchAreaStreetsIfNeeded(float lat, float lon) {
-  const bool networkCovers = useBakedStreetNetwork && BakedStreetNetwork::Covers(lat, lon, kNetworkCoverMarginMeters);
+  const bool networkCovers = settings.strategy.useBakedStreetNetwork && BakedStreetNetwork::Covers(lat, lon, kNetworkCoverMarginMeters);
   if (areaStreets.FetchAreaStreetsIfNeeded(lat, lon, Now(), networkCovers) == OverpassAreaStreets::Decision::Descargar) {
     StartRoutine(areaStreets.Descargar(lat, lon));
   }
 }
 
 const SignedList<GeoPolyline>* RouteGuideManager::GetBakedGeoLists() {
-  if (!useBakedLegs) return nullptr;
+  if (!settings.strategy.useBakedLegs) return nullptr;
   std::shared_ptr<const BakedRouteLegs> asset = BakedRouteLegs::Load();
   if (!asset || asset->legs.empty()) return nullptr;
   if (!bakedGeoLists || bakedGeoListsSource != asset) {
@@ -76,7 +76,7 @@ bool RouteGuideManager::EnsureGraphReference() {
 }
 
 LocalStreetGraph* RouteGuideManager::GetNetworkGraph() {
-  if (!useBakedStreetNetwork || !BakedStreetNetwork::Available()) return nullptr;
+  if (!settings.strategy.useBakedStreetNetwork || !BakedStreetNetwork::Available()) return nullptr;
   if (!networkGraph) {
     networkGraph = BakedStreetNetwork::Get()->BuildGraph();
     engine::Log::Info(GraphLine("Red de calles horneada: ", *networkGraph));
@@ -165,7 +165,7 @@ bool RouteGuideManager::TrySnapGeoToStreet(double lat, double lon, StickyEdge& s
   sLat = lat;
   sLon = lon;
   LocalStreetGraph* g = nullptr;
-  if (useBakedStreetNetwork && BakedStreetNetwork::Covers(lat, lon, kNetworkCoverMarginMeters)) {
+  if (settings.strategy.useBakedStreetNetwork && BakedStreetNetwork::Covers(lat, lon, kNetworkCoverMarginMeters)) {
     g = GetNetworkGraph();
   } else {
     g = GetZoneGraph();
@@ -175,7 +175,7 @@ bool RouteGuideManager::TrySnapGeoToStreet(double lat, double lon, StickyEdge& s
     sticky = {};
     return false;
   }
-  const EdgeSnap snap = g->NearestEdge(g->ToLocal(lat, lon), maxSnapToStreetMeters, sticky, kSnapStickinessMeters);
+  const EdgeSnap snap = g->NearestEdge(g->ToLocal(lat, lon), settings.maxSnapToStreetMeters, sticky, kSnapStickinessMeters);
   if (!snap.found) {
     sticky = {};
     return false;
@@ -190,7 +190,7 @@ bool RouteGuideManager::TrySnapGeoToStreet(double lat, double lon, StickyEdge& s
 bool RouteGuideManager::TrySnapWorldToNetwork(engine::Vector3 world, engine::Vector3& snapped) {
   snapped = world;
   const engine::TileSetControl* tiles = tileSet.get();
-  if (!tiles || !useBakedStreetNetwork) return false;
+  if (!tiles || !settings.strategy.useBakedStreetNetwork) return false;
   LocalStreetGraph* net = GetNetworkGraph();
   if (!net || net->IsEmpty()) return false;
   const engine::GeoPoint geo = tiles->WorldToGeo(world);

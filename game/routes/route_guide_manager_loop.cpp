@@ -169,7 +169,7 @@ void RouteGuideManager::BuildVisibleRoute(std::vector<GeoPoint>& out) {
   const RouteMatch m = NearestRouteSegment(route, lat, lon, routeProgressSegment);
   routeProgressSegment = m.segment;
   out.reserve(route.size() - m.segment + 2);
-  if (FlatMeters(lat, lon, m.point) > metrosMinimosDeUnion) out.push_back({lat, lon});
+  if (FlatMeters(lat, lon, m.point) > settings.metrosMinimosDeUnion) out.push_back({lat, lon});
   out.push_back(m.point);
   out.insert(out.end(), route.begin() + m.segment + 1, route.end());
   if (out.size() <= 1) out.push_back(route.back());
@@ -181,8 +181,8 @@ void RouteGuideManager::CheckArrival() {
   if (!player || !target) return;
   bool arrived = PlayerWithinArrivalRadius(ResolveArrivalWorldPosition(target));
   double lat = 0, lon = 0;
-  if (!arrived && arrivalDistanceMeters > 0 && hasTargetGeo && TryGetPlayerGeo(lat, lon)) {
-    arrived = HaversineMeters(lat, lon, targetLat, targetLon) <= arrivalDistanceMeters;
+  if (!arrived && settings.arrivalDistanceMeters > 0 && hasTargetGeo && TryGetPlayerGeo(lat, lon)) {
+    arrived = HaversineMeters(lat, lon, targetLat, targetLon) <= settings.arrivalDistanceMeters;
   }
   if (!arrived) return;
   StopRoute();
@@ -202,14 +202,14 @@ bool RouteGuideManager::PlayerWithinArrivalRadius(engine::Vector3 arrival) {
     const float reference = ReferenceUnitsPerMeter(g.lat);
     if (now > 0 && reference > 0) d *= reference / now;
   }
-  return d <= arrivalDistance;
+  return d <= settings.arrivalDistance;
 }
 
 float RouteGuideManager::DeviationThresholdMeters() {
-  const float zoneThreshold = std::min(rerouteDeviationMeters, networkRerouteMeters);
+  const float zoneThreshold = std::min(settings.rerouteDeviationMeters, settings.networkRerouteMeters);
   if (LastRouteSource == RouteSource::Network) return zoneThreshold;
   const bool onZoneStreets = LastRouteSource == RouteSource::Rejoin || (!baseRouteGeo.empty() && GetZoneGraph() != nullptr);
-  return onZoneStreets ? zoneThreshold : rerouteDeviationMeters;
+  return onZoneStreets ? zoneThreshold : settings.rerouteDeviationMeters;
 }
 
 void RouteGuideManager::MaybeRecalculate() {
@@ -217,11 +217,11 @@ void RouteGuideManager::MaybeRecalculate() {
   const double now = Now();
   const auto elapsed = [now](double since, float seconds) { return static_cast<float>(now - since) >= seconds; };
   if (NoRealRouteDrawn()) {
-    if (elapsed(lastLocalRouteAttempt, localRerouteMinInterval) && TryApplyLocalRoute(RouteSource::Local)) return;
+    if (elapsed(lastLocalRouteAttempt, settings.localRerouteMinInterval) && TryApplyLocalRoute(RouteSource::Local)) return;
     if (elapsed(lastRecalcTime, CurrentRetryDelay())) RequestOrsRoute();
     return;
   }
-  if (LastRouteSource != RouteSource::Network && useBakedStreetNetwork && BakedStreetNetwork::Available() &&
+  if (LastRouteSource != RouteSource::Network && settings.strategy.useBakedStreetNetwork && BakedStreetNetwork::Available() &&
       elapsed(lastLocalRouteAttempt, kNetworkMoveIntervalSec)) {
     double lat = 0, lon = 0;
     if (TryGetPlayerGeo(lat, lon) && BakedStreetNetwork::Covers(lat, lon, kNetworkCoverMarginMeters)) {
@@ -234,8 +234,8 @@ void RouteGuideManager::MaybeRecalculate() {
     return;
   }
   if (deviationSince < 0) deviationSince = now;
-  if (!elapsed(deviationSince, deviationConfirmSeconds)) return;
-  if (elapsed(lastLocalRouteAttempt, localRerouteMinInterval) && TryApplyLocalRoute(RouteSource::Local)) return;
+  if (!elapsed(deviationSince, settings.deviationConfirmSeconds)) return;
+  if (elapsed(lastLocalRouteAttempt, settings.localRerouteMinInterval) && TryApplyLocalRoute(RouteSource::Local)) return;
   if (elapsed(lastRecalcTime, MinSecondsBetweenOrsRequestsNow())) RequestOrsRoute();
 }
 
@@ -277,7 +277,7 @@ engine::Vector3 RouteGuideManager::SnapPositionToRoute(engine::Vector3 world, st
   // Appended into the caller's storage, which the live diagnostic keeps.
   if (!onStreet) {
     debugInfo.assign("sin calle a menos de ");
-    debugInfo += InvariantFixed(maxSnapToStreetMeters, 0);
+    debugInfo += InvariantFixed(settings.maxSnapToStreetMeters, 0);
     debugInfo += "m | ruta=";
     debugInfo += RouteSourceText(LastRouteSource);
   } else {

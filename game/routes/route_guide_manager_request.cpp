@@ -11,33 +11,6 @@
 
 namespace kemu {
 
-RouteStrategySettings RouteGuideManager::StrategySettings() const {
-  RouteStrategySettings s;
-  s.useBakedStreetNetwork = useBakedStreetNetwork;
-  s.networkSnapMeters = networkSnapMeters;
-  s.rejoinAdelanteMetros = rejoinAdelanteMetros;
-  s.useBakedLegs = useBakedLegs;
-  s.bakedTargetMatchMeters = bakedTargetMatchMeters;
-  s.bakedLegSnapMeters = bakedLegSnapMeters;
-  s.localFirstRouting = localFirstRouting;
-  s.maxLocalGraphSnapMeters = maxLocalGraphSnapMeters;
-  s.localDetourFactorLimit = localDetourFactorLimit;
-  s.nuncaLineaRecta = nuncaLineaRecta;
-  s.recalculateInterval = recalculateInterval;
-  s.maxRetryBackoffSeconds = maxRetryBackoffSeconds;
-  s.minSecondsBetweenRouteRequests = minSecondsBetweenRouteRequests;
-  s.orsApiKey = orsApiKey;
-  s.orsBaseUrl = orsBaseUrl;
-  s.requestTimeoutSeconds = requestTimeoutSeconds;
-  s.maxOrsRequestsPerDevicePerDay = maxOrsRequestsPerDevicePerDay;
-  s.limitarAZonaDeServicio = limitarAZonaDeServicio;
-  s.zonaCentroLat = zonaCentroLat;
-  s.zonaCentroLon = zonaCentroLon;
-  s.zonaRadioKm = zonaRadioKm;
-  s.zonaHisteresisKm = zonaHisteresisKm;
-  return s;
-}
-
 std::optional<GeoPoint> RouteGuideManager::PlayerGeo() {
   double lat = 0, lon = 0;
   if (!TryGetPlayerGeo(lat, lon)) return std::nullopt;
@@ -79,7 +52,7 @@ void RouteGuideManager::RequestRoute() {
 
 bool RouteGuideManager::TryApplyLocalRoute(RouteSource source) {
   lastLocalRouteAttempt = Now();
-  const RouteStrategySettings s = StrategySettings();
+  const RouteStrategySettings& s = settings.strategy;
   std::optional<RouteDecision> d = failover.TryApplyLocalRoute(s, StrategyInputs(), source);
   if (!d) return false;
   Apply(*d);
@@ -87,7 +60,7 @@ bool RouteGuideManager::TryApplyLocalRoute(RouteSource source) {
 }
 
 bool RouteGuideManager::TryApplyNetworkRoute(RouteSource source) {
-  const RouteStrategySettings s = StrategySettings();
+  const RouteStrategySettings& s = settings.strategy;
   std::optional<RouteDecision> d = failover.TryApplyNetworkRoute(s, StrategyInputs(), source);
   if (!d) return false;
   Apply(*d);
@@ -96,15 +69,15 @@ bool RouteGuideManager::TryApplyNetworkRoute(RouteSource source) {
 
 void RouteGuideManager::RequestOrsRoute() {
   if (BloqueadoPorZona()) return;
-  const RouteStrategySettings s = StrategySettings();
   const std::optional<GeoPoint> player = PlayerGeo();
-  if (ors.Start(*this, s, player, TargetGeo(), [this](const OrsRouteOutcome& o) { OnOrsRouteDone(o); })) {
+  const auto done = [this](const OrsRouteOutcome& o) { OnOrsRouteDone(o); };
+  if (ors.Start(*this, settings.ors, settings.zone, player, TargetGeo(), done)) {
     lastRequestHadPlayerGeo_ = player.has_value();
   }
 }
 
 void RouteGuideManager::OnOrsRouteDone(const OrsRouteOutcome& o) {
-  const RouteStrategySettings s = StrategySettings();
+  const RouteStrategySettings& s = settings.strategy;
   const RouteDecision d = failover.OnOrsOutcome(s, StrategyInputs(), o, fueraDeZona);
   // Only a fresh answer is saved: a redraw of an earlier service route after
   // a failure also says "ors", and must not overwrite the caches with nothing new.
@@ -144,10 +117,10 @@ void RouteGuideManager::Apply(const RouteDecision& d) {
   }
 }
 
-float RouteGuideManager::CurrentRetryDelay() const { return failover.CurrentRetryDelay(StrategySettings()); }
+float RouteGuideManager::CurrentRetryDelay() const { return failover.CurrentRetryDelay(settings.strategy); }
 
 float RouteGuideManager::MinSecondsBetweenOrsRequestsNow() {
-  const RouteStrategySettings s = StrategySettings();
+  const RouteStrategySettings& s = settings.strategy;
   return RouteStrategy(s).MinSecondsBetweenOrsRequestsNow(PlayerGeo(), TargetGeo());
 }
 

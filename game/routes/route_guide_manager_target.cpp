@@ -109,7 +109,7 @@ engine::Vector3 RouteGuideManager::ResolveArrivalWorldPosition(engine::GameObjec
   if (!building) return {};
   engine::Transform& t = building->transform();
   const engine::Vector3 pos = t.position();
-  if (destinoEnAnfitrion && scene.hostPosition) {
+  if (settings.destinoEnAnfitrion && scene.hostPosition) {
     if (std::optional<engine::Vector3> host = scene.hostPosition(*building)) return {host->x, pos.y, host->z};
   }
   engine::Transform* door = FindEntradaTag(t);
@@ -121,9 +121,9 @@ engine::Vector3 RouteGuideManager::ResolveArrivalWorldPosition(engine::GameObjec
   engine::Vector3 d{doorPos.x - pos.x, 0, doorPos.z - pos.z};
   if (d.sqrMagnitude() < 0.0001f) d = t.forward();
   d = d.normalized();
-  float pullBack = arrivalPullBackUnits;
+  float pullBack = settings.arrivalPullBackUnits;
   if (std::optional<RouteGuideBuildingAnchor> a = AnchorOf(building); a && a->isFixed && a->unitsPerMeter > 0) {
-    pullBack = a->unitsPerMeter * arrivalPullBackMetrosAnclado;
+    pullBack = a->unitsPerMeter * settings.arrivalPullBackMetrosAnclado;
   }
   return doorPos + d * pullBack;
 }
@@ -159,7 +159,7 @@ void RouteGuideManager::OnGpsForTargetGeo(float, float) {
   }
   LatchTargetGeoFromArrivalPoint();
   hasTargetGeo = true;
-  const bool networkAtHand = useBakedStreetNetwork && BakedStreetNetwork::Available();
+  const bool networkAtHand = settings.strategy.useBakedStreetNetwork && BakedStreetNetwork::Available();
   const bool noStreetData = !networkAtHand && AreaStreetPolylines().empty() && cachedNamedStreetPolylines.empty() &&
                             cachedStreetGeoPoints.size() <= 1;
   if (noStreetData && !didAutoSeedCache) {
@@ -177,7 +177,7 @@ void RouteGuideManager::RetryRouteAsSoonAsRealFix(float, float) {
   // that this tick is paced like every other request, so a failing service is
   // not asked once a second.
   if (lastRequestHadPlayerGeo_ && Now() - lastRecalcTime < CurrentRetryDelay()) {
-    if (Now() - lastLocalRouteAttempt >= localRerouteMinInterval) TryApplyLocalRoute(RouteSource::Local);
+    if (Now() - lastLocalRouteAttempt >= settings.localRerouteMinInterval) TryApplyLocalRoute(RouteSource::Local);
     return;
   }
   RequestRoute();

@@ -17,20 +17,20 @@ std::string Km(float km) { return InvariantFixed(km, 0); }
 bool RouteGuideManager::EnZonaDeServicio(float& kmAlCentro, bool& sinGps) {
   kmAlCentro = 0;
   sinGps = false;
-  if (!limitarAZonaDeServicio) return true;
+  if (!settings.zone.limitarAZonaDeServicio) return true;
   double lat = 0, lon = 0;
   if (!TryGetRawGpsGeo(lat, lon) && !TryGetPlayerGeo(lat, lon)) {
     sinGps = true;
     return true;
   }
-  kmAlCentro = HaversineMeters(lat, lon, zonaCentroLat, zonaCentroLon) / 1000.0f;
+  kmAlCentro = HaversineMeters(lat, lon, settings.zone.zonaCentroLat, settings.zone.zonaCentroLon) / 1000.0f;
   // Leaving takes the radius plus the margin, coming back the radius minus it.
-  const float h = fueraDeZona ? -zonaHisteresisKm : zonaHisteresisKm;
-  return kmAlCentro <= zonaRadioKm + h;
+  const float h = fueraDeZona ? -settings.zone.zonaHisteresisKm : settings.zone.zonaHisteresisKm;
+  return kmAlCentro <= settings.zone.zonaRadioKm + h;
 }
 
 bool RouteGuideManager::RevisarZonaDeServicio() {
-  if (!limitarAZonaDeServicio) {
+  if (!settings.zone.limitarAZonaDeServicio) {
     if (fueraDeZona) SalirDeFueraDeZona();
     return true;
   }
@@ -50,7 +50,7 @@ bool RouteGuideManager::RevisarZonaDeServicio() {
 }
 
 bool RouteGuideManager::BloqueadoPorZona() {
-  if (!limitarAZonaDeServicio) return false;
+  if (!settings.zone.limitarAZonaDeServicio) return false;
   float km = 0;
   bool sinGps = false;
   if (EnZonaDeServicio(km, sinGps) || sinGps) return false;
@@ -102,14 +102,14 @@ void RouteGuideManager::MostrarAvisoFueraDeZona(float kmAlCentro) {
 }
 
 void RouteGuideManager::AbrirGoogleMapsAlDestino() {
-  const double lat = hasTargetGeo ? targetLat : zonaCentroLat;
-  const double lon = hasTargetGeo ? targetLon : zonaCentroLon;
+  const double lat = hasTargetGeo ? targetLat : settings.zone.zonaCentroLat;
+  const double lon = hasTargetGeo ? targetLon : settings.zone.zonaCentroLon;
   const std::string lat6 = InvariantFixed(lat, 6), lon6 = InvariantFixed(lon, 6);
   if (lat6.empty() || lon6.empty()) {
     engine::Log::Warning("[RouteGuideManager] El destino no tiene coordenadas validas; no se abre el mapa externo.");
     return;
   }
-  engine::Browser::Open(direccionesBaseUrl + lat6 + "," + lon6 + "&travelmode=driving");
+  engine::Browser::Open(settings.zone.direccionesBaseUrl + lat6 + "," + lon6 + "&travelmode=driving");
 }
 
 }  // namespace kemu

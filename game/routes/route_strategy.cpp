@@ -26,16 +26,6 @@ std::string PeticionesHoy(const RouteStrategyInputs& in) {
 
 }  // namespace
 
-OrsSettings RouteStrategySettings::ToOrsSettings() const {
-  OrsSettings ors;
-  ors.orsApiKey = orsApiKey;
-  ors.orsBaseUrl = orsBaseUrl;
-  ors.orsDefaultHost = orsDefaultHost;
-  ors.requestTimeoutSeconds = requestTimeoutSeconds;
-  ors.maxOrsRequestsPerDevicePerDay = maxOrsRequestsPerDevicePerDay;
-  return ors;
-}
-
 std::string SinDecimales(double value) {
   if (!std::isfinite(value)) return "0";
   return std::to_string(static_cast<long long>(std::llround(value)));

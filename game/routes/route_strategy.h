@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "game/routes/route_decision.h"
+#include "game/routes/route_strategy_inputs.h"
 #include "game/routes/route_strategy_settings.h"
 
 namespace kemu {

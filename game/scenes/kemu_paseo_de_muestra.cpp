@@ -87,7 +87,7 @@ void KemuPaseoDeMuestra::Update() {
 // Logs each off-route spell once, when the player leaves the drawn route and
 // when they are back on it.
 void KemuPaseoDeMuestra::ReportDeviation(RouteGuideManager& guide) {
-  const bool off = guide.IsRouteActive && guide.lastDeviationMeters > guide.rerouteDeviationMeters;
+  const bool off = guide.IsRouteActive && guide.lastDeviationMeters > guide.settings.rerouteDeviationMeters;
   if (off == offRoute_) return;
   offRoute_ = off;
   engine::Log::Info(std::string(kTag) + (off ? "Fuera de la ruta (" + Metros(guide.lastDeviationMeters) + ")."

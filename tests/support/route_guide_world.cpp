@@ -74,7 +74,7 @@ RouteGuideManager& RouteGuideWorld::AddGuide(const std::function<void(RouteGuide
   obj->SetActive(false);
   guide = obj->AddComponent<RouteGuideManager>();
   guide->targetBuilding = building;
-  guide->areaStreets.settings.overpassInterpreterUrl = refused.url("/api/interpreter");
+  guide->settings.overpass.overpassInterpreterUrl = refused.url("/api/interpreter");
   guide->scene.avatarLogicalGeo = [this](double& lat, double& lon) {
     if (!hasAvatar_) return false;
     lat = avatar_.lat;

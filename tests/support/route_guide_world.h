@@ -65,8 +65,8 @@ class RouteGuideWorld {
   }
   // A routing service that refuses every connection, with a key to ask it.
   void RefuseRoutingService(RouteGuideManager& g) {
-    g.orsApiKey = "clave-de-prueba";
-    g.orsBaseUrl = refused.url("/");
+    g.settings.ors.orsApiKey = "clave-de-prueba";
+    g.settings.ors.orsBaseUrl = refused.url("/");
   }
   double Now() const;
 

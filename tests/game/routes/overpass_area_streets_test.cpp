@@ -41,8 +41,8 @@ struct RoutineHost : engine::Component {};
 class OverpassAreaStreetsTest : public ::testing::Test {
  protected:
   OverpassAreaStreetsTest() {
-    area.settings.overpassInterpreterUrl = server.url("/api/interpreter");
-    area.settings.areaStreetFetchRadiusMeters = 150;
+    settings.overpassInterpreterUrl = server.url("/api/interpreter");
+    settings.areaStreetFetchRadiusMeters = 150;
     area.onAreaReplaced = [this](const std::vector<GeoPolyline>& lines) { saved.push_back(lines.size()); };
     host = world.engine().CreateObject("RouteGuide")->AddComponent<RoutineHost>();
   }
@@ -58,7 +58,8 @@ class OverpassAreaStreetsTest : public ::testing::Test {
   engine::LogCapture log;
   std::vector<std::size_t> saved;
   tests::LoopbackServer server;
-  OverpassAreaStreets area;
+  OverpassAreaSettings settings;
+  OverpassAreaStreets area{settings};
   kemu::test::TestWorld world;
   RoutineHost* host = nullptr;
   engine::RoutineHandle routine;
@@ -130,8 +131,8 @@ TEST_F(OverpassAreaStreetsTest, UnreadableAnswerEndsTheDownloadAndTheNextWaitsSi
 
 TEST_F(OverpassAreaStreetsTest, HungTransferEndsAtTheClientLimitAndGoesDownTheRetryPath) {
   server.Reply("POST", "/api/interpreter", {.fault = tests::LoopbackFault::Stall});
-  area.settings.overpassTimeoutSeconds = 0.3;
-  area.settings.overpassMaxIntentos = 1;
+  settings.overpassTimeoutSeconds = 0.3;
+  settings.overpassMaxIntentos = 1;
   Start();
   RunFor(1);
   EXPECT_FALSE(routine.IsRunning());
@@ -142,7 +143,8 @@ TEST_F(OverpassAreaStreetsTest, HungTransferEndsAtTheClientLimitAndGoesDownTheRe
 
 TEST(OverpassAreaStreetsRulesTest, FetchAreaStreetsIfNeededDecisions) {
   using D = OverpassAreaStreets::Decision;
-  OverpassAreaStreets area;
+  const OverpassAreaSettings settings;
+  OverpassAreaStreets area{settings};
   // About 1 km of streets around the old town.
   area.areaStreetPolylines = {{{43.7265, 7.4160}, {43.7355, 7.4290}}};
   EXPECT_EQ(area.FetchAreaStreetsIfNeeded(kLat, kLon, 0, true), D::Nada) << "inside the baked network";
@@ -160,7 +162,7 @@ TEST(OverpassAreaStreetsRulesTest, FetchAreaStreetsIfNeededDecisions) {
   EXPECT_EQ(area.FetchAreaStreetsIfNeeded(nearEdgeLat, kLon, 64.9, false), D::Nada) << "60 s spacing";
   EXPECT_EQ(area.FetchAreaStreetsIfNeeded(nearEdgeLat, kLon, 65, false), D::Descargar);
 
-  OverpassAreaStreets none;
+  OverpassAreaStreets none{settings};
   EXPECT_FALSE(none.AreaCacheCovers(kLat, kLon, 0));
 }
 

@@ -19,7 +19,7 @@ std::vector<GeoPolyline> AreaStreets() {
 
 TEST(RouteGuideGraphsTest, WithoutAnyFrameSourceTheRouteAndSnapGraphsAreNone) {
   RouteGuideWorld w{{.startGps = false}};
-  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.useBakedStreetNetwork = false; });
+  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.settings.strategy.useBakedStreetNetwork = false; });
   EXPECT_EQ(g.GetRouteGraph(), nullptr);
   EXPECT_EQ(g.GetSnapGraph(), nullptr);
   EXPECT_EQ(g.GetZoneGraph(), nullptr);
@@ -28,7 +28,7 @@ TEST(RouteGuideGraphsTest, WithoutAnyFrameSourceTheRouteAndSnapGraphsAreNone) {
 
 TEST(RouteGuideGraphsTest, GraphsRebuildOnlyWhenASourceListIsReplacedOrChangesLength) {
   RouteGuideWorld w{{.startGps = false}};
-  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.useBakedStreetNetwork = false; });
+  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.settings.strategy.useBakedStreetNetwork = false; });
   GeoAnchorOrigin::LatchIfNeeded(41.3870, 2.1700);
   g.ReplaceAreaStreetPolylines(AreaStreets());
 
@@ -76,7 +76,7 @@ std::vector<GeoPolyline> ParallelStreets(int count) {
 // (identity one higher) with 31 fewer streets must not pass for the old one.
 TEST(RouteGuideGraphsTest, AnAreaReplacedByAShorterOneRightAwayRebuildsEveryGraph) {
   RouteGuideWorld w{{.startGps = false}};
-  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.useBakedStreetNetwork = false; });
+  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.settings.strategy.useBakedStreetNetwork = false; });
   GeoAnchorOrigin::LatchIfNeeded(41.3870, 2.1700);
   ASSERT_NE(g.GetRouteGraph(), nullptr);  // its baked-leg list is made once, here
   const int routeEdgesWithoutArea = g.GetRouteGraph()->EdgeCount();
@@ -92,7 +92,7 @@ TEST(RouteGuideGraphsTest, AnAreaReplacedByAShorterOneRightAwayRebuildsEveryGrap
 
 TEST(RouteGuideGraphsTest, SnapGraphFallsFromStreetsToTheLastRouteSkippingItsFirstLeg) {
   RouteGuideWorld w{{.startGps = false}};
-  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.useBakedStreetNetwork = false; });
+  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.settings.strategy.useBakedStreetNetwork = false; });
   GeoAnchorOrigin::LatchIfNeeded(41.3870, 2.1700);
   const GeoPoint a{41.3870, 2.1700};
   g.lastGoodRouteGeoPoints = std::vector<GeoPoint>{a, OffsetMeters(a, 30, 0), OffsetMeters(a, 30, 80)};
@@ -124,7 +124,7 @@ TEST(RouteGuideGraphsTest, SnapsTheAvatarOntoTheBakedNetworkAndKeepsItsStreet) {
   EXPECT_EQ(sticky.edgeId, first.edgeId);
 
   // Beyond the snapping radius (held at 30..50 m from creation on) nothing snaps.
-  EXPECT_FLOAT_EQ(g.maxSnapToStreetMeters, 40);
+  EXPECT_FLOAT_EQ(g.settings.maxSnapToStreetMeters, 40);
   const GeoPoint sea{43.7250, 7.4300};
   EXPECT_FALSE(g.TrySnapGeoToStreet(sea.lat, sea.lon, sticky, lat, lon, dist));
   EXPECT_EQ(sticky.edgeId, -1);

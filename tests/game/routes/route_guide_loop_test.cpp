@@ -23,9 +23,9 @@ const GeoPoint kStart{RouteGuideWorld::kPlayerLat, RouteGuideWorld::kPlayerLon};
 // graph) and whose routing service is unreachable, following `route` as if
 // the service had just answered it.
 void NoLocalRoutes(RouteGuideManager& m) {
-  m.useBakedStreetNetwork = false;
-  m.useBakedLegs = false;
-  m.localFirstRouting = false;
+  m.settings.strategy.useBakedStreetNetwork = false;
+  m.settings.strategy.useBakedLegs = false;
+  m.settings.strategy.localFirstRouting = false;
 }
 
 RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, std::vector<GeoPoint> route,
@@ -233,7 +233,7 @@ TEST(RouteGuideLoopTest, ArrivalByWorldRadiusAtTheReferenceScaleOrByMetres) {
     SCOPED_TRACE(c.name);
     RouteGuideWorld w{{.zoom = c.zoom}};
     const GeoPoint target{w.anchor.lat, w.anchor.lon};
-    RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) { m.arrivalDistanceMeters = c.arrivalMeters; });
+    RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) { m.settings.arrivalDistanceMeters = c.arrivalMeters; });
     w.MoveAvatar(OffsetMeters(target, c.northMeters, 0));
     w.Step();
     g.StartRoute();
@@ -246,7 +246,7 @@ TEST(RouteGuideLoopTest, ArrivalByWorldRadiusAtTheReferenceScaleOrByMetres) {
 
 TEST(RouteGuideLoopTest, ArrivalPointPullsBackFromTheDoor) {
   RouteGuideWorld w;
-  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.destinoEnAnfitrion = false; });
+  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.settings.destinoEnAnfitrion = false; });
   engine::GameObject* door = w.world.engine().CreateObject("Puerta", &w.building->transform());
   door->SetTag("Entrada");
   const engine::Vector3 b = w.building->transform().position();

@@ -72,16 +72,16 @@ TEST(RouteGuideStrategyTest, ALocalRouteAdoptedWhileTheServiceIsAskedEndsTheWait
   server.Reply("POST", kPath, {.fault = tests::LoopbackFault::Stall});
   RouteGuideWorld w;
   RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) {
-    m.orsApiKey = "clave-de-prueba";
-    m.orsBaseUrl = server.url("/ors");
-    m.useBakedStreetNetwork = false;  // nothing local at first: the service is asked
-    m.useBakedLegs = false;
+    m.settings.ors.orsApiKey = "clave-de-prueba";
+    m.settings.ors.orsBaseUrl = server.url("/ors");
+    m.settings.strategy.useBakedStreetNetwork = false;  // nothing local at first: the service is asked
+    m.settings.strategy.useBakedLegs = false;
   });
   w.Step();
   g.StartRoute();
   ASSERT_TRUE(g.IsCalculating());
   ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
-  g.useBakedStreetNetwork = true;
+  g.settings.strategy.useBakedStreetNetwork = true;
   ASSERT_TRUE(g.TryApplyNetworkRoute(RouteSource::Network));
   EXPECT_EQ(g.LastRouteSource, RouteSource::Network);
   EXPECT_FALSE(g.IsCalculating()) << "the adopted route ends the wait";
@@ -107,8 +107,8 @@ TEST(RouteGuideStrategyTest, ARoutingServiceAnswerIsAdoptedAndCachedARefusedKeyI
     server.Reply("POST", kPath, c.reply);
     RouteGuideWorld w{{.target = kOffNetwork}};
     RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) {
-      m.orsApiKey = "clave-de-prueba";
-      m.orsBaseUrl = server.url("/ors");
+      m.settings.ors.orsApiKey = "clave-de-prueba";
+      m.settings.ors.orsBaseUrl = server.url("/ors");
     });
     w.Step();
     g.StartRoute();
@@ -145,10 +145,10 @@ TEST(RouteGuideStrategyTest, BackInTheZoneAFailureRedrawsTheHiddenServiceRouteAn
   server.Reply("POST", kPath, {.body = kRoute, .contentType = "application/json", .headers = kClose});
   RouteGuideWorld w{{.target = kOffNetwork}};
   RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) {
-    m.orsApiKey = "clave-de-prueba";
-    m.orsBaseUrl = server.url("/ors");
-    m.zonaRadioKm = 1;
-    m.zonaHisteresisKm = 0.1f;
+    m.settings.ors.orsApiKey = "clave-de-prueba";
+    m.settings.ors.orsBaseUrl = server.url("/ors");
+    m.settings.zone.zonaRadioKm = 1;
+    m.settings.zone.zonaHisteresisKm = 0.1f;
   });
   w.Step();
   g.StartRoute();

@@ -21,9 +21,9 @@ class RouteGuideZoneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     w.AddGuide([](RouteGuideManager& m) {
-      m.zonaCentroLat = kCentro.lat;
-      m.zonaCentroLon = kCentro.lon;
-      m.zonaRadioKm = kRadioKm;
+      m.settings.zone.zonaCentroLat = kCentro.lat;
+      m.settings.zone.zonaCentroLon = kCentro.lon;
+      m.settings.zone.zonaRadioKm = kRadioKm;
     });
     w.Step();
   }
@@ -98,14 +98,14 @@ TEST_F(RouteGuideZoneTest, NoticeButtonOpensDirectionsToTheLatchedDestination) {
   g().avisoZona->primaryButton->Click();
   const std::vector<std::string>& opened = w.world.engine().urlOpener().recorded();
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], std::string(RouteGuideManager::DireccionesBaseUrlPorDefecto) +
+  EXPECT_EQ(opened[0], std::string(ServiceZoneSettings{}.direccionesBaseUrl) +
                            "1.500000,-2.250000&travelmode=driving");
   EXPECT_TRUE(opened[0].ends_with("?api=1&destination=1.500000,-2.250000&travelmode=driving"));
   EXPECT_EQ(g().avisoZona, nullptr) << "the button closes the notice";
 
   g().hasTargetGeo = false;
   g().AbrirGoogleMapsAlDestino();
-  EXPECT_EQ(opened.back(), std::string(RouteGuideManager::DireccionesBaseUrlPorDefecto) + "43.730300,7.422800" +
+  EXPECT_EQ(opened.back(), std::string(ServiceZoneSettings{}.direccionesBaseUrl) + "43.730300,7.422800" +
                                "&travelmode=driving")
       << "without a destination: the zone centre";
 }
