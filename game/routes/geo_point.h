@@ -1,8 +1,9 @@
 #pragma once
 // The game's geographic point: latitude and longitude in degrees, double
 // precision, by name. The engine's map view carries a geographic point as two
-// components, longitude as x and latitude as y (`engine::GeoPoint`); the game
-// converts at that boundary with ToEngine and FromEngine, nowhere else.
+// components, longitude as x and latitude as y (`engine::GeoPoint`, and
+// GeoToWorld(lon, lat)); the game converts at that boundary, with FromEngine
+// for the points the map gives back.
 
 #include <vector>
 
@@ -29,7 +30,6 @@ inline GeoPoint Lerp(GeoPoint a, GeoPoint b, double t) {
   return {a.lat + (b.lat - a.lat) * t, a.lon + (b.lon - a.lon) * t};
 }
 
-inline engine::GeoPoint ToEngine(GeoPoint p) { return {.lon = p.lon, .lat = p.lat}; }
 inline GeoPoint FromEngine(engine::GeoPoint p) { return {.lat = p.lat, .lon = p.lon}; }
 
 }  // namespace kemu

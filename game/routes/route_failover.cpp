@@ -29,7 +29,7 @@ void RouteFailover::Record(const RouteDecision& d) {
 
 void RouteFailover::OnNewTarget() {
   consecutiveRouteFailures = 0;
-  lastGoodRouteGeoPoints.clear();
+  lastGoodRouteGeoPoints.Replace({});
   baseRouteGeo.clear();
   rutaOcultaPorZona = false;
   lastGoodSource_ = RouteSource::Ninguna;
@@ -68,7 +68,7 @@ RouteDecision RouteFailover::KeepOrRedraw(const RouteStrategySettings& s, const 
   // The zone cleared the screen: keeping "the route on screen" would keep nothing.
   rutaOcultaPorZona = false;
   d.action = RouteAction::RedibujarUltimaBuena;
-  d.points = lastGoodRouteGeoPoints;
+  d.points = lastGoodRouteGeoPoints.items;
   d.source = lastGoodSource_;
   d.distanceMeters = lastGoodDistanceMeters_;
   d.durationSeconds = lastGoodDurationSeconds_;

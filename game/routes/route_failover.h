@@ -23,6 +23,7 @@
 #include <string>
 
 #include "game/routes/ors_route_parse.h"
+#include "game/routes/route_graph_signature.h"
 #include "game/routes/route_strategy.h"
 #include "game/routes/route_strategy_settings.h"
 
@@ -53,7 +54,8 @@ class RouteFailover {
   static constexpr float CacheStartMaxMeters = 300;
 
   int consecutiveRouteFailures = 0;      // failures since the last route of a resetting source
-  GeoPolyline lastGoodRouteGeoPoints;    // last route from a real source (cached routes included)
+  // Last route from a real source (cached routes included); a new identity with every one.
+  SignedList<GeoPoint> lastGoodRouteGeoPoints;
   GeoPolyline baseRouteGeo;              // last routing-service route (or cached one), the rejoin's base
   bool rutaOcultaPorZona = false;        // the last good route was cleared from screen outside the zone
 

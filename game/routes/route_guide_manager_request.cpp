@@ -11,17 +11,6 @@
 
 namespace kemu {
 
-std::optional<GeoPoint> RouteGuideManager::PlayerGeo() {
-  double lat = 0, lon = 0;
-  if (!TryGetPlayerGeo(lat, lon)) return std::nullopt;
-  return GeoPoint{lat, lon};
-}
-
-std::optional<GeoPoint> RouteGuideManager::TargetGeo() const {
-  if (!hasTargetGeo) return std::nullopt;
-  return GeoPoint{targetLat, targetLon};
-}
-
 RouteStrategyInputs RouteGuideManager::StrategyInputs() {
   strategyNetwork_ = BakedStreetNetwork::Get();
   strategyLegs_ = BakedRouteLegs::Load();
@@ -33,11 +22,11 @@ RouteStrategyInputs RouteGuideManager::StrategyInputs() {
   in.zoneGraph = [this] { return GetZoneGraph(); };
   in.routeGraph = [this] { return GetRouteGraph(); };
   in.legs = strategyLegs_.get();
-  in.lastRouteSource = LastRouteSource;
+  in.lastRouteSource = follow_.LastRouteSource();
   in.hasRouteCacheForCurrentTarget = HasRouteCacheForCurrentTarget();
   in.tryLoadRouteCacheForTarget = [this](GeoPoint target) -> std::optional<GeoPolyline> {
     GeoPolyline points;
-    if (!TryLoadRouteCacheForTarget(target.lat, target.lon, points)) return std::nullopt;
+    if (!streets_.TryLoadRouteCacheForTarget(target, points)) return std::nullopt;
     return points;
   };
   in.orsRequestsToday = OrsRequestsToday();
@@ -51,17 +40,15 @@ void RouteGuideManager::RequestRoute() {
 }
 
 bool RouteGuideManager::TryApplyLocalRoute(RouteSource source) {
-  lastLocalRouteAttempt = Now();
-  const RouteStrategySettings& s = settings.strategy;
-  std::optional<RouteDecision> d = failover.TryApplyLocalRoute(s, StrategyInputs(), source);
+  lastLocalRouteAttempt_ = Now();
+  std::optional<RouteDecision> d = failover_.TryApplyLocalRoute(settings.strategy, StrategyInputs(), source);
   if (!d) return false;
   Apply(*d);
   return true;
 }
 
 bool RouteGuideManager::TryApplyNetworkRoute(RouteSource source) {
-  const RouteStrategySettings& s = settings.strategy;
-  std::optional<RouteDecision> d = failover.TryApplyNetworkRoute(s, StrategyInputs(), source);
+  std::optional<RouteDecision> d = failover_.TryApplyNetworkRoute(settings.strategy, StrategyInputs(), source);
   if (!d) return false;
   Apply(*d);
   return true;
@@ -71,43 +58,36 @@ void RouteGuideManager::RequestOrsRoute() {
   if (BloqueadoPorZona()) return;
   const std::optional<GeoPoint> player = PlayerGeo();
   const auto done = [this](const OrsRouteOutcome& o) { OnOrsRouteDone(o); };
-  if (ors.Start(*this, settings.ors, settings.zone, player, TargetGeo(), done)) {
+  if (ors_.Start(*this, settings.ors, settings.zone, player, TargetGeo(), done)) {
     lastRequestHadPlayerGeo_ = player.has_value();
   }
 }
 
 void RouteGuideManager::OnOrsRouteDone(const OrsRouteOutcome& o) {
-  const RouteStrategySettings& s = settings.strategy;
-  const RouteDecision d = failover.OnOrsOutcome(s, StrategyInputs(), o, fueraDeZona);
+  const RouteDecision d = failover_.OnOrsOutcome(settings.strategy, StrategyInputs(), o, zone_.FueraDeZona());
   // Only a fresh answer is saved: a redraw of an earlier service route after
   // a failure also says "ors", and must not overwrite the caches with nothing new.
   if (d.action == RouteAction::Adoptar && d.source == RouteSource::Ors) {
-    namedStreetPolylines = d.namedStreetPolylines;
-    if (!d.namedStreetPolylines.empty()) SaveCachedNamedStreetPolylines(d.namedStreetPolylines);
-    SaveCachedRoute(d.points);
-    SaveRouteCacheForTarget(o.end.lat, o.end.lon, d.points);
+    streets_.SetNamedStreetPolylines(d.namedStreetPolylines);
+    if (!d.namedStreetPolylines.empty()) streets_.SaveCachedNamedStreetPolylines(d.namedStreetPolylines);
+    streets_.SaveCachedRoute(d.points);
+    streets_.SaveRouteCacheForTarget(o.end, d.points);
   }
-  if (d.intentoLocal) lastLocalRouteAttempt = Now();
+  if (d.intentoLocal) lastLocalRouteAttempt_ = Now();
   Apply(d);
 }
 
 void RouteGuideManager::Apply(const RouteDecision& d) {
   if (d.changesRoute()) {
-    routeGeoPoints = d.points;
-    LastRouteSource = d.source;
-    LastRouteUsedFallback = d.usedFallback;
-    LastRouteDistanceMeters = d.distanceMeters;
-    LastRouteDurationSeconds = d.durationSeconds;
-    routeProgressSegment = 0;
-    lastGoodIdentity_ = NextListIdentity();
-    routeWorldPoints = ProjectGeoPointsToWorld(routeGeoPoints);
-    DrawRoute(routeWorldPoints);
+    follow_.Adopt(d);
+    ProjectGeoPointsToWorld(follow_.routeGeoPoints(), routeWorldPoints_);
+    DrawRoute(routeWorldPoints_);
   }
   if (d.resetSeguimiento) {
-    ors.ClearCalculating();
-    deviationSince = -1;
+    ors_.ClearCalculating();
+    follow_.EndDeviationSpell();
   }
-  if (!d.detail.empty()) baseErrorDetail = d.detail;
+  if (!d.detail.empty()) baseErrorDetail_ = d.detail;
   for (const RouteEvent& e : d.events) {
     if (e.kind == RouteEvent::Kind::Calculated) {
       OnRouteCalculated.InvokeIsolated("[RouteGuideManager] OnRouteCalculated");
@@ -117,11 +97,10 @@ void RouteGuideManager::Apply(const RouteDecision& d) {
   }
 }
 
-float RouteGuideManager::CurrentRetryDelay() const { return failover.CurrentRetryDelay(settings.strategy); }
+float RouteGuideManager::CurrentRetryDelay() const { return failover_.CurrentRetryDelay(settings.strategy); }
 
 float RouteGuideManager::MinSecondsBetweenOrsRequestsNow() {
-  const RouteStrategySettings& s = settings.strategy;
-  return RouteStrategy(s).MinSecondsBetweenOrsRequestsNow(PlayerGeo(), TargetGeo());
+  return RouteStrategy(settings.strategy).MinSecondsBetweenOrsRequestsNow(PlayerGeo(), TargetGeo());
 }
 
 }  // namespace kemu

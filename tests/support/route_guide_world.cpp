@@ -7,11 +7,14 @@
 #include "engine/mapview/tile_manager.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
+#include "engine/store/preference_store.h"
 #include "game/core/ui_strings.h"
 #include "game/map/geo_anchor_origin.h"
 #include "game/map/gps_location_service.h"
 #include "game/routes/baked_route_legs.h"
 #include "game/routes/baked_street_network.h"
+#include "game/routes/route_caches.h"
+#include "game/routes/routing_service_number_text.h"
 
 namespace kemu::test {
 namespace {
@@ -35,6 +38,16 @@ void ResetProcessState() {
 GeoPoint OffsetMeters(GeoPoint from, double northMeters, double eastMeters) {
   const double mLon = kMetersPerDegree * std::cos(from.lat * 3.14159265358979323846 / 180.0);
   return {from.lat + northMeters / kMetersPerDegree, from.lon + eastMeters / mLon};
+}
+
+std::string OrsAnswerWith(const GeoPolyline& route, double distanceMeters, double durationSeconds) {
+  std::string coordinates;
+  for (const GeoPoint& p : route) {
+    if (!coordinates.empty()) coordinates += ",";
+    coordinates += "[" + ShortestRoundTripText(p.lon) + "," + ShortestRoundTripText(p.lat) + "]";
+  }
+  return R"({"routes":[{"summary":{"distance":)" + ShortestRoundTripText(distanceMeters) + R"(,"duration":)" +
+         ShortestRoundTripText(durationSeconds) + R"(},"geometry":[)" + coordinates + "]}]}";
 }
 
 RouteGuideWorld::RouteGuideWorld() : RouteGuideWorld(Options{}) {}
@@ -103,6 +116,11 @@ RouteGuideManager& RouteGuideWorld::AddGuide(const std::function<void(RouteGuide
   if (configure) configure(*guide);
   obj->SetActive(true);
   return *guide;
+}
+
+void RouteGuideWorld::StoreAreaStreets(const std::vector<GeoPolyline>& streets) {
+  std::string error;
+  engine::Prefs::SetString(RouteGuideManager::CachedAreaStreetsPrefsKey, PolylineGroupToJson(streets, error));
 }
 
 void RouteGuideWorld::PlaceObjects() {

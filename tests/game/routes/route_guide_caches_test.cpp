@@ -4,6 +4,7 @@
 
 #include "engine/store/preference_store.h"
 #include "game/routes/route_guide_manager.h"
+#include "game/routes/street_graph_set.h"
 #include "tests/support/route_guide_world.h"
 
 namespace kemu {
@@ -96,8 +97,8 @@ TEST_F(RouteGuideCacheTest, CreationLoadsTheThreeCachesAndSavesWriteThemBack) {
   engine::Prefs::SetString(RouteCacheKeys::CachedNamedStreetsPrefsKey, PolylineGroupToJson({kLine, kLine}, e));
   engine::Prefs::SetString(RouteCacheKeys::CachedAreaStreetsPrefsKey, PolylineGroupToJson({kLine}, e));
   RouteGuideManager& g = w.AddGuide();
-  EXPECT_EQ(g.cachedStreetGeoPoints.items, kLine);
-  EXPECT_EQ(g.cachedNamedStreetPolylines.size(), 2u);
+  EXPECT_EQ(g.cachedStreetGeoPoints().items, kLine);
+  EXPECT_EQ(g.cachedNamedStreetPolylines().size(), 2u);
   EXPECT_EQ(g.AreaStreetPolylines().size(), 1u);
   EXPECT_TRUE(w.log.contains("[RouteGuideManager] Cargados 3 puntos de calle desde cache local."));
   EXPECT_TRUE(w.log.contains("[RouteGuideManager] Cargada red de calles del area desde cache local (1 calles)."));
@@ -105,7 +106,7 @@ TEST_F(RouteGuideCacheTest, CreationLoadsTheThreeCachesAndSavesWriteThemBack) {
   const GeoPolyline route{{43.73, 7.42}, {43.731, 7.421}};
   g.SaveCachedRoute(route);
   g.SaveRouteCacheForTarget(43.7310049, 7.4215, route);
-  EXPECT_EQ(g.cachedStreetGeoPoints.items, route);
+  EXPECT_EQ(g.cachedStreetGeoPoints().items, route);
   EXPECT_EQ(ParsePointList(engine::Prefs::GetString(RouteCacheKeys::CachedStreetPrefsKey)).points, route);
   std::vector<GeoPoint> back;
   EXPECT_TRUE(g.TryLoadRouteCacheForTarget(43.731001, 7.421504, back)) << "same five decimals, same entry";
@@ -121,7 +122,7 @@ TEST_F(RouteGuideCacheTest, CorruptValuesAreIgnoredWithOneWarningEach) {
   const std::string target = RouteCacheKeyFor(43.7310, 7.4207);
   engine::Prefs::SetString(target, R"({"items":[{"lat":43.7,"lon":7.4},{"lat":1e999,"lon":7}]})");
   RouteGuideManager& g = w.AddGuide();
-  EXPECT_TRUE(g.cachedStreetGeoPoints.empty());
+  EXPECT_TRUE(g.cachedStreetGeoPoints().empty());
   EXPECT_TRUE(g.AreaStreetPolylines().empty());
   EXPECT_EQ(w.log.count(engine::LogLevel::Warning, "No se pudo cargar cache de calle: "), 1);
   EXPECT_EQ(w.log.count(engine::LogLevel::Warning, "No se pudo cargar cache de red de calles del area: "), 1);
@@ -137,21 +138,21 @@ TEST_F(RouteGuideCacheTest, CorruptValuesAreIgnoredWithOneWarningEach) {
 }
 
 TEST_F(RouteGuideCacheTest, TargetCacheMemoRereadsOnlyWhenTheStoredTextChangesLength) {
-  RouteGuideManager& g = w.AddGuide();
-  g.targetLat = 43.7310;
-  g.targetLon = 7.4207;
-  g.hasTargetGeo = true;
-  EXPECT_EQ(g.TryLoadRouteCacheForTargetCached(), nullptr);
-  EXPECT_FALSE(g.HasRouteCacheForCurrentTarget());
-  g.SaveRouteCacheForTarget(43.7310, 7.4207, {{43.73, 7.42}, {43.731, 7.421}});
-  const SignedList<GeoPoint>* first = g.TryLoadRouteCacheForTargetCached();
+  const RouteStrategySettings strategy;
+  const OverpassAreaSettings overpass;
+  StreetGraphSet streets(strategy, overpass);
+  const GeoPoint target{43.7310, 7.4207};
+  EXPECT_EQ(streets.TryLoadRouteCacheForTargetCached(target), nullptr);
+  EXPECT_FALSE(streets.HasRouteCacheForTarget(target));
+  streets.SaveRouteCacheForTarget(target, {{43.73, 7.42}, {43.731, 7.421}});
+  const SignedList<GeoPoint>* first = streets.TryLoadRouteCacheForTargetCached(target);
   ASSERT_NE(first, nullptr);
   const std::uint32_t id = first->identity();
-  EXPECT_EQ(g.TryLoadRouteCacheForTargetCached()->identity(), id) << "not parsed again";
-  g.SaveRouteCacheForTarget(43.7310, 7.4207, {{43.73, 7.42}, {43.731, 7.421}, {43.732, 7.422}});
-  ASSERT_NE(g.TryLoadRouteCacheForTargetCached(), nullptr);
-  EXPECT_EQ(g.TryLoadRouteCacheForTargetCached()->size(), 3u);
-  EXPECT_TRUE(g.HasRouteCacheForCurrentTarget());
+  EXPECT_EQ(streets.TryLoadRouteCacheForTargetCached(target)->identity(), id) << "not parsed again";
+  streets.SaveRouteCacheForTarget(target, {{43.73, 7.42}, {43.731, 7.421}, {43.732, 7.422}});
+  ASSERT_NE(streets.TryLoadRouteCacheForTargetCached(target), nullptr);
+  EXPECT_EQ(streets.TryLoadRouteCacheForTargetCached(target)->size(), 3u);
+  EXPECT_TRUE(streets.HasRouteCacheForTarget(target));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "game/core/kemu_brand_colors.h"
+#include "game/routes/route_guide_manager.h"
+#include "tests/support/route_guide_world.h"
 
 namespace kemu {
 namespace {
@@ -98,6 +100,61 @@ TEST(RouteGuideSettingsTest, EveryEditorSetFieldHasItsDefault) {
   }
   for (const engine::Color& c : {d.lineColorA, d.lineColorB, d.markerColor}) {
     EXPECT_EQ(c, KeMuBrandColors::Naranja);
+  }
+}
+
+// What a fresh guide reads out before any route, and its constants.
+TEST(RouteGuideSettingsTest, AFreshGuideStartsFromTheDefaults) {
+  test::RouteGuideWorld w{{.startGps = false}};
+  const RouteGuideManager& g = w.AddGuide();
+  EXPECT_EQ(g.LastRouteSource(), RouteSource::Ninguna);
+  EXPECT_EQ(g.LastRouteFailureKind(), RouteFailureKind::Ninguno);
+  EXPECT_FALSE(g.IsRouteActive());
+  EXPECT_FALSE(g.IsCalculating());
+  EXPECT_FALSE(g.LastRouteUsedFallback());
+  EXPECT_FALSE(g.FueraDeZonaDeServicio());
+  EXPECT_FALSE(g.rutaOcultaPorDialogo());
+  EXPECT_FALSE(g.graphRefSet());
+  EXPECT_FALSE(g.lastVisibleRoute().has_value());
+  EXPECT_EQ(g.avisoZona(), nullptr);
+  EXPECT_TRUE(g.RouteGeoPointsReadOnly().empty());
+  EXPECT_TRUE(g.lastGoodRouteGeoPoints().empty());
+  EXPECT_TRUE(g.baseRouteGeo().empty());
+  const struct {
+    const char* name;
+    double value;
+    double expected;
+  } numbers[] = {
+      {"LastRouteDistanceMeters", g.LastRouteDistanceMeters(), -1},
+      {"LastRouteDurationSeconds", g.LastRouteDurationSeconds(), -1},
+      {"routeProgressSegment", Number(g.routeProgressSegment()), 0},
+      {"deviationSince", g.deviationSince(), -1},
+      {"lastLocalRouteAttempt", g.lastLocalRouteAttempt(), -999},
+      {"lastDeviationMeters", g.lastDeviationMeters(), 0},
+      {"remainingRouteMeters", g.remainingRouteMeters(), -1},
+      {"lastRecalcTime", g.lastRecalcTime(), 0},
+      {"consecutiveRouteFailures", Number(g.consecutiveRouteFailures()), 0},
+      {"MaxConsecutiveFailuresBeforeFallback", Number(RouteGuideManager::MaxConsecutiveFailuresBeforeFallback), 3},
+  };
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.name);
+    EXPECT_DOUBLE_EQ(n.value, n.expected);
+  }
+  EXPECT_STREQ(RouteGuideManager::CachedStreetPrefsKey, "RGM_CachedStreetGeoPoints_v1");
+  EXPECT_STREQ(RouteGuideManager::CachedNamedStreetsPrefsKey, "RGM_CachedNamedStreetPolylines_v1");
+  EXPECT_STREQ(RouteGuideManager::CachedAreaStreetsPrefsKey, "RGM_CachedAreaStreetPolylines_v1");
+  EXPECT_STREQ(RouteGuideManager::RouteCachePrefsPrefix, "RGM_RouteToTarget_v1_");
+}
+
+TEST(RouteGuideSettingsTest, TheSnappingRadiusIsHeldWithin30To50MetresFromCreationOn) {
+  const struct {
+    float set, held;
+  } cases[] = {{10, 30}, {40, 40}, {80, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    test::RouteGuideWorld w{{.startGps = false}};
+    const RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) { m.settings.maxSnapToStreetMeters = c.set; });
+    EXPECT_FLOAT_EQ(g.settings.maxSnapToStreetMeters, c.held);
   }
 }
 

@@ -26,6 +26,11 @@ constexpr const char* kRoute =
     R"("segments":[{"steps":[{"name":"Rue Grimaldi","way_points":[0,2]}]}]}]})";
 const tests::LoopbackHeaders kClose = {{"Connection", "close"}};
 
+GeoPolyline Route(const RouteGuideManager& g) {
+  const std::span<const GeoPoint> route = g.RouteGeoPointsReadOnly();
+  return {route.begin(), route.end()};
+}
+
 TEST(RouteGuideStrategyTest, WithoutAKeyOffTheNetworkTheWaitingRouteShowsAndRetriesArePaced) {
   RouteGuideWorld w{{.target = kOffNetwork}};
   RouteGuideManager& g = w.AddGuide();
@@ -34,8 +39,8 @@ TEST(RouteGuideStrategyTest, WithoutAKeyOffTheNetworkTheWaitingRouteShowsAndRetr
   w.Step();
   g.StartRoute();
   w.Step();
-  EXPECT_EQ(g.LastRouteSource, RouteSource::Esperando);
-  EXPECT_TRUE(g.LastRouteUsedFallback);
+  EXPECT_EQ(g.LastRouteSource(), RouteSource::Esperando);
+  EXPECT_TRUE(g.LastRouteUsedFallback());
   EXPECT_TRUE(g.RouteGeoPointsReadOnly().empty()) << "no straight line across the city";
   EXPECT_EQ(w.errors, (std::vector<std::string>{UIStrings::Get("ruta.err_sin_api_key")}));
 
@@ -46,8 +51,8 @@ TEST(RouteGuideStrategyTest, WithoutAKeyOffTheNetworkTheWaitingRouteShowsAndRetr
   for (std::size_t i = 1; i < errorTimes.size(); ++i) {
     EXPECT_GE(errorTimes[i] - errorTimes[i - 1], g.CurrentRetryDelay() - 1e-6) << "retry " << i;
   }
-  EXPECT_EQ(g.LastRouteSource, RouteSource::Esperando);
-  EXPECT_TRUE(g.IsRouteActive);
+  EXPECT_EQ(g.LastRouteSource(), RouteSource::Esperando);
+  EXPECT_TRUE(g.IsRouteActive());
 }
 
 TEST(RouteGuideStrategyTest, ARouteOnTheBakedNetworkIsAdoptedWithoutAnyRequest) {
@@ -55,16 +60,16 @@ TEST(RouteGuideStrategyTest, ARouteOnTheBakedNetworkIsAdoptedWithoutAnyRequest) 
   RouteGuideManager& g = w.AddGuide();
   w.Step();
   g.StartRoute();
-  EXPECT_EQ(g.LastRouteSource, RouteSource::Network);
-  EXPECT_FALSE(g.LastRouteUsedFallback);
-  ASSERT_GE(g.routeGeoPoints.size(), 2u);
-  EXPECT_EQ(g.lastGoodRouteGeoPoints, g.routeGeoPoints) << "the failover's last good route is the guide's";
-  EXPECT_GT(g.LastRouteDistanceMeters, 0);
-  EXPECT_NEAR(g.LastRouteDurationSeconds, g.LastRouteDistanceMeters / 1.3f, 0.01);
+  EXPECT_EQ(g.LastRouteSource(), RouteSource::Network);
+  EXPECT_FALSE(g.LastRouteUsedFallback());
+  ASSERT_GE(g.RouteGeoPointsReadOnly().size(), 2u);
+  EXPECT_EQ(g.lastGoodRouteGeoPoints(), Route(g)) << "the failover's last good route is the guide's";
+  EXPECT_GT(g.LastRouteDistanceMeters(), 0);
+  EXPECT_NEAR(g.LastRouteDurationSeconds(), g.LastRouteDistanceMeters() / 1.3f, 0.01);
   EXPECT_EQ(w.calculated, 1);
   EXPECT_TRUE(w.errors.empty());
   EXPECT_FALSE(g.IsCalculating());
-  EXPECT_DOUBLE_EQ(g.lastRecalcTime, 0) << "the routing service was never asked";
+  EXPECT_DOUBLE_EQ(g.lastRecalcTime(), 0) << "the routing service was never asked";
 }
 
 TEST(RouteGuideStrategyTest, ALocalRouteAdoptedWhileTheServiceIsAskedEndsTheWait) {
@@ -83,7 +88,7 @@ TEST(RouteGuideStrategyTest, ALocalRouteAdoptedWhileTheServiceIsAskedEndsTheWait
   ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
   g.settings.strategy.useBakedStreetNetwork = true;
   ASSERT_TRUE(g.TryApplyNetworkRoute(RouteSource::Network));
-  EXPECT_EQ(g.LastRouteSource, RouteSource::Network);
+  EXPECT_EQ(g.LastRouteSource(), RouteSource::Network);
   EXPECT_FALSE(g.IsCalculating()) << "the adopted route ends the wait";
   g.RequestOrsRoute();
   EXPECT_TRUE(server.WaitForRequests(2, std::chrono::seconds(5))) << "re-routing is not held back by the old request";
@@ -98,8 +103,10 @@ TEST(RouteGuideStrategyTest, ARoutingServiceAnswerIsAdoptedAndCachedARefusedKeyI
     bool cached;
   };
   const Case cases[] = {
-      {"route", {.body = kRoute, .contentType = "application/json", .headers = kClose}, RouteSource::Ors, RouteFailureKind::Ninguno, true},
-      {"refused key", {.status = 401, .body = "{\"error\":\"key\"}", .headers = kClose}, RouteSource::Esperando, RouteFailureKind::Cuota, false},
+      {"route", {.body = kRoute, .contentType = "application/json", .headers = kClose}, RouteSource::Ors,
+       RouteFailureKind::Ninguno, true},
+      {"refused key", {.status = 401, .body = "{\"error\":\"key\"}", .headers = kClose}, RouteSource::Esperando,
+       RouteFailureKind::Cuota, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,8 +121,8 @@ TEST(RouteGuideStrategyTest, ARoutingServiceAnswerIsAdoptedAndCachedARefusedKeyI
     g.StartRoute();
     EXPECT_TRUE(g.IsCalculating());
     ASSERT_TRUE(w.StepUntil([&] { return !g.IsCalculating(); }, 10));
-    EXPECT_EQ(g.LastRouteSource, c.source);
-    EXPECT_EQ(g.LastRouteFailureKind, c.failureKind);
+    EXPECT_EQ(g.LastRouteSource(), c.source);
+    EXPECT_EQ(g.LastRouteFailureKind(), c.failureKind);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("Authorization"), "clave-de-prueba");
     const std::string targetKey = RouteGuideManager::RouteCacheKeyFor(kOffNetwork.lat, kOffNetwork.lon);
@@ -123,19 +130,19 @@ TEST(RouteGuideStrategyTest, ARoutingServiceAnswerIsAdoptedAndCachedARefusedKeyI
     EXPECT_EQ(engine::Prefs::HasKey(RouteGuideManager::CachedStreetPrefsKey), c.cached);
     EXPECT_EQ(engine::Prefs::HasKey(RouteGuideManager::CachedNamedStreetsPrefsKey), c.cached);
     if (c.cached) {
-      EXPECT_EQ(g.routeGeoPoints.size(), 3u);
-      EXPECT_FLOAT_EQ(g.LastRouteDistanceMeters, 512.3f);
-      EXPECT_FLOAT_EQ(g.LastRouteDurationSeconds, 368.9f);
-      EXPECT_EQ(g.baseRouteGeo, g.routeGeoPoints) << "the rejoin's base is the answered route";
-      EXPECT_EQ(g.cachedStreetGeoPoints.items, g.routeGeoPoints);
-      EXPECT_EQ(g.namedStreetPolylines.size(), 1u);
+      EXPECT_EQ(g.RouteGeoPointsReadOnly().size(), 3u);
+      EXPECT_FLOAT_EQ(g.LastRouteDistanceMeters(), 512.3f);
+      EXPECT_FLOAT_EQ(g.LastRouteDurationSeconds(), 368.9f);
+      EXPECT_EQ(g.baseRouteGeo(), Route(g)) << "the rejoin's base is the answered route";
+      EXPECT_EQ(g.cachedStreetGeoPoints().items, Route(g));
+      EXPECT_EQ(g.namedStreetPolylines().size(), 1u);
       EXPECT_EQ(w.calculated, 1);
       EXPECT_TRUE(w.errors.empty());
     } else {
-      EXPECT_TRUE(g.LastRouteUsedFallback);
+      EXPECT_TRUE(g.LastRouteUsedFallback());
       ASSERT_EQ(w.errors.size(), 1u);
       EXPECT_NE(w.errors[0].find("HTTP 401"), std::string::npos) << w.errors[0];
-      EXPECT_EQ(g.consecutiveRouteFailures, 1);
+      EXPECT_EQ(g.consecutiveRouteFailures(), 1);
     }
   }
 }
@@ -152,23 +159,23 @@ TEST(RouteGuideStrategyTest, BackInTheZoneAFailureRedrawsTheHiddenServiceRouteAn
   });
   w.Step();
   g.StartRoute();
-  ASSERT_TRUE(w.StepUntil([&] { return g.LastRouteSource == RouteSource::Ors; }, 10));
-  const std::vector<GeoPoint> answered = g.routeGeoPoints;
+  ASSERT_TRUE(w.StepUntil([&] { return g.LastRouteSource() == RouteSource::Ors; }, 10));
+  const std::vector<GeoPoint> answered = Route(g);
   const std::string cachedRoute = engine::Prefs::GetString(RouteGuideManager::CachedStreetPrefsKey);
 
   w.MovePlayer({43.7600, RouteGuideWorld::kPlayerLon});  // 3 km from the zone's centre
   w.StepFor(2);
   ASSERT_TRUE(g.FueraDeZonaDeServicio());
-  EXPECT_TRUE(g.routeGeoPoints.empty()) << "outside the zone the route is cleared";
+  EXPECT_TRUE(g.RouteGeoPointsReadOnly().empty()) << "outside the zone the route is cleared";
 
   server.Reply("POST", kPath, {.status = 401, .body = "{\"error\":\"key\"}", .headers = kClose});
   w.MovePlayer({RouteGuideWorld::kPlayerLat, RouteGuideWorld::kPlayerLon});
   ASSERT_TRUE(w.StepUntil([&] { return server.requests().size() == 2 && !g.IsCalculating(); }, 40));
   EXPECT_FALSE(g.FueraDeZonaDeServicio());
-  EXPECT_EQ(g.LastRouteFailureKind, RouteFailureKind::Cuota);
-  EXPECT_EQ(g.routeGeoPoints, answered) << "the first failure shows the last real route again";
-  EXPECT_EQ(g.LastRouteSource, RouteSource::Ors);
-  EXPECT_EQ(g.namedStreetPolylines.size(), 1u) << "a redraw is no new answer: its streets stay";
+  EXPECT_EQ(g.LastRouteFailureKind(), RouteFailureKind::Cuota);
+  EXPECT_EQ(Route(g), answered) << "the first failure shows the last real route again";
+  EXPECT_EQ(g.LastRouteSource(), RouteSource::Ors);
+  EXPECT_EQ(g.namedStreetPolylines().size(), 1u) << "a redraw is no new answer: its streets stay";
   EXPECT_EQ(engine::Prefs::GetString(RouteGuideManager::CachedStreetPrefsKey), cachedRoute);
 }
 

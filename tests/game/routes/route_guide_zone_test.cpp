@@ -2,6 +2,7 @@
 
 #include "engine/device/url_opener.h"
 #include "engine/ui/canvas/button.h"
+#include "game/routes/route_caches.h"
 #include "game/routes/route_guide_manager.h"
 #include "game/ui/kemu_modal_kit.h"
 #include "tests/support/route_guide_world.h"
@@ -63,13 +64,13 @@ TEST_F(RouteGuideZoneTest, OneNoticePerOutOfZoneSpellAndRequestsAreBlocked) {
   g().StartRoute();
   GoTo(kRadioKm + 1.5);
   ASSERT_TRUE(g().FueraDeZonaDeServicio());
-  EXPECT_TRUE(g().routeGeoPoints.empty());
+  EXPECT_TRUE(g().RouteGeoPointsReadOnly().empty());
   EXPECT_FALSE(g().RouteLineShown());
   std::shared_ptr<KemuModalKit::Handle> notice = KemuModalKit::Current();
   ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice, g().avisoZona);
+  EXPECT_EQ(notice, g().avisoZona());
   notice->Close();
-  EXPECT_EQ(g().avisoZona, nullptr) << "closing forgets the handle";
+  EXPECT_EQ(g().avisoZona(), nullptr) << "closing forgets the handle";
 
   const std::size_t errorsBefore = w.errors.size();
   for (int i = 0; i < 3; ++i) {
@@ -90,20 +91,18 @@ TEST_F(RouteGuideZoneTest, OneNoticePerOutOfZoneSpellAndRequestsAreBlocked) {
 
 TEST_F(RouteGuideZoneTest, NoticeButtonOpensDirectionsToTheLatchedDestination) {
   g().StartRoute();
-  g().targetLat = 1.5;
-  g().targetLon = -2.25;
-  g().hasTargetGeo = true;
+  double lat = 0, lon = 0;
+  ASSERT_TRUE(g().TryGetTargetGeo(lat, lon));
   GoTo(kRadioKm + 1.5);
-  ASSERT_NE(g().avisoZona, nullptr);
-  g().avisoZona->primaryButton->Click();
+  ASSERT_NE(g().avisoZona(), nullptr);
+  g().avisoZona()->primaryButton->Click();
   const std::vector<std::string>& opened = w.world.engine().urlOpener().recorded();
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], std::string(ServiceZoneSettings{}.direccionesBaseUrl) +
-                           "1.500000,-2.250000&travelmode=driving");
-  EXPECT_TRUE(opened[0].ends_with("?api=1&destination=1.500000,-2.250000&travelmode=driving"));
-  EXPECT_EQ(g().avisoZona, nullptr) << "the button closes the notice";
+  EXPECT_EQ(opened[0], std::string(ServiceZoneSettings{}.direccionesBaseUrl) + InvariantFixed(lat, 6) + "," +
+                           InvariantFixed(lon, 6) + "&travelmode=driving");
+  EXPECT_EQ(g().avisoZona(), nullptr) << "the button closes the notice";
 
-  g().hasTargetGeo = false;
+  g().SetTarget(nullptr);
   g().AbrirGoogleMapsAlDestino();
   EXPECT_EQ(opened.back(), std::string(ServiceZoneSettings{}.direccionesBaseUrl) + "43.730300,7.422800" +
                                "&travelmode=driving")

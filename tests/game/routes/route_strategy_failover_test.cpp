@@ -141,7 +141,7 @@ TEST_F(RouteFailoverTest, RouteHiddenOutsideTheZoneIsDrawnAgainOnTheNextFailure)
   failover.OnRouteHiddenByZone();  // left the zone: the screen was cleared
   const RouteDecision back = Fail();  // back inside, the new request failed
   EXPECT_EQ(back.action, RouteAction::RedibujarUltimaBuena);
-  EXPECT_EQ(back.points, failover.lastGoodRouteGeoPoints);
+  EXPECT_EQ(back.points, failover.lastGoodRouteGeoPoints.items);
   EXPECT_EQ(back.source, RouteSource::Local);
   EXPECT_FLOAT_EQ(back.distanceMeters, 200);
   EXPECT_EQ(back.events.size(), 1u);
@@ -183,7 +183,7 @@ TEST_F(RouteFailoverTest, ServiceOutcomesMapToTheScreen) {
             "1 (2 puntos)");
   EXPECT_EQ(failover.consecutiveRouteFailures, 0);
   EXPECT_EQ(failover.baseRouteGeo, ok.route.points);
-  EXPECT_EQ(failover.lastGoodRouteGeoPoints, ok.route.points);
+  EXPECT_EQ(failover.lastGoodRouteGeoPoints.items, ok.route.points);
 
   OrsRouteOutcome sinClave{.kind = OrsRouteOutcome::Kind::SinApiKey, .message = "sin clave", .start = start, .end = end};
   const RouteDecision fallback = failover.OnOrsOutcome(settings, street.Inputs(start, end), sinClave, false);
