@@ -189,8 +189,6 @@ class RouteGuideManager : public engine::Component {
   float GetRouteDistanceMeters() const { return follow_.GetRouteDistanceMeters(); }
   float GetRouteDurationSeconds() const { return follow_.GetRouteDurationSeconds(); }
   bool TryGetRouteHeading(float aheadMeters, double& fromLat, double& fromLon, double& toLat, double& toLon) const;
-  // Whether the line is shown now (visible and not hidden by a dialogue).
-  bool RouteLineShown() const { return lineShown_; }
   // The drawn route; null for a duplicate guide.
   const RouteDrawing* drawing() const { return drawing_.get(); }
 
@@ -310,7 +308,7 @@ class RouteGuideManager : public engine::Component {
   bool lastRequestHadPlayerGeo_ = false;  // the last routing-service request knew where the player was
   std::vector<engine::Vector3> routeWorldPoints_;  // the visible route projected to the world
   bool rutaOcultaPorDialogo_ = false;  // the line is hidden because a dialogue runs
-  bool lineShown_ = false;
+  bool lineShown_ = false;  // the line is shown now (visible and not hidden by a dialogue)
   std::string baseErrorDetail_;
   std::string liveSnapDebug_;
   std::string liveSnapDetail_;  // the snap part of liveSnapDebug, kept for its storage

@@ -21,9 +21,7 @@ using test::RouteGuideWorld;
 
 const GeoPoint kStart{RouteGuideWorld::kPlayerLat, RouteGuideWorld::kPlayerLon};
 
-// A guide whose local sources all fail (no baked network, legs or merged
-// graph), following `route` as the routing service at `server` answered it;
-// later requests go to a service that refuses every connection.
+// No local source serves: no baked network, legs or merged graph.
 void NoLocalRoutes(RouteGuideManager& m) {
   m.settings.strategy.useBakedStreetNetwork = false;
   m.settings.strategy.useBakedLegs = false;
@@ -35,6 +33,9 @@ GeoPolyline Route(const RouteGuideManager& g) {
   return {route.begin(), route.end()};
 }
 
+// A guide without local sources following `route` as the routing service at
+// `server` answered it; later requests go to a service that refuses every
+// connection.
 RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, tests::LoopbackServer& server,
                                          const GeoPolyline& route) {
   server.Reply("POST", test::kOrsAnswerPath,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/device/url_opener.h"
+#include "engine/render/line_renderer.h"
 #include "engine/ui/canvas/button.h"
 #include "game/routes/route_caches.h"
 #include "game/routes/route_guide_manager.h"
@@ -65,7 +66,7 @@ TEST_F(RouteGuideZoneTest, OneNoticePerOutOfZoneSpellAndRequestsAreBlocked) {
   GoTo(kRadioKm + 1.5);
   ASSERT_TRUE(g().FueraDeZonaDeServicio());
   EXPECT_TRUE(g().RouteGeoPointsReadOnly().empty());
-  EXPECT_FALSE(g().RouteLineShown());
+  EXPECT_FALSE(g().drawing()->line()->enabled());
   std::shared_ptr<KemuModalKit::Handle> notice = KemuModalKit::Current();
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice, g().avisoZona());
@@ -83,7 +84,7 @@ TEST_F(RouteGuideZoneTest, OneNoticePerOutOfZoneSpellAndRequestsAreBlocked) {
 
   GoTo(kRadioKm - 1.5);
   EXPECT_FALSE(g().FueraDeZonaDeServicio());
-  EXPECT_TRUE(g().RouteLineShown()) << "guidance resumes";
+  EXPECT_TRUE(g().drawing()->line()->enabled()) << "guidance resumes";
   GoTo(kRadioKm + 1.5);
   EXPECT_NE(KemuModalKit::Current(), nullptr) << "a new spell, a new notice";
   EXPECT_EQ(w.zoneChanges, (std::vector<bool>{false, true, false}));
