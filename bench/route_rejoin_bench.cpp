@@ -30,7 +30,7 @@ struct Zone {
   GeoPoint player;
 };
 
-double Hav(const GeoPoint& a, const GeoPoint& b) { return kemu::HaversineMeters(a.y, a.x, b.y, b.x); }
+double Hav(const GeoPoint& a, const GeoPoint& b) { return kemu::HaversineMeters(a, b); }
 
 const Zone& TheZone() {
   static const Zone zone = [] {
@@ -38,7 +38,7 @@ const Zone& TheZone() {
     const kemu::OverpassParseResult parsed =
         kemu::ParseOverpassXml(kemu::bench::ReadBenchData("overpass/monaco-condamine-1km.osm"));
     const GeoPoint first = parsed.polylines.at(0).at(0);
-    z.graph = LocalStreetGraph(first.y, first.x, 1.0f);
+    z.graph = LocalStreetGraph(first.lat, first.lon, 1.0f);
     for (const GeoPolyline& line : parsed.polylines) z.graph.AddPolyline(line);
     // Corner to corner: the connected pair of nodes nearest the smallest and largest x + y.
     std::vector<engine::Vector2> nodes = z.graph.Nodes();
@@ -55,7 +55,7 @@ const Zone& TheZone() {
     for (const engine::Vector2& p : path.points) z.crossing.push_back(z.graph.ToGeo(p));
     // The player: a node about 200 m from the route's middle, on streets that reach it.
     const GeoPoint middle = z.crossing[z.crossing.size() / 2];
-    const engine::Vector2 middleLocal = z.graph.ToLocal(middle.y, middle.x);
+    const engine::Vector2 middleLocal = z.graph.ToLocal(middle);
     double best = 1e9;
     for (const engine::Vector2& n : z.graph.Nodes()) {
       const GeoPoint g = z.graph.ToGeo(n);
@@ -82,7 +82,7 @@ GeoPolyline Resampled(const GeoPolyline& line, int count) {
     const double d = Hav(line[i - 1], line[i]);
     while (d > 0 && next <= along + d && static_cast<int>(out.size()) < count - 1) {
       const double t = (next - along) / d;
-      out.push_back({line[i - 1].x + (line[i].x - line[i - 1].x) * t, line[i - 1].y + (line[i].y - line[i - 1].y) * t});
+      out.push_back(kemu::Lerp(line[i - 1], line[i], t));
       next += step;
     }
     along += d;

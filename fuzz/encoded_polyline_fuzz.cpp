@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const double precision : {1e5, 1e6}) {
     kemu::DecodePolyline(fuzzing::AsText(data, size), precision, points);
     for (const kemu::GeoPoint& p : points)
-      fuzzing::Require(std::isfinite(p.x) && std::isfinite(p.y), "decoded points are finite");
+      fuzzing::Require(std::isfinite(p.lat) && std::isfinite(p.lon), "decoded points are finite");
   }
   return 0;
 }

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::Require(result.ok == response.succeeded(), "only a 2xx answer is a success");
   fuzzing::Require(result.error.find_first_of("\r\n") == std::string::npos, "an error text stays on one line");
   const kemu::OrsOutcomeReading reading = kemu::LeerResultadoOrs(result);
-  fuzzing::Require(reading.exito != !reading.kind.empty(), "an answer is a success or has a failure kind");
+  const bool hasKind = reading.kind != kemu::RouteFailureKind::Ninguno;
+  fuzzing::Require(reading.exito != hasKind, "an answer is a success or has a failure kind");
   (void)kemu::OrsExchangeLogLine(result);
   if (reading.exito) kemu::ParseOrsRoute(result.text);
   return 0;

@@ -11,7 +11,7 @@ namespace {
 
 void CheckPoints(const kemu::GeoPolyline& points) {
   for (const kemu::GeoPoint& p : points)
-    fuzzing::Require(std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.y) <= 90 && std::fabs(p.x) <= 180,
+    fuzzing::Require(std::isfinite(p.lat) && std::isfinite(p.lon) && std::fabs(p.lat) <= 90 && std::fabs(p.lon) <= 180,
                      "a cached point is a finite position on the globe");
 }
 

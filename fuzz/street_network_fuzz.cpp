@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kemu::GeoPoint from = parse.network.polylines.front().front();
   const kemu::GeoPoint to = parse.network.polylines.back().back();
   kemu::StreetPath path;
-  graph.FindPath(graph.ToLocal(from.y, from.x), graph.ToLocal(to.y, to.x), kSnapMeters, path);
+  graph.FindPath(graph.ToLocal(from), graph.ToLocal(to), kSnapMeters, path);
   return 0;
 }

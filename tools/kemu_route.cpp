@@ -157,8 +157,8 @@ bool ParseEnds(const std::vector<std::string_view>& fields, size_t first, GeoPoi
       std::fabs(v[3]) > 180) {
     return false;
   }
-  from = {v[1], v[0]};
-  to = {v[3], v[2]};
+  from = {v[0], v[1]};
+  to = {v[2], v[3]};
   return true;
 }
 
@@ -166,7 +166,7 @@ Route FindRoute(kemu::LocalStreetGraph& graph, GeoPoint from, GeoPoint to, float
                 kemu::StreetPath& path) {
   Route route;
   route.found =
-      graph.FindPath(graph.ToLocal(from.y, from.x), graph.ToLocal(to.y, to.x), snapMeters, path);
+      graph.FindPath(graph.ToLocal(from), graph.ToLocal(to), snapMeters, path);
   if (!route.found) return route;
   route.lengthMeters = path.lengthMeters;
   for (const engine::Vector2& p : path.points) route.points.push_back(graph.ToGeo(p));
@@ -264,16 +264,12 @@ kemu::BakedRouteLegs::Leg MakeLeg(const std::vector<std::string_view>& fields, G
   leg.routeId = fields[0];
   leg.fromBuildingId = fields[1];
   leg.toBuildingId = fields[2];
-  leg.fromLat = from.y;
-  leg.fromLon = from.x;
-  leg.toLat = to.y;
-  leg.toLon = to.x;
-  std::vector<GeoPoint> rounded;
-  for (const GeoPoint& p : route.points) {
-    rounded.push_back({Round7(p.x), Round7(p.y)});
-    leg.points.push_back({rounded.back().y, rounded.back().x});
-  }
-  leg.lengthMeters = std::round(kemu::PolylineLengthMeters(rounded) * 100.0f) / 100.0f;
+  leg.fromLat = from.lat;
+  leg.fromLon = from.lon;
+  leg.toLat = to.lat;
+  leg.toLon = to.lon;
+  for (const GeoPoint& p : route.points) leg.points.push_back({Round7(p.lat), Round7(p.lon)});
+  leg.lengthMeters = std::round(kemu::PolylineLengthMeters(leg.points) * 100.0f) / 100.0f;
   leg.bakedUtc = bakedUtc;
   leg.source = "kemu-route";
   return leg;

@@ -44,7 +44,7 @@ void ReadField(const json& object, const char* name, T& out, const std::string& 
   NoteSkipped(parse, where + "." + name);
 }
 
-bool TryReadPoint(const json& value, GeoPt& point) {
+bool TryReadPoint(const json& value, GeoPoint& point) {
   if (!value.is_object()) return false;
   const auto lat = value.find("lat");
   const auto lon = value.find("lon");
@@ -75,7 +75,7 @@ BakedRouteLegs::Leg ReadLeg(const json& value, const std::string& where,
     return leg;
   }
   for (size_t i = 0; i < points->size(); ++i) {
-    GeoPt point;
+    GeoPoint point;
     if (TryReadPoint((*points)[i], point)) {
       leg.points.push_back(point);
     } else {
@@ -148,7 +148,7 @@ std::string BakedRouteLegsToJson(const BakedRouteLegs& asset) {
   nlohmann::ordered_json legs = nlohmann::ordered_json::array();
   for (const BakedRouteLegs::Leg& leg : asset.legs) {
     nlohmann::ordered_json points = nlohmann::ordered_json::array();
-    for (const GeoPt& p : leg.points) points.push_back({{"lat", p.lat}, {"lon", p.lon}});
+    for (const GeoPoint& p : leg.points) points.push_back({{"lat", p.lat}, {"lon", p.lon}});
     legs.push_back({{"routeId", leg.routeId},
                     {"fromBuildingId", leg.fromBuildingId},
                     {"toBuildingId", leg.toBuildingId},
@@ -172,9 +172,7 @@ std::vector<GeoPolyline> BakedRouteLegs::ToGeoPolylines() const {
   std::vector<GeoPolyline> lines;
   for (const Leg& leg : legs) {
     if (leg.points.size() < 2) continue;
-    GeoPolyline& line = lines.emplace_back();
-    line.reserve(leg.points.size());
-    for (const GeoPt& p : leg.points) line.push_back({p.lon, p.lat});
+    lines.push_back(leg.points);
   }
   return lines;
 }

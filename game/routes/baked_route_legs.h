@@ -31,7 +31,7 @@ struct BakedRouteLegs {
     float lengthMeters = 0;     // polyline length, metres; 0
     std::string bakedUtc;       // ISO UTC time of baking; ""
     std::string source;         // what produced the polyline; ""
-    std::vector<GeoPt> points;  // street polyline in walking order, from -> to; empty
+    GeoPolyline points;         // street polyline in walking order, from -> to; empty
   };
 
   std::vector<Leg> legs;  // empty by default

@@ -71,7 +71,7 @@ bool TryParsePoint(std::string_view token, GeoPoint& point) {
     return false;
   }
   if (std::fabs(lat) > 90 || std::fabs(lon) > 180) return false;
-  point = {lon, lat};
+  point = {lat, lon};
   return true;
 }
 

@@ -57,7 +57,7 @@ Vector2 LocalStreetGraph::ToLocal(double lat, double lon) const {
 }
 
 GeoPoint LocalStreetGraph::ToGeo(Vector2 p) const {
-  return {refLon_ + p.x / mPerDegLon_, refLat_ + p.y / mPerDegLat_};
+  return {refLat_ + p.y / mPerDegLat_, refLon_ + p.x / mPerDegLon_};
 }
 
 std::int64_t LocalStreetGraph::Key(int x, int y) {
@@ -69,7 +69,7 @@ void LocalStreetGraph::AddPolyline(std::span<const GeoPoint> points, int skipFir
   if (points.size() < 2) return;
   int previous = -1;
   for (size_t i = 0; i < points.size(); ++i) {
-    const Vector2 p = ToLocal(points[i].y, points[i].x);
+    const Vector2 p = ToLocal(points[i]);
     if (!IsFinite(p)) {
       previous = -1;
       continue;

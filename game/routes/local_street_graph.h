@@ -85,6 +85,7 @@ class LocalStreetGraph {
   std::uint64_t Version() const { return version_; }
 
   engine::Vector2 ToLocal(double lat, double lon) const;
+  engine::Vector2 ToLocal(GeoPoint p) const { return ToLocal(p.lat, p.lon); }
   GeoPoint ToGeo(engine::Vector2 p) const;
 
   // Every point becomes (or reuses) a node; segment i gets an edge only when

@@ -7,10 +7,11 @@ bool ClaveRechazada(int status) { return status == 401 || status == 403 || statu
 
 }  // namespace
 
-std::string ClasificarFalloOrs(const OrsHttpResult& r) {
-  if (r.answered()) return ClaveRechazada(r.status) ? OrsFalloCuota : OrsFalloServidor;
-  if (r.outcome == engine::HttpOutcome::Timeout || r.outcome == engine::HttpOutcome::Cancelled) return OrsFalloTimeout;
-  return OrsFalloRed;
+RouteFailureKind ClasificarFalloOrs(const OrsHttpResult& r) {
+  if (r.answered()) return ClaveRechazada(r.status) ? RouteFailureKind::Cuota : RouteFailureKind::Servidor;
+  if (r.outcome == engine::HttpOutcome::Timeout || r.outcome == engine::HttpOutcome::Cancelled)
+    return RouteFailureKind::Timeout;
+  return RouteFailureKind::Red;
 }
 
 OrsOutcomeReading LeerResultadoOrs(const OrsHttpResult& r) {

@@ -9,27 +9,21 @@
 
 #include "engine/net/network_reachability.h"
 #include "game/routes/ors_exchange.h"
+#include "game/routes/route_failure_kind.h"
 
 namespace kemu {
-
-// Failure kinds kept in LastRouteFailureKind.
-inline constexpr const char* OrsFalloPresupuesto = "presupuesto";  // budget used up; nothing sent
-inline constexpr const char* OrsFalloTimeout = "timeout";          // time limit or cancellation
-inline constexpr const char* OrsFalloCuota = "cuota";              // 401, 403, 429: key refused or out of quota
-inline constexpr const char* OrsFalloServidor = "servidor";        // any other answer that is no route
-inline constexpr const char* OrsFalloRed = "red";                  // no answer (network failure)
 
 struct OrsOutcomeReading {
   bool exito = false;                // a 2xx with a body: parse it as a route
   bool contarEnPresupuesto = false;  // the server answered with a body or an error status
   bool reportarTrafico = false;      // the server answered: ConnectivityService::ReportarTraficoOk
   bool claveRechazada = false;       // 401/403/429: log OrsClaveRechazadaLog
-  std::string kind;                  // failure kind; empty on success
+  RouteFailureKind kind = RouteFailureKind::Ninguno;  // Ninguno on success
   std::string error;                 // the failure's text E ("respuesta vacia" when none); empty on success
 };
 
 // The failure kind of a finished exchange that is not a success.
-std::string ClasificarFalloOrs(const OrsHttpResult& result);
+RouteFailureKind ClasificarFalloOrs(const OrsHttpResult& result);
 
 OrsOutcomeReading LeerResultadoOrs(const OrsHttpResult& result);
 

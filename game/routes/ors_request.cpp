@@ -23,18 +23,17 @@ std::string OrsDirectionsUrl(const OrsSettings& s) {
   return SinBarrasFinales(base) + OrsDirectionsPath;
 }
 
-std::string OrsRouteBody(double startLat, double startLon, double endLat, double endLon) {
-  return "{\"coordinates\":[[" + ShortestRoundTripText(startLon) + "," + ShortestRoundTripText(startLat) + "],[" +
-         ShortestRoundTripText(endLon) + "," + ShortestRoundTripText(endLat) + "]]}";
+std::string OrsRouteBody(GeoPoint start, GeoPoint end) {
+  return "{\"coordinates\":[[" + ShortestRoundTripText(start.lon) + "," + ShortestRoundTripText(start.lat) + "],[" +
+         ShortestRoundTripText(end.lon) + "," + ShortestRoundTripText(end.lat) + "]]}";
 }
 
-std::optional<OrsRouteRequest> BuildOrsRouteRequest(const OrsSettings& s, double startLat, double startLon,
-                                                    double endLat, double endLon) {
+std::optional<OrsRouteRequest> BuildOrsRouteRequest(const OrsSettings& s, GeoPoint start, GeoPoint end) {
   if (!TieneOrsApiKey(s)) return std::nullopt;
   OrsRouteRequest request;
   request.url = OrsDirectionsUrl(s);
   request.headers = {{"Authorization", s.orsApiKey}, {"Content-Type", "application/json"}};
-  request.body = OrsRouteBody(startLat, startLon, endLat, endLon);
+  request.body = OrsRouteBody(start, end);
   return request;
 }
 

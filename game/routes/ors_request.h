@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/net/http_request.h"
+#include "game/routes/geo_point.h"
 #include "game/routes/ors_settings.h"
 
 namespace kemu {
@@ -27,10 +28,9 @@ std::string RewriteOrsHost(const std::string& url, const OrsSettings& settings);
 std::string OrsDirectionsUrl(const OrsSettings& settings);
 
 // Longitude first in each pair, shortest round-trip numbers, no blanks.
-std::string OrsRouteBody(double startLat, double startLon, double endLat, double endLon);
+std::string OrsRouteBody(GeoPoint start, GeoPoint end);
 
 // The whole request; nullopt without a usable key, so a placeholder can never go out.
-std::optional<OrsRouteRequest> BuildOrsRouteRequest(const OrsSettings& settings, double startLat, double startLon,
-                                                    double endLat, double endLon);
+std::optional<OrsRouteRequest> BuildOrsRouteRequest(const OrsSettings& settings, GeoPoint start, GeoPoint end);
 
 }  // namespace kemu

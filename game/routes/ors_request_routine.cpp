@@ -32,19 +32,13 @@ OrsRouteOutcome Outcome(Kind kind, std::string message, GeoPoint start = {}, Geo
   return o;
 }
 
-bool FueraDelRadio(const RouteStrategySettings& s, const GeoPoint& p) {
-  if (!s.limitarAZonaDeServicio) return false;
-  const double km = HaversineMeters(p.y, p.x, s.zonaCentroLat, s.zonaCentroLon) / 1000.0;
-  return km > s.zonaRadioKm + s.zonaHisteresisKm;
-}
-
 }  // namespace
 
-bool OrsRequestRoutine::Start(engine::Component& host, const RouteStrategySettings& settings,
+bool OrsRequestRoutine::Start(engine::Component& host, const OrsSettings& ors, const ServiceZoneSettings& zone,
                               std::optional<GeoPoint> player, std::optional<GeoPoint> target, Done onDone) {
   if (isCalculating_ && routeRoutine_.IsRunning()) return false;
   Stop();
-  routeRoutine_ = host.StartRoutine(Run(settings, player, target, std::move(onDone)));
+  routeRoutine_ = host.StartRoutine(Run(ors, zone, player, target, std::move(onDone)));
   return true;
 }
 
@@ -64,7 +58,7 @@ void OrsRequestRoutine::Finish(const Done& onDone, OrsRouteOutcome outcome) {
   if (onDone) onDone(outcome);
 }
 
-void OrsRequestRoutine::RegistrarFalloDeRuta(const RouteStrategySettings& s, const std::string& causa) const {
+void OrsRequestRoutine::RegistrarFalloDeRuta(const OrsSettings& s, const std::string& causa) const {
   try {
     const int hoy = OrsBudget::OrsBudgetCount(engine::Time::utcNow());
     KemuDeviceMemory::Log(
@@ -74,26 +68,25 @@ void OrsRequestRoutine::RegistrarFalloDeRuta(const RouteStrategySettings& s, con
   }
 }
 
-engine::Routine OrsRequestRoutine::Run(RouteStrategySettings s, std::optional<GeoPoint> player,
+engine::Routine OrsRequestRoutine::Run(OrsSettings ors, ServiceZoneSettings zone, std::optional<GeoPoint> player,
                                        std::optional<GeoPoint> target, Done onDone) {
   isCalculating_ = true;
   lastRecalcTime = engine::Time::unscaledTime();
   if (!player) co_return Finish(onDone, Outcome(Kind::SinGps, UIStrings::Get("ruta.err_sin_gps")));
-  if (FueraDelRadio(s, *player)) co_return Finish(onDone, Outcome(Kind::FueraDeZona, ""));
+  if (zone.FueraDelRadioConMargen(*player)) co_return Finish(onDone, Outcome(Kind::FueraDeZona, ""));
   if (!target) co_return Finish(onDone, Outcome(Kind::SinCoords, UIStrings::Get("ruta.err_sin_coords")));
   const GeoPoint start = *player, end = *target;
 
-  const OrsSettings ors = s.ToOrsSettings();
-  const auto request = BuildOrsRouteRequest(ors, start.y, start.x, end.y, end.x);
+  const auto request = BuildOrsRouteRequest(ors, start, end);
   if (!request) {
     engine::Log::Warning(std::string(kPrefijo) +
                          "Falta configurar orsApiKey (openrouteservice.org). Usando linea recta como respaldo.");
     co_return Finish(onDone, Outcome(Kind::SinApiKey, UIStrings::Get("ruta.err_sin_api_key"), start, end));
   }
-  if (!OrsBudget::OrsBudgetAvailable(s.maxOrsRequestsPerDevicePerDay, engine::Time::utcNow())) {
-    LastRouteFailureKind = OrsFalloPresupuesto;
-    const std::string max = std::to_string(s.maxOrsRequestsPerDevicePerDay);
-    RegistrarFalloDeRuta(s, "tope diario por dispositivo alcanzado (" +
+  if (!OrsBudget::OrsBudgetAvailable(ors.maxOrsRequestsPerDevicePerDay, engine::Time::utcNow())) {
+    LastRouteFailureKind = RouteFailureKind::Presupuesto;
+    const std::string max = std::to_string(ors.maxOrsRequestsPerDevicePerDay);
+    RegistrarFalloDeRuta(ors, "tope diario por dispositivo alcanzado (" +
                                 std::to_string(OrsBudget::OrsBudgetCount(engine::Time::utcNow())) + "/" + max + ")");
     co_return Finish(onDone, Outcome(Kind::Fallo, UIStrings::Format("ruta.err_tope_diario", {max}), start, end));
   }
@@ -114,18 +107,18 @@ engine::Routine OrsRequestRoutine::Run(RouteStrategySettings s, std::optional<Ge
     const OrsExchange::Espera espera = exchange_->Poll(engine::Time::unscaledDeltaTime());
     if (espera == OrsExchange::Espera::Terminado) break;
     if (espera == OrsExchange::Espera::Abandonado) {
-      LastRouteFailureKind = OrsFalloTimeout;
+      LastRouteFailureKind = RouteFailureKind::Timeout;
       const std::string t = SinDecimales(limit);
-      RegistrarFalloDeRuta(s, "timeout de " + t + " s");
+      RegistrarFalloDeRuta(ors, "timeout de " + t + " s");
       co_return Finish(onDone, Outcome(Kind::Fallo, UIStrings::Format("ruta.err_timeout", {t}), start, end));
     }
     co_await engine::NextFrame{};
   }
-  co_return Finish(onDone, LeerRespuesta(s, exchange_->result(), start, end));
+  co_return Finish(onDone, LeerRespuesta(ors, exchange_->result(), start, end));
 }
 
-OrsRouteOutcome OrsRequestRoutine::LeerRespuesta(const RouteStrategySettings& s, const OrsHttpResult& result,
-                                                 GeoPoint start, GeoPoint end) {
+OrsRouteOutcome OrsRequestRoutine::LeerRespuesta(const OrsSettings& ors, const OrsHttpResult& result, GeoPoint start,
+                                                 GeoPoint end) {
   OrsRouteOutcome o = Outcome(Kind::Fallo, "", start, end);
   const OrsOutcomeReading reading = LeerResultadoOrs(result);
   if (reading.contarEnPresupuesto) OrsBudget::OrsBudgetRegister(engine::Time::utcNow());
@@ -134,7 +127,7 @@ OrsRouteOutcome OrsRequestRoutine::LeerRespuesta(const RouteStrategySettings& s,
   if (!reading.exito) {
     if (reading.claveRechazada) engine::Log::Error(OrsClaveRechazadaLog(reading.error));
     LastRouteFailureKind = reading.kind;
-    RegistrarFalloDeRuta(s, reading.kind + ": " + reading.error);
+    RegistrarFalloDeRuta(ors, std::string(RouteFailureKindText(reading.kind)) + ": " + reading.error);
     o.message = UIStrings::Format("ruta.err_sin_ruta", {reading.error});
     return o;
   }
@@ -151,7 +144,7 @@ OrsRouteOutcome OrsRequestRoutine::LeerRespuesta(const RouteStrategySettings& s,
   o.namedStreetPolylines = ExtractNamedStreetPolylines(result.text, parse.points);
   o.route = std::move(parse);
   o.kind = Kind::Exito;
-  LastRouteFailureKind.clear();
+  LastRouteFailureKind = RouteFailureKind::Ninguno;
   return o;
 }
 

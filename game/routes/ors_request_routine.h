@@ -22,8 +22,10 @@
 #include "engine/scene/component.h"
 #include "engine/scene/routine.h"
 #include "game/routes/ors_exchange.h"
+#include "game/routes/route_failure_kind.h"
 #include "game/routes/route_failover.h"
-#include "game/routes/route_strategy_settings.h"
+#include "game/routes/ors_settings.h"
+#include "game/routes/service_zone.h"
 
 namespace kemu {
 
@@ -39,8 +41,9 @@ class OrsRequestRoutine {
   // RequestOrsRoute after the guide's zone block: false (and nothing started)
   // while a request is in flight. `player` and `target` are TryGetPlayerGeo and
   // TryGetTargetGeo now; `onDone` runs once, with IsCalculating already false.
-  bool Start(engine::Component& host, const RouteStrategySettings& settings, std::optional<GeoPoint> player,
-             std::optional<GeoPoint> target, Done onDone);
+  // The request keeps the settings as they are at its start.
+  bool Start(engine::Component& host, const OrsSettings& ors, const ServiceZoneSettings& zone,
+             std::optional<GeoPoint> player, std::optional<GeoPoint> target, Done onDone);
   // StopRoute, EntrarFueraDeZona: ends the request without an outcome.
   void Stop();
 
@@ -50,15 +53,14 @@ class OrsRequestRoutine {
   // is still read when it comes.
   void ClearCalculating() { isCalculating_ = false; }
   double lastRecalcTime = 0;         // unscaled time the last request started
-  std::string LastRouteFailureKind;  // "presupuesto", "timeout", "cuota", "servidor", "red"; "" after a route
+  RouteFailureKind LastRouteFailureKind = RouteFailureKind::Ninguno;  // Ninguno after a route
 
  private:
-  engine::Routine Run(RouteStrategySettings s, std::optional<GeoPoint> player, std::optional<GeoPoint> target,
-                      Done onDone);
+  engine::Routine Run(OrsSettings ors, ServiceZoneSettings zone, std::optional<GeoPoint> player,
+                      std::optional<GeoPoint> target, Done onDone);
   void Finish(const Done& onDone, OrsRouteOutcome outcome);
-  OrsRouteOutcome LeerRespuesta(const RouteStrategySettings& s, const OrsHttpResult& result, GeoPoint start,
-                                GeoPoint end);
-  void RegistrarFalloDeRuta(const RouteStrategySettings& s, const std::string& causa) const;
+  OrsRouteOutcome LeerRespuesta(const OrsSettings& ors, const OrsHttpResult& result, GeoPoint start, GeoPoint end);
+  void RegistrarFalloDeRuta(const OrsSettings& ors, const std::string& causa) const;
 
   engine::RoutineHandle routeRoutine_;
   std::shared_ptr<OrsExchange> exchange_;

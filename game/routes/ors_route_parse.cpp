@@ -40,7 +40,7 @@ bool CoordinateList(const json& list, GeoPolyline& points) {
   points.clear();
   for (const json& pair : list) {
     if (!pair.is_array() || pair.size() < 2 || !pair[0].is_number() || !pair[1].is_number()) continue;
-    const GeoPoint p{pair[0].get<double>(), pair[1].get<double>()};
+    const GeoPoint p{.lat = pair[1].get<double>(), .lon = pair[0].get<double>()};  // longitude first in the answer
     if (!IsValidGeoPoint(p)) return false;
     points.push_back(p);
   }
@@ -92,7 +92,7 @@ bool DecodePolyline(std::string_view s, double precision, GeoPolyline& out) {
     if (!ReadVarint(s, i, dLat) || !ReadVarint(s, i, dLon)) return false;
     // A crafted answer can carry deltas that overflow the running sums.
     if (__builtin_add_overflow(lat, dLat, &lat) || __builtin_add_overflow(lon, dLon, &lon)) return false;
-    const GeoPoint p{static_cast<double>(lon) / precision, static_cast<double>(lat) / precision};
+    const GeoPoint p{static_cast<double>(lat) / precision, static_cast<double>(lon) / precision};
     if (!IsValidGeoPoint(p)) return false;
     out.push_back(p);
   }
@@ -100,7 +100,7 @@ bool DecodePolyline(std::string_view s, double precision, GeoPolyline& out) {
 }
 
 bool IsValidGeoPoint(const GeoPoint& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && p.y >= -90 && p.y <= 90 && p.x >= -180 && p.x <= 180;
+  return std::isfinite(p.lat) && std::isfinite(p.lon) && p.lat >= -90 && p.lat <= 90 && p.lon >= -180 && p.lon <= 180;
 }
 
 OrsRouteParse ParseOrsRoute(std::string_view text) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/routes/routing_service_geo_point.h"
+#include "game/routes/geo_point.h"
 
 namespace kemu {
 
@@ -18,7 +18,7 @@ enum class OrsRouteStatus {
 
 struct OrsRouteParse {
   OrsRouteStatus status = OrsRouteStatus::Ilegible;
-  GeoPolyline points;          // walking order; longitude as x
+  GeoPolyline points;          // walking order
   double distanceMeters = 0;   // first route's summary; 0 when absent
   double durationSeconds = 0;  // first route's summary; 0 when absent
   std::string error;           // why it is not Ok
@@ -32,7 +32,7 @@ struct OrsRouteParse {
 // a point off the globe.
 bool DecodePolyline(std::string_view encoded, double precision, GeoPolyline& out);
 
-// Latitude within -90..90 and longitude within -180..180 (x is the longitude).
+// Latitude within -90..90 and longitude within -180..180.
 bool IsValidGeoPoint(const GeoPoint& point);
 
 OrsRouteParse ParseOrsRoute(std::string_view text);

@@ -58,7 +58,7 @@ std::string OverpassTransferError(const engine::HttpResponse& r) {
   return r.body.empty() ? "respuesta vacia" : "";
 }
 
-OverpassAreaStreets::OverpassAreaStreets(OverpassAreaSettings s) : settings(std::move(s)) {}
+OverpassAreaStreets::OverpassAreaStreets(const OverpassAreaSettings& s) : settings(s) {}
 
 bool OverpassAreaStreets::AreaCacheCovers(double lat, double lon, double m) const {
   double minLat = std::numeric_limits<double>::max(), maxLat = -minLat;
@@ -67,10 +67,10 @@ bool OverpassAreaStreets::AreaCacheCovers(double lat, double lon, double m) cons
   for (const GeoPolyline& line : areaStreetPolylines) {
     for (const GeoPoint& p : line) {
       any = true;
-      minLat = std::min(minLat, p.y);
-      maxLat = std::max(maxLat, p.y);
-      minLon = std::min(minLon, p.x);
-      maxLon = std::max(maxLon, p.x);
+      minLat = std::min(minLat, p.lat);
+      maxLat = std::max(maxLat, p.lat);
+      minLon = std::min(minLon, p.lon);
+      maxLon = std::max(maxLon, p.lon);
     }
   }
   if (!any) return false;

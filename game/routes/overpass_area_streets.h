@@ -2,9 +2,9 @@
 // The streets downloaded around the player, and the rules that decide when a
 // new download starts, how a failed one is retried and when it gives up.
 //
-// The route guide owns one of these, feeds it every GPS fix through
-// FetchAreaStreetsIfNeeded, starts the returned download routine on itself,
-// and stores the area cache whenever `onAreaReplaced` fires.
+// The route guide owns one of these over its settings.overpass, feeds it
+// every GPS fix through FetchAreaStreetsIfNeeded, starts the returned download
+// routine on itself, and stores the area cache whenever `onAreaReplaced` fires.
 //
 // States: idle -> fetching (download, waits between retries) -> idle. While
 // fetching no second download starts; a new one starts at most once per 60 s
@@ -18,7 +18,7 @@
 
 #include "engine/net/http_operation.h"
 #include "engine/scene/routine.h"
-#include "game/routes/routing_service_geo_point.h"
+#include "game/routes/geo_point.h"
 
 namespace kemu {
 
@@ -52,7 +52,9 @@ class OverpassAreaStreets {
     Descargar,   // a download must start: run Descargar(lat, lon)
   };
 
-  explicit OverpassAreaStreets(OverpassAreaSettings settings = {});
+  // Reads the caller's settings at each use; they must outlive this object.
+  explicit OverpassAreaStreets(const OverpassAreaSettings& settings);
+  explicit OverpassAreaStreets(OverpassAreaSettings&&) = delete;
 
   // True when (lat, lon) lies inside the box of every area point shrunk by the margin.
   bool AreaCacheCovers(double lat, double lon, double marginMeters) const;
@@ -64,7 +66,7 @@ class OverpassAreaStreets {
   // One download with its retries; the caller starts it on its component.
   engine::Routine Descargar(double lat, double lon);
 
-  OverpassAreaSettings settings;
+  const OverpassAreaSettings& settings;
   std::vector<GeoPolyline> areaStreetPolylines;  // the downloaded (or cached) ways
   bool didFetchAreaStreets = false;
   bool fetchingAreaStreets = false;

@@ -42,7 +42,7 @@ void ReadNode(Reader& r, const XML_Char** attrs) {
   double lat = 0, lon = 0;
   if (!Number(Attr(attrs, "id"), id) || !Number(Attr(attrs, "lat"), lat) || !Number(Attr(attrs, "lon"), lon)) return;
   if (!(lat >= -90.0 && lat <= 90.0 && lon >= -180.0 && lon <= 180.0)) return;
-  r.nodes[id] = GeoPoint{lon, lat};
+  r.nodes[id] = GeoPoint{lat, lon};
 }
 
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attrs) {

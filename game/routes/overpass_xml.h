@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/routes/routing_service_geo_point.h"
+#include "game/routes/geo_point.h"
 
 namespace kemu {
 

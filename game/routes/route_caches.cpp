@@ -11,9 +11,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool FinitePoint(const GeoPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool FinitePoint(const GeoPoint& p) { return std::isfinite(p.lat) && std::isfinite(p.lon); }
 
-Json PointRecord(const GeoPoint& p) { return Json{{"lat", p.y}, {"lon", p.x}}; }
+Json PointRecord(const GeoPoint& p) { return Json{{"lat", p.lat}, {"lon", p.lon}}; }
 
 // Reads lat/lon of one item; "" or what is wrong with it.
 std::string ReadPoint(const Json& item, GeoPoint& out) {
@@ -22,9 +22,9 @@ std::string ReadPoint(const Json& item, GeoPoint& out) {
   const auto lon = item.find("lon");
   if (lat == item.end() || lon == item.end()) return "le falta lat o lon";
   if (!lat->is_number() || !lon->is_number()) return "lat o lon no es un numero";
-  out.y = lat->get<double>();
-  out.x = lon->get<double>();
-  if (!FinitePoint(out) || std::fabs(out.y) > 90 || std::fabs(out.x) > 180) return "coordenadas fuera de rango";
+  out.lat = lat->get<double>();
+  out.lon = lon->get<double>();
+  if (!FinitePoint(out) || std::fabs(out.lat) > 90 || std::fabs(out.lon) > 180) return "coordenadas fuera de rango";
   return "";
 }
 

@@ -76,15 +76,15 @@ void RouteDrawing::ApplyPointsToLine(const std::vector<engine::Vector3>& raw, co
   line_->AssignPositions(points_);
 }
 
-float RouteDrawing::ComputeCurrentUnitsPerMeter(const engine::TileSetControl* tileSet, double lat, double lon) {
+float RouteDrawing::ComputeCurrentUnitsPerMeter(const engine::TileSetControl* tileSet, GeoPoint at) {
   if (!tileSet) return 0;
-  const engine::Vector3 a = tileSet->GeoToWorld(lon, lat);
-  const engine::Vector3 b = tileSet->GeoToWorld(lon, lat + 1.0 / RouteDrawingSettings::MetersPerDegreeLatForLine);
+  const engine::Vector3 a = tileSet->GeoToWorld(at.lon, at.lat);
+  const engine::Vector3 b = tileSet->GeoToWorld(at.lon, at.lat + 1.0 / RouteDrawingSettings::MetersPerDegreeLatForLine);
   return engine::Vector3::Distance(a, b);
 }
 
-void RouteDrawing::UpdateLineWidthForZoom(double refLat, double refLon, const engine::TileSetControl* tileSet) {
-  float u = ComputeCurrentUnitsPerMeter(tileSet, refLat, refLon);
+void RouteDrawing::UpdateLineWidthForZoom(GeoPoint reference, const engine::TileSetControl* tileSet) {
+  float u = ComputeCurrentUnitsPerMeter(tileSet, reference);
   if (u <= 0.0001f) return;
   u = std::clamp(u, 0.001f, 1000.0f);
   const float w = u * settings_.lineWidthMeters;

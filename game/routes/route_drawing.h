@@ -27,6 +27,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/ref.h"
+#include "game/routes/geo_point.h"
 #include "game/routes/route_drawing_settings.h"
 
 namespace engine {
@@ -44,8 +45,7 @@ struct RouteDrawingContext {
   const engine::Camera* camera = nullptr;           // the scene's main camera; none (or no avatar): camera distance 150
   std::optional<engine::Vector3> avatarOffset = std::nullopt;    // the guide model's offset from the avatar, world units; none without personal space
   std::optional<engine::Vector3> arrivalPoint = std::nullopt;    // where the route ends (world); none: no target
-  bool gpsRunning = false;                          // the GPS service exists and runs; default false
-  double gpsLat = 0, gpsLon = 0;                    // its published position, degrees; default 0
+  std::optional<GeoPoint> gps = std::nullopt;       // the GPS position while the service runs; none: zoom multiplier 1
   double referenceUnitsPerMeter = 0;                // world units per metre at the reference zoom; <= 0: zoom multiplier 1
 };
 
@@ -72,7 +72,7 @@ class RouteDrawing {
   // allocates nothing.
   void ApplyPointsToLine(const std::vector<engine::Vector3>& raw, const RouteDrawingContext& ctx);
   // Line widths for the map's current zoom at a reference point (the route's first).
-  void UpdateLineWidthForZoom(double refLat, double refLon, const engine::TileSetControl* tileSet);
+  void UpdateLineWidthForZoom(GeoPoint reference, const engine::TileSetControl* tileSet);
   // Places and animates the marker; once per frame while guidance is on.
   void UpdateMarker(const RouteDrawingContext& ctx);
   // Scrolls the line's texture towards the destination by one frame of game time.
@@ -83,8 +83,8 @@ class RouteDrawing {
   void SetVisible(bool visible, bool rutaOcultaPorDialogo = false);
 
   // --- the pieces of the drawing, public for the guide's read-outs and for tests ------
-  // World units per metre northwards at (lat, lon), heights included; 0 without a tile-set.
-  static float ComputeCurrentUnitsPerMeter(const engine::TileSetControl* tileSet, double lat, double lon);
+  // World units per metre northwards at `at`, heights included; 0 without a tile-set.
+  static float ComputeCurrentUnitsPerMeter(const engine::TileSetControl* tileSet, GeoPoint at);
   // Size of marker and sparkles relative to the reference zoom, within 0.01..100.
   static float ResolveMarkerZoomMultiplier(const RouteDrawingContext& ctx);
   // Height of the painted route: the floor plus a clamped share of the camera distance.

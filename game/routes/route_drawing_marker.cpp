@@ -79,8 +79,8 @@ void RouteDrawing::BuildMarkerSparkles(engine::Transform& parent) {
 }
 
 float RouteDrawing::ResolveMarkerZoomMultiplier(const RouteDrawingContext& ctx) {
-  if (!ctx.tileSet || !ctx.gpsRunning) return 1;
-  const float u = ComputeCurrentUnitsPerMeter(ctx.tileSet, ctx.gpsLat, ctx.gpsLon);
+  if (!ctx.tileSet || !ctx.gps) return 1;
+  const float u = ComputeCurrentUnitsPerMeter(ctx.tileSet, *ctx.gps);
   // An unset reference scale would divide by zero; the author size is the safe answer.
   if (u <= 0.0001f || ctx.referenceUnitsPerMeter <= 0) return 1;
   return std::clamp(static_cast<float>(u / ctx.referenceUnitsPerMeter), 0.01f, 100.0f);

@@ -1,7 +1,6 @@
 #pragma once
 // The editor-set look of the drawn route: line, start arrow and destination
-// marker. The route guide carries these fields as its own (it derives from
-// this record), so scenes set them on the guide.
+// marker. Scenes set them on the route guide (its settings.drawing).
 
 #include "engine/base/math.h"
 #include "game/core/kemu_brand_colors.h"

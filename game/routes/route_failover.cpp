@@ -13,8 +13,6 @@ constexpr const char* kPrefijo = "[RouteGuideManager] ";
 RouteEvent Error(std::string message) { return {RouteEvent::Kind::Error, std::move(message)}; }
 RouteEvent Calculated() { return {RouteEvent::Kind::Calculated, ""}; }
 
-bool EsRespaldo(const std::string& source) { return source == "fallback" || source == "esperando"; }
-
 }  // namespace
 
 void RouteFailover::Record(const RouteDecision& d) {
@@ -24,23 +22,23 @@ void RouteFailover::Record(const RouteDecision& d) {
   lastGoodDistanceMeters_ = d.distanceMeters;
   lastGoodDurationSeconds_ = d.durationSeconds;
   rutaOcultaPorZona = false;
-  if (d.source == "ors" || d.source == "cache") baseRouteGeo = d.points;
+  if (d.source == RouteSource::Ors || d.source == RouteSource::Cache) baseRouteGeo = d.points;
   // A cached route is a stand-in after failures, not a success: the back-off goes on.
-  if (d.source != "cache") consecutiveRouteFailures = 0;
+  if (d.source != RouteSource::Cache) consecutiveRouteFailures = 0;
 }
 
 void RouteFailover::OnNewTarget() {
   consecutiveRouteFailures = 0;
-  lastGoodRouteGeoPoints.clear();
+  lastGoodRouteGeoPoints.Replace({});
   baseRouteGeo.clear();
   rutaOcultaPorZona = false;
-  lastGoodSource_.clear();
+  lastGoodSource_ = RouteSource::Ninguna;
   lastGoodDistanceMeters_ = lastGoodDurationSeconds_ = -1;
 }
 
 std::optional<RouteDecision> RouteFailover::TryApplyLocalRoute(const RouteStrategySettings& s,
                                                                const RouteStrategyInputs& in,
-                                                               const std::string& source) {
+                                                               RouteSource source) {
   auto d = RouteStrategy(s).TryLocalRoute(in, baseRouteGeo, source);
   if (d) Record(*d);
   return d;
@@ -48,7 +46,7 @@ std::optional<RouteDecision> RouteFailover::TryApplyLocalRoute(const RouteStrate
 
 std::optional<RouteDecision> RouteFailover::TryApplyNetworkRoute(const RouteStrategySettings& s,
                                                                  const RouteStrategyInputs& in,
-                                                                 const std::string& source) {
+                                                                 RouteSource source) {
   auto d = RouteStrategy(s).TryNetworkRoute(in, source);
   if (d) Record(*d);
   return d;
@@ -70,7 +68,7 @@ RouteDecision RouteFailover::KeepOrRedraw(const RouteStrategySettings& s, const 
   // The zone cleared the screen: keeping "the route on screen" would keep nothing.
   rutaOcultaPorZona = false;
   d.action = RouteAction::RedibujarUltimaBuena;
-  d.points = lastGoodRouteGeoPoints;
+  d.points = lastGoodRouteGeoPoints.items;
   d.source = lastGoodSource_;
   d.distanceMeters = lastGoodDistanceMeters_;
   d.durationSeconds = lastGoodDurationSeconds_;
@@ -82,12 +80,12 @@ RouteDecision RouteFailover::KeepOrRedraw(const RouteStrategySettings& s, const 
 std::optional<RouteDecision> RouteFailover::TryCachedRoute(const RouteStrategyInputs& in, const std::string& reason,
                                                            GeoPoint start, GeoPoint end) {
   if (!in.tryLoadRouteCacheForTarget) return std::nullopt;
-  std::optional<GeoPolyline> cached = in.tryLoadRouteCacheForTarget(end.y, end.x);
-  if (!cached || cached->size() < 2 || !CercaDePolilinea(*cached, start.y, start.x, CacheStartMaxMeters))
+  std::optional<GeoPolyline> cached = in.tryLoadRouteCacheForTarget(end);
+  if (!cached || cached->size() < 2 || !CercaDePolilinea(*cached, start, CacheStartMaxMeters))
     return std::nullopt;
   RouteDecision d;
   d.action = RouteAction::Adoptar;
-  d.source = "cache";
+  d.source = RouteSource::Cache;
   d.distanceMeters = PolylineLengthMeters(*cached);
   d.durationSeconds = -1;
   d.points = std::move(*cached);
@@ -105,7 +103,7 @@ RouteDecision RouteFailover::HandleRouteFailure(const RouteStrategySettings& s, 
   const bool habiaRuta = lastGoodRouteGeoPoints.size() >= 2;
   if (habiaRuta && consecutiveRouteFailures < MaxConsecutiveFailuresBeforeFallback) return KeepOrRedraw(s, reason);
 
-  if (auto local = TryApplyLocalRoute(s, in, "local")) {
+  if (auto local = TryApplyLocalRoute(s, in, RouteSource::Local)) {
     local->detail = reason + "\n" + UIStrings::Get("ruta.err_sufijo_local");
     local->intentoLocal = true;
     return std::move(*local);
@@ -138,13 +136,13 @@ RouteDecision RouteFailover::ApplyFallbackStraightLine(const RouteStrategySettin
   d.durationSeconds = -1;
   if (s.nuncaLineaRecta) {
     d.action = RouteAction::Esperando;
-    d.source = "esperando";
+    d.source = RouteSource::Esperando;
     return d;
   }
   d.action = RouteAction::Adoptar;
-  d.source = "fallback";
+  d.source = RouteSource::Fallback;
   d.points = {start, end};
-  d.distanceMeters = HaversineMeters(start.y, start.x, end.y, end.x);
+  d.distanceMeters = HaversineMeters(start, end);
   d.events = {Calculated()};
   return d;
 }
@@ -152,7 +150,7 @@ RouteDecision RouteFailover::ApplyFallbackStraightLine(const RouteStrategySettin
 RouteDecision RouteFailover::AdoptOrsRoute(const OrsRouteOutcome& o) {
   RouteDecision d;
   d.action = RouteAction::Adoptar;
-  d.source = "ors";
+  d.source = RouteSource::Ors;
   d.points = o.route.points;
   d.distanceMeters = static_cast<float>(o.route.distanceMeters);
   d.durationSeconds = static_cast<float>(o.route.durationSeconds);

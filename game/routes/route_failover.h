@@ -23,6 +23,7 @@
 #include <string>
 
 #include "game/routes/ors_route_parse.h"
+#include "game/routes/route_graph_signature.h"
 #include "game/routes/route_strategy.h"
 #include "game/routes/route_strategy_settings.h"
 
@@ -53,16 +54,17 @@ class RouteFailover {
   static constexpr float CacheStartMaxMeters = 300;
 
   int consecutiveRouteFailures = 0;      // failures since the last route of a resetting source
-  GeoPolyline lastGoodRouteGeoPoints;    // last route from a real source (cached routes included)
+  // Last route from a real source (cached routes included); a new identity with every one.
+  SignedList<GeoPoint> lastGoodRouteGeoPoints;
   GeoPolyline baseRouteGeo;              // last routing-service route (or cached one), the rejoin's base
   bool rutaOcultaPorZona = false;        // the last good route was cleared from screen outside the zone
 
   // TryApplyLocalRoute: the local decision order; a route found is recorded.
   std::optional<RouteDecision> TryApplyLocalRoute(const RouteStrategySettings& s, const RouteStrategyInputs& in,
-                                                  const std::string& source);
+                                                  RouteSource source);
   // TryApplyNetworkRoute, for the re-route check; a route found is recorded.
   std::optional<RouteDecision> TryApplyNetworkRoute(const RouteStrategySettings& s, const RouteStrategyInputs& in,
-                                                    const std::string& source);
+                                                    RouteSource source);
 
   // HandleRouteFailure(reason, start, end): the failure sequence above.
   RouteDecision HandleRouteFailure(const RouteStrategySettings& s, const RouteStrategyInputs& in,
@@ -95,7 +97,7 @@ class RouteFailover {
   RouteDecision AdoptOrsRoute(const OrsRouteOutcome& outcome);
 
   // What the last good route was, so a redraw restores it as it was.
-  std::string lastGoodSource_;
+  RouteSource lastGoodSource_ = RouteSource::Ninguna;
   float lastGoodDistanceMeters_ = -1;
   float lastGoodDurationSeconds_ = -1;
 };

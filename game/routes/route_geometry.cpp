@@ -24,49 +24,38 @@ double SquaredDistanceToSegment(double ax, double ay, double bx, double by, doub
 
 }  // namespace
 
-float HaversineMeters(double lat1, double lon1, double lat2, double lon2) {
-  const double dLat = (lat2 - lat1) * kDegToRad;
-  const double dLon = (lon2 - lon1) * kDegToRad;
-  const double s1 = std::sin(dLat * 0.5);
-  const double s2 = std::sin(dLon * 0.5);
-  const double a = s1 * s1 + std::cos(lat1 * kDegToRad) * std::cos(lat2 * kDegToRad) * s2 * s2;
-  return static_cast<float>(2.0 * std::atan2(std::sqrt(a), std::sqrt(1.0 - a)) *
-                            kEarthRadiusMeters);
-}
-
 float PolylineLengthMeters(std::span<const GeoPoint> points) {
   if (points.size() < 2) return -1.0f;
   float total = 0;
   for (size_t i = 1; i < points.size(); ++i) {
-    total += HaversineMeters(points[i - 1].y, points[i - 1].x, points[i].y, points[i].x);
+    total += HaversineMeters(points[i - 1], points[i]);
   }
   return total;
 }
 
-bool CercaDePolilinea(std::span<const GeoPoint> points, double lat, double lon, float metros) {
+bool CercaDePolilinea(std::span<const GeoPoint> points, GeoPoint p, float metros) {
   if (points.size() < 2) return false;
-  const double mLon = kMetersPerDegree * std::cos(lat * kDegToRad);
+  const double mLon = kMetersPerDegree * std::cos(p.lat * kDegToRad);
   const double limit2 = static_cast<double>(metros) * metros;
   for (size_t i = 1; i < points.size(); ++i) {
     double t = 0;
     const double d2 = SquaredDistanceToSegment(
-        (points[i - 1].x - lon) * mLon, (points[i - 1].y - lat) * kMetersPerDegree,
-        (points[i].x - lon) * mLon, (points[i].y - lat) * kMetersPerDegree, t);
+        (points[i - 1].lon - p.lon) * mLon, (points[i - 1].lat - p.lat) * kMetersPerDegree,
+        (points[i].lon - p.lon) * mLon, (points[i].lat - p.lat) * kMetersPerDegree, t);
     if (d2 <= limit2) return true;
   }
   return false;
 }
 
-BakedPolylineProjection ProjectOnBakedPolyline(std::span<const GeoPt> points, double lat,
-                                               double lon) {
+BakedPolylineProjection ProjectOnBakedPolyline(std::span<const GeoPoint> points, GeoPoint p) {
   BakedPolylineProjection best;
   if (points.size() < 2) return best;
-  const double mLon = kMetersPerDegree * std::cos(lat * kDegToRad);
+  const double mLon = kMetersPerDegree * std::cos(p.lat * kDegToRad);
   for (size_t i = 1; i < points.size(); ++i) {
     double t = 0;
     const double d = std::sqrt(SquaredDistanceToSegment(
-        (points[i - 1].lon - lon) * mLon, (points[i - 1].lat - lat) * kBakedMetersPerDegreeLat,
-        (points[i].lon - lon) * mLon, (points[i].lat - lat) * kBakedMetersPerDegreeLat, t));
+        (points[i - 1].lon - p.lon) * mLon, (points[i - 1].lat - p.lat) * kBakedMetersPerDegreeLat,
+        (points[i].lon - p.lon) * mLon, (points[i].lat - p.lat) * kBakedMetersPerDegreeLat, t));
     if (d < best.distMeters) best = {static_cast<int>(i - 1), t, d};
   }
   return best;

@@ -5,7 +5,6 @@
 #include "engine/base/log.h"
 #include "engine/mapview/map_view.h"
 #include "engine/mapview/tile_set_control.h"
-#include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
@@ -35,25 +34,21 @@ void RouteGuideManager::Awake() {
   }
   engine::Engine& e = gameObject().engine();
   if (engine::GameObject* map = e.FindWithTag("Map")) {
-    tileSet = map->GetComponent<engine::TileSetControl>();
-    mapRef = map->GetComponent<engine::MapView>();
+    tileSet_ = map->GetComponent<engine::TileSetControl>();
+    mapRef_ = map->GetComponent<engine::MapView>();
   }
-  if (engine::GameObject* player = e.FindWithTag("Player")) playerTransform = player;
-  maxSnapToStreetMeters = std::clamp(maxSnapToStreetMeters, 30.0f, 50.0f);
-  if (engine::MapView* view = mapRef.get()) {
+  if (engine::GameObject* player = e.FindWithTag("Player")) playerTransform_ = player;
+  settings.maxSnapToStreetMeters = std::clamp(settings.maxSnapToStreetMeters, 30.0f, 50.0f);
+  if (engine::MapView* view = mapRef_.get()) {
     // The line's width and the marker follow the zoom; the map redraws so they do at once.
     zoomListener_ = view->zoomChanged.Subscribe([ref = engine::Ref<engine::MapView>(view)](float, float) {
       if (engine::MapView* v = ref.get()) v->Redraw();
     });
   }
-  drawing_ = std::make_unique<RouteDrawing>(gameObject(), *this);
+  drawing_ = std::make_unique<RouteDrawing>(gameObject(), settings.drawing);
   drawing_->BuildLineRenderer();
   drawing_->BuildMarker();
-  if (!TieneOrsApiKey(OrsSettings{.orsApiKey = orsApiKey})) orsApiKey = CargarOrsApiKey();
-  areaStreets.onAreaReplaced = [this](const std::vector<GeoPolyline>& polylines) {
-    areaStreetsIdentity_ = NextListIdentity();
-    SaveCachedAreaStreetPolylines(polylines);
-  };
+  if (!TieneOrsApiKey(settings.ors)) settings.ors.orsApiKey = CargarOrsApiKey();
   LoadCachedRoute();
   LoadCachedNamedStreetPolylines();
   LoadCachedAreaStreetPolylines();
@@ -62,27 +57,27 @@ void RouteGuideManager::Awake() {
 
 void RouteGuideManager::Start() {
   if (duplicate_) return;
-  if (!targetBuilding && !targetBuildingName.empty()) {
-    targetBuilding = gameObject().engine().Find(targetBuildingName);
+  if (!targetBuilding && !settings.targetBuildingName.empty()) {
+    targetBuilding = gameObject().engine().Find(settings.targetBuildingName);
   }
-  gps = GPSLocationService::Instance();
+  gps_ = GPSLocationService::Instance();
   SubscribeGps();
   SetVisible(false);
-  IsRouteActive = false;
+  isRouteActive_ = false;
 }
 
 void RouteGuideManager::OnDestroy() {
   if (duplicate_) return;
   DisconnectMapScene();
   UnsubscribeGps();
-  if (engine::MapView* view = mapRef.get(); view && zoomListener_ != 0) view->zoomChanged.Unsubscribe(zoomListener_);
+  if (engine::MapView* view = mapRef_.get(); view && zoomListener_ != 0) view->zoomChanged.Unsubscribe(zoomListener_);
   zoomListener_ = 0;
-  if (avisoZona) avisoZona->Close();
-  ors.Stop();
+  zone_.CerrarAviso();
+  ors_.Stop();
 }
 
 void RouteGuideManager::SubscribeGps() {
-  GPSLocationService* service = gps.get();
+  GPSLocationService* service = gps_.get();
   if (!service) return;
   gpsTargetListener_ = service->OnLocationUpdated.Subscribe([this](float lat, float lon) { OnGpsForTargetGeo(lat, lon); });
   gpsAreaListener_ = service->OnLocationUpdated.Subscribe([this](float lat, float lon) { FetchAreaStreetsIfNeeded(lat, lon); });
@@ -91,7 +86,7 @@ void RouteGuideManager::SubscribeGps() {
 }
 
 void RouteGuideManager::UnsubscribeGps() {
-  if (GPSLocationService* service = gps.get()) {
+  if (GPSLocationService* service = gps_.get()) {
     for (engine::ListenerId id : {gpsTargetListener_, gpsAreaListener_, gpsRetryListener_}) {
       if (id != 0) service->OnLocationUpdated.Unsubscribe(id);
     }
@@ -100,13 +95,8 @@ void RouteGuideManager::UnsubscribeGps() {
 }
 
 engine::Transform* RouteGuideManager::PlayerTransform() const {
-  engine::GameObject* player = playerTransform.get();
+  engine::GameObject* player = playerTransform_.get();
   return player ? &player->transform() : nullptr;
-}
-
-engine::Transform* RouteGuideManager::TargetTransform() const {
-  engine::GameObject* target = targetBuilding.get();
-  return target ? &target->transform() : nullptr;
 }
 
 void RouteGuideManager::StartRoute() {
@@ -115,96 +105,54 @@ void RouteGuideManager::StartRoute() {
     return;
   }
   engine::Engine& e = gameObject().engine();
-  if (!playerTransform) {
-    if (engine::GameObject* player = e.FindWithTag("Player")) playerTransform = player;
+  if (!playerTransform_) {
+    if (engine::GameObject* player = e.FindWithTag("Player")) playerTransform_ = player;
   }
-  if (!gps) gps = GPSLocationService::Instance();
+  if (!gps_) gps_ = GPSLocationService::Instance();
   TryLatchTargetGeoFromAnchor();
-  remainingRouteMeters = -1;
-  IsRouteActive = true;
+  follow_.ForgetRemainingMeters();
+  isRouteActive_ = true;
   float km = 0;
   bool sinGps = false;
   if (!EnZonaDeServicio(km, sinGps) && !sinGps) {
     EntrarFueraDeZona(km);
     return;
   }
-  // Inside again: the spell's notice and its flag stay as they are.
-  fueraDeZona = false;
+  zone_.Despejar();
   SetVisible(true);
   RequestRoute();
 }
 
 void RouteGuideManager::StopRoute() {
-  lastVisibleRoute.reset();
-  remainingRouteMeters = -1;
-  IsRouteActive = false;
-  ors.Stop();
+  follow_.ForgetVisibleRoute();
+  isRouteActive_ = false;
+  ors_.Stop();
   SetVisible(false);
 }
 
 void RouteGuideManager::SetTarget(engine::Transform* newTarget) {
   StopRoute();
   targetBuilding = newTarget ? &newTarget->gameObject() : nullptr;
-  hasTargetGeo = false;
+  hasTargetGeo_ = false;
   TryLatchTargetGeoFromAnchor();
-  failover.OnNewTarget();
-  routeGeoPoints = {};
-  routeProgressSegment = 0;
-  deviationSince = -1;
+  failover_.OnNewTarget();
+  follow_.OnNewTarget();
 }
 
 void RouteGuideManager::SetVisible(bool visible) {
-  if (drawing_) drawing_->SetVisible(visible, rutaOcultaPorDialogo);
-  lineShown_ = visible && !rutaOcultaPorDialogo;
-}
-
-RouteDrawingContext RouteGuideManager::DrawingContext() {
-  RouteDrawingContext ctx;
-  ctx.tileSet = tileSet.get();
-  ctx.avatar = PlayerTransform();
-  ctx.camera = engine::Camera::main();
-  if (engine::GameObject* target = targetBuilding.get()) ctx.arrivalPoint = ResolveArrivalWorldPosition(target);
-  if (const GPSLocationService* service = gps.get(); service && service->IsRunning()) {
-    ctx.gpsRunning = true;
-    ctx.gpsLat = service->Latitude();
-    ctx.gpsLon = service->Longitude();
-    ctx.referenceUnitsPerMeter = ReferenceUnitsPerMeter(ctx.gpsLat);
-  }
-  return ctx;
-}
-
-float RouteGuideManager::GetRouteDistanceMeters() const {
-  if (LastRouteDistanceMeters < 0) return -1;
-  return remainingRouteMeters >= 0 ? remainingRouteMeters : LastRouteDistanceMeters;
-}
-
-float RouteGuideManager::GetRouteDurationSeconds() const {
-  if (LastRouteDurationSeconds < 0) return -1;
-  if (remainingRouteMeters < 0 || LastRouteDistanceMeters <= 1) return LastRouteDurationSeconds;
-  return LastRouteDurationSeconds * std::clamp(remainingRouteMeters / LastRouteDistanceMeters, 0.0f, 1.0f);
+  if (drawing_) drawing_->SetVisible(visible, rutaOcultaPorDialogo_);
+  lineShown_ = visible && !rutaOcultaPorDialogo_;
 }
 
 bool RouteGuideManager::TryGetRouteHeading(float ahead, double& fromLat, double& fromLon, double& toLat,
                                            double& toLon) const {
-  fromLat = fromLon = toLat = toLon = 0;
-  if (!IsRouteActive || !lastVisibleRoute || lastVisibleRoute->size() < 2) return false;
-  const std::vector<GeoPoint>& v = *lastVisibleRoute;
-  fromLat = v[0].y;
-  fromLon = v[0].x;
-  double walked = 0;
-  for (std::size_t i = 1; i < v.size(); ++i) {
-    const double len = HaversineMeters(v[i - 1].y, v[i - 1].x, v[i].y, v[i].x);
-    if (len > 0.01 && walked + len >= ahead) {
-      const double t = std::clamp((ahead - walked) / len, 0.0, 1.0);
-      toLat = v[i - 1].y + (v[i].y - v[i - 1].y) * t;
-      toLon = v[i - 1].x + (v[i].x - v[i - 1].x) * t;
-      return true;
-    }
-    walked += len;
-  }
-  toLat = v.back().y;
-  toLon = v.back().x;
-  return HaversineMeters(fromLat, fromLon, toLat, toLon) > 1;
+  GeoPoint from, to;
+  const bool found = isRouteActive_ && follow_.TryGetRouteHeading(ahead, from, to);
+  fromLat = from.lat;
+  fromLon = from.lon;
+  toLat = to.lat;
+  toLon = to.lon;
+  return found;
 }
 
 int RouteGuideManager::OrsRequestsToday() const {
@@ -212,11 +160,11 @@ int RouteGuideManager::OrsRequestsToday() const {
 }
 
 std::string RouteGuideManager::LastErrorDetail() const {
-  return liveSnapDebug.empty() ? baseErrorDetail : baseErrorDetail + "\n" + liveSnapDebug;
+  return liveSnapDebug_.empty() ? baseErrorDetail_ : baseErrorDetail_ + "\n" + liveSnapDebug_;
 }
 
 float RouteGuideManager::HaversineMeters(double lat1, double lon1, double lat2, double lon2) {
-  return kemu::HaversineMeters(lat1, lon1, lat2, lon2);
+  return kemu::HaversineMeters({lat1, lon1}, {lat2, lon2});
 }
 
 }  // namespace kemu

@@ -9,20 +9,25 @@
 // service zone (route cleared, notice shown once per spell). Arrival,
 // StopRoute and SetTarget return to idle; the adopted route stays in memory.
 //
+// The guide is a thin component over plain parts, each with its own header:
+//   RouteFollower      the adopted route, its read-outs, the visible part, deviation
+//   RouteStrategy      local routes (baked network, rejoin, baked leg, merged A*)
+//   RouteFailover      the failure sequence, last good and base routes
+//   OrsRequestRoutine  the one routing-service request
+//   ServiceZone        the zone's hysteresis and its notice
+//   StreetGraphSet     street data, caches, the four graphs and snapping
+//   RouteDrawing       the drawn line, arrow and marker
+// Scenes set `settings` (one record, nested by part) before the guide is
+// created; the avatar, building anchors and host characters are reached
+// through `scene`, plain functions the map scene wires (unset = absent).
+//
 // Times are unscaled seconds. Main thread only. Update order 100: the loop
 // runs after the default-order components (the avatar has moved).
-//
-// The drawn route is a RouteDrawing built under the guide's object from the
-// guide's own drawing settings. The avatar, building anchors and host
-// characters are reached through `scene`, plain functions the map scene wires;
-// an unset one counts as absent.
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,19 +36,13 @@
 #include "engine/base/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
-#include "engine/scene/routine.h"
-#include "game/routes/local_street_graph.h"
 #include "game/routes/ors_request_routine.h"
-#include "game/routes/ors_settings.h"
-#include "game/routes/overpass_area_streets.h"
-#include "game/routes/route_caches.h"
 #include "game/routes/route_drawing.h"
-#include "game/routes/route_drawing_settings.h"
 #include "game/routes/route_failover.h"
-#include "game/routes/route_geometry.h"
-#include "game/routes/route_graph_signature.h"
-#include "game/routes/route_strategy_settings.h"
-#include "game/ui/kemu_modal_kit.h"
+#include "game/routes/route_follower.h"
+#include "game/routes/route_guide_settings.h"
+#include "game/routes/service_zone.h"
+#include "game/routes/street_graph_set.h"
 
 namespace engine {
 class GameObject;
@@ -74,18 +73,13 @@ struct RouteGuideScenePort {
   std::function<std::optional<engine::Vector3>(engine::GameObject& building)> hostPosition;
 };
 
-class RouteGuideManager : public engine::Component, public RouteDrawingSettings {
+class RouteGuideManager : public engine::Component {
  public:
   static constexpr int MaxConsecutiveFailuresBeforeFallback = RouteFailover::MaxConsecutiveFailuresBeforeFallback;
   static constexpr const char* CachedStreetPrefsKey = RouteCacheKeys::CachedStreetPrefsKey;
   static constexpr const char* CachedNamedStreetsPrefsKey = RouteCacheKeys::CachedNamedStreetsPrefsKey;
   static constexpr const char* CachedAreaStreetsPrefsKey = RouteCacheKeys::CachedAreaStreetsPrefsKey;
   static constexpr const char* RouteCachePrefsPrefix = RouteCacheKeys::RouteCachePrefsPrefix;
-  // Default service zone: the sample city's old town and the city around it.
-  static constexpr double ZonaCentroLatPorDefecto = 43.7310;
-  static constexpr double ZonaCentroLonPorDefecto = 7.4215;
-  static constexpr float ZonaRadioKmPorDefecto = 25;
-  static constexpr const char* DireccionesBaseUrlPorDefecto = "https://www.google.com/maps/dir/?api=1&destination=";
   // Map zoom at which world-unit sizes (such as arrivalDistance) are authored,
   // used when the scene has no map set-up to ask.
   static constexpr float ZoomDeReferenciaPorDefecto = 20;
@@ -95,144 +89,63 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
 
   int executionOrder() const override { return 100; }
 
-  // --- editor-set ---------------------------------------------------------
+  // --- editor-set ------------------------------------------------------------
   engine::Ref<engine::GameObject> targetBuilding;  // the building the route leads to; none
-  std::string targetBuildingName;                  // when targetBuilding is unset at start; ""
-  // Routing-service key: the placeholder (no key) unless the scene sets one;
-  // at creation a placeholder is replaced by the configured key (CargarOrsApiKey).
-  std::string orsApiKey = OrsApiKeyPlaceholder;
-  float recalculateInterval = 8;             // s; base of the retry delay while no real route is drawn
-  float rerouteDeviationMeters = 25;         // m; beyond this from the route the player is off it
-  float requestTimeoutSeconds = 8;           // s; routing-service exchange limit (at least 5)
-  std::string orsBaseUrl = OrsSettings{}.orsBaseUrl;  // routing-service base address; default the public host
-  float minSecondsBetweenRouteRequests = 45; // s; floor of the spacing of routing-service requests
-  float maxRetryBackoffSeconds = 120;        // s; cap of the retry delay
-  bool useBakedStreetNetwork = true;         // route and snap on the baked street network
-  float networkSnapMeters = 120;             // m; snap of both ends on the baked network
-  float networkRerouteMeters = 14;           // m; off-route distance on network or area-street routes
-  float metrosMinimosDeUnion = 6;            // m; farther from the route, the visible route starts at the player
-  bool localFirstRouting = true;             // try the merged local graph for every route
-  float deviationConfirmSeconds = 1.2f;      // s; how long off the route before re-routing
-  float localRerouteMinInterval = 1.5f;      // s; least time between local routing attempts
-  float maxLocalGraphSnapMeters = 70;        // m; snap of both ends on the merged local graph
-  float localDetourFactorLimit = 3;          // a local route longer than straight x this (and +400 m) is refused
-  int maxOrsRequestsPerDevicePerDay = 150;   // answered requests per UTC day; <= 0 no cap
+  RouteGuideSettings settings;
+  RouteGuideScenePort scene;
 
-  // --- read-outs and run-time state ------------------------------------------
-  // The failure sequence and the one routing-service request. Their state is
-  // the guide's own under its names (the references below), so there is one
-  // copy of each and nothing to keep in step.
-  RouteFailover failover;
-  OrsRequestRoutine ors;
-  int& consecutiveRouteFailures = failover.consecutiveRouteFailures;
-  GeoPolyline& lastGoodRouteGeoPoints = failover.lastGoodRouteGeoPoints;  // last route from a real source
-  GeoPolyline& baseRouteGeo = failover.baseRouteGeo;  // last routing-service route, base for rejoining; empty none
-  double& lastRecalcTime = ors.lastRecalcTime;          // s; start of the last routing-service request
-  std::string& LastRouteFailureKind = ors.LastRouteFailureKind;
-  bool IsCalculating() const { return ors.IsCalculating(); }
-
-  std::string LastRouteSource;  // "network", "rejoin", "baked", "local", "cache", "ors", "fallback", "esperando"; "" before any
-  std::optional<LocalStreetGraph> routeGraph, snapGraph;
-  // Source lists in order: area, named pieces, cached named pieces, cached
-  // street, the target's cached route, baked legs, the last routing-service
-  // route (no list unless it is the one on screen).
-  GraphSignature<7> routeGraphSig{};
-  GraphSignature<2> snapGraphSig{};  // the chosen polyline list, the chosen single polyline
-  bool graphRefSet = false;
-  double graphRefLat = 0, graphRefLon = 0;
-  int routeProgressSegment = 0;     // route segment the displayed position was last matched to
-  double deviationSince = -1;       // s; start of the current off-route spell; -1 none
-  double lastLocalRouteAttempt = -999;  // s
-  float lastDeviationMeters = 0;    // m; the player's last distance from the route
-
-  float arrivalPullBackUnits = 8;          // world units outside the "Entrada" door
-  float arrivalPullBackMetrosAnclado = 6;  // m; the same for a building anchored at its real location
-  bool destinoEnAnfitrion = true;          // the destination is where the building's host stands
-
-  engine::Ref<engine::GameObject> playerTransform;  // the avatar: the object tagged "Player" (weak, so held by object)
-  engine::Ref<engine::TileSetControl> tileSet;     // on the object tagged "Map"
-  engine::Ref<GPSLocationService> gps;             // GPSLocationService::Instance()
-
-  std::vector<engine::Vector3> routeWorldPoints;  // the visible route projected to the world
-  std::vector<GeoPoint> routeGeoPoints;            // the adopted route in walking order
-  double targetLat = 0, targetLon = 0;             // latched destination
-  bool hasTargetGeo = false;
-  bool didAutoSeedCache = false;                   // the one background seeding request was made
-  float remainingRouteMeters = -1;                 // m; length of the visible route; -1 not measured
-  std::optional<std::vector<GeoPoint>> lastVisibleRoute;  // the route as last shown
-  bool IsRouteActive = false;
-  float LastRouteDistanceMeters = -1;   // m
-  float LastRouteDurationSeconds = -1;  // s; -1 when the source gives none
-  bool LastRouteUsedFallback = false;   // the straight line or the waiting route is drawn
-  std::string baseErrorDetail;
-  std::string liveSnapDebug;
-  double lastLiveDiagTime = 0;
-  engine::Ref<engine::MapView> mapRef;  // on the object tagged "Map"
-
+  // --- events ------------------------------------------------------------------
   engine::Event<> OnRouteReachedTarget;
   engine::Event<> OnRouteCalculated;
-  engine::Event<std::string> OnRouteError;  // localized message
+  engine::Event<std::string> OnRouteError;              // localized message
+  engine::Event<std::string> OnConnectivityTestResult;  // the connectivity test's progress and report
+  engine::Event<bool> OnZonaDeServicioCambio;           // true: back inside; false: left the zone
 
-  float arrivalDistance = 5;        // world units at the reference zoom; written per building by the route manager
-  float arrivalDistanceMeters = 8;  // m around the latched destination; <= 0 off
-  float maxSnapToStreetMeters = 40; // m; held within 30..50 from creation on
-
-  SignedList<GeoPoint> cachedStreetGeoPoints;
-  SignedList<GeoPolyline> namedStreetPolylines;
-  SignedList<GeoPolyline> cachedNamedStreetPolylines;
-  OverpassAreaStreets areaStreets;  // streets downloaded around the player, with their download rules
-
-  bool rutaOcultaPorDialogo = false;  // the line is hidden because a dialogue runs
-  engine::Event<std::string> OnConnectivityTestResult;
+  // --- guidance ----------------------------------------------------------------
+  void StartRoute();
+  void StopRoute();
+  void SetTarget(engine::Transform* newTarget);
   // Starts the routing connectivity test; its notice and report arrive
   // through OnConnectivityTestResult.
   void RunConnectivityTest();
 
-  bool limitarAZonaDeServicio = true;                  // guidance only inside the service zone
-  double zonaCentroLat = ZonaCentroLatPorDefecto;      // degrees
-  double zonaCentroLon = ZonaCentroLonPorDefecto;      // degrees
-  float zonaRadioKm = ZonaRadioKmPorDefecto;           // km
-  float zonaHisteresisKm = 1;                          // km; keeps the state from flickering at the border
-  engine::Event<bool> OnZonaDeServicioCambio;          // true: back inside; false: left the zone
-  bool fueraDeZona = false;
-  double proximaRevisionZona = 0;                      // s
-  std::shared_ptr<KemuModalKit::Handle> avisoZona;     // the out-of-zone notice while open
-  bool avisoZonaMostrado = false;                      // shown in the current out-of-zone spell
-  std::string direccionesBaseUrl = DireccionesBaseUrlPorDefecto;  // external map link; ends with "?api=1&destination="
-
-  bool nuncaLineaRecta = true;  // never draw a straight line: show the waiting route
-  std::optional<LocalStreetGraph> networkGraph;
-  std::optional<LocalStreetGraph> zoneGraph;
-  ListKey zoneGraphSig{};
-  float rejoinAdelanteMetros = 40;  // m
-  std::string targetCacheKeyLoaded;
-  std::optional<SignedList<GeoPoint>> targetCacheLoaded;
-  bool useBakedLegs = true;
-  float bakedTargetMatchMeters = 70;  // m
-  float bakedLegSnapMeters = 60;      // m
-  std::optional<SignedList<GeoPolyline>> bakedGeoLists;
-  std::shared_ptr<const BakedRouteLegs> bakedGeoListsSource;
-
-  // --- neighbours ------------------------------------------------------------
-  RouteGuideScenePort scene;
-  // The drawn route; null for a duplicate guide.
-  RouteDrawing* drawing() const { return drawing_.get(); }
-  // What the drawing needs of the scene now.
-  RouteDrawingContext DrawingContext();
-
-  // --- guidance ------------------------------------------------------------
-  void StartRoute();
-  void StopRoute();
-  void SetTarget(engine::Transform* newTarget);
-  engine::Transform* TargetTransform() const;
-  engine::Transform* PlayerTransform() const;
-
+  // --- service zone -----------------------------------------------------------
   bool EnZonaDeServicio(float& kmAlCentro, bool& sinGps);
   void MostrarAvisoFueraDeZona(float kmAlCentro);
   void AbrirGoogleMapsAlDestino();
-  bool FueraDeZonaDeServicio() const { return fueraDeZona; }
   bool BloqueadoPorZona();
 
+  // --- routing (the decisions come from RouteStrategy and RouteFailover) ------
+  void RequestRoute();
+  bool TryApplyLocalRoute(RouteSource source);
+  bool TryApplyNetworkRoute(RouteSource source);
+  void RequestOrsRoute();
+  float CurrentRetryDelay() const;
+  float MinSecondsBetweenOrsRequestsNow();
+
+  // --- street data, caches and graphs -----------------------------------------
+  void LoadCachedRoute() { streets_.LoadCachedRoute(); }
+  void LoadCachedNamedStreetPolylines() { streets_.LoadCachedNamedStreetPolylines(); }
+  void LoadCachedAreaStreetPolylines() { streets_.LoadCachedAreaStreetPolylines(); }
+  void SaveCachedRoute(const GeoPolyline& points) { streets_.SaveCachedRoute(points); }
+  void SaveCachedNamedStreetPolylines(const std::vector<GeoPolyline>& groups);
+  void SaveCachedAreaStreetPolylines(const std::vector<GeoPolyline>& groups);
+  static std::string RouteCacheKeyFor(double lat, double lon) { return kemu::RouteCacheKeyFor(lat, lon); }
+  void SaveRouteCacheForTarget(double lat, double lon, const GeoPolyline& points);
+  bool TryLoadRouteCacheForTarget(double lat, double lon, GeoPolyline& points);
+  const SignedList<GeoPoint>* TryLoadRouteCacheForTargetCached();
+  bool HasRouteCacheForCurrentTarget() const;
+  const SignedList<GeoPolyline>* GetBakedGeoLists() { return streets_.GetBakedGeoLists(); }
+  ListKey BakedGraphSignature() { return streets_.BakedGraphSignature(); }
+  void AddBakedPolylinesToGraph(LocalStreetGraph& graph) { streets_.AddBakedPolylinesToGraph(graph); }
+  bool EnsureGraphReference();
+  LocalStreetGraph* GetNetworkGraph() { return streets_.GetNetworkGraph(); }
+  LocalStreetGraph* GetZoneGraph() { return streets_.GetZoneGraph(); }
+  LocalStreetGraph* GetRouteGraph();
+  LocalStreetGraph* GetSnapGraph();
+  void FetchAreaStreetsIfNeeded(float lat, float lon);
+
+  // --- snapping ---------------------------------------------------------------
   // Street snapping for the avatar: `sticky` is the street it stood on last
   // time (preferred by 4 m); dist -1 and the input back when nothing snaps.
   bool TrySnapGeoToStreet(double lat, double lon, StickyEdge& sticky, double& sLat, double& sLon, float& distMeters);
@@ -240,14 +153,7 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   engine::Vector3 SnapPositionToRoute(engine::Vector3 world, std::string& debugInfo);
   engine::Vector3 SnapPositionToRoute(engine::Vector3 world);
 
-  float GetRouteDistanceMeters() const;
-  float GetRouteDurationSeconds() const;
-  bool TryGetRouteHeading(float aheadMeters, double& fromLat, double& fromLon, double& toLat, double& toLon) const;
-  int OrsRequestsToday() const;
-  std::span<const GeoPoint> RouteGeoPointsReadOnly() const { return routeGeoPoints; }
-  std::string LastErrorDetail() const;
-
-  // --- positions and world --------------------------------------------------
+  // --- positions and world -----------------------------------------------------
   bool TryGetPlayerGeo(double& lat, double& lon);
   bool TryGetRawGpsGeo(double& lat, double& lon);
   bool TryGetDisplayedGeo(double& lat, double& lon);
@@ -257,67 +163,53 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   // The same into `out`, whose storage is kept.
   void ProjectGeoPointsToWorld(std::span<const GeoPoint> points, std::vector<engine::Vector3>& out) const;
   void SetVisible(bool visible);
-  // Whether the line is shown now (visible and not hidden by a dialogue).
-  bool RouteLineShown() const { return lineShown_; }
   engine::Vector3 ResolveArrivalWorldPosition(engine::GameObject* building);
   // World units per metre at (lat, lon) at the current zoom; 0 without the map.
   float ComputeCurrentUnitsPerMeter(double lat, double lon) const;
-  // The same at the zoom world-unit sizes are authored for.
-  float ReferenceUnitsPerMeter(double lat) const;
 
-  // --- route following (pure, flat metres around the query point) -----------
-  struct RouteMatch {
-    int segment = 0;      // index of the segment's first point
-    GeoPoint point;       // closest point on it
-    float meters = 0;     // distance to it (without the progress cost)
-  };
-  // Closest segment from max(minSeg, 0) on; 0 m for fewer than 2 points.
-  static RouteMatch DistanceToRouteMeters(std::span<const GeoPoint> route, double lat, double lon, int minSeg);
-  // Closest segment when each one behind `progress` costs 4 m more per step
-  // back, so the match does not jump back on a route that doubles back.
-  static RouteMatch NearestRouteSegment(std::span<const GeoPoint> route, double lat, double lon, int progress);
+  // --- route following ----------------------------------------------------------
+  static RouteFollower::RouteMatch DistanceToRouteMeters(std::span<const GeoPoint> route, double lat, double lon,
+                                                         int minSeg);
+  static RouteFollower::RouteMatch NearestRouteSegment(std::span<const GeoPoint> route, double lat, double lon,
+                                                       int progress);
   std::vector<GeoPoint> BuildVisibleRoute();
-  // The same into `out`, whose storage is kept.
-  void BuildVisibleRoute(std::vector<GeoPoint>& out);
 
-  // --- routing (the decisions come from RouteStrategy and RouteFailover) ----
-  void RequestRoute();
-  bool TryApplyLocalRoute(const std::string& source);
-  bool TryApplyNetworkRoute(const std::string& source);
-  void RequestOrsRoute();
-  // The guide's routing settings and the street data of the moment, as the
-  // route computation reads them.
-  RouteStrategySettings StrategySettings() const;
-  RouteStrategyInputs StrategyInputs();
-  // Puts a decision on screen: route, read-outs, drawing, detail line, events.
-  void Apply(const RouteDecision& decision);
-  float CurrentRetryDelay() const;
-  float MinSecondsBetweenOrsRequestsNow();
+  // --- read-outs ------------------------------------------------------------------
+  bool IsRouteActive() const { return isRouteActive_; }
+  bool IsCalculating() const { return ors_.IsCalculating(); }
+  float LastRouteDistanceMeters() const { return follow_.LastRouteDistanceMeters(); }
+  float LastRouteDurationSeconds() const { return follow_.LastRouteDurationSeconds(); }
+  bool LastRouteUsedFallback() const { return follow_.LastRouteUsedFallback(); }
+  RouteSource LastRouteSource() const { return follow_.LastRouteSource(); }
+  RouteFailureKind LastRouteFailureKind() const { return ors_.LastRouteFailureKind; }
+  int OrsRequestsToday() const;
+  bool FueraDeZonaDeServicio() const { return zone_.FueraDeZona(); }
+  std::span<const GeoPoint> RouteGeoPointsReadOnly() const { return follow_.routeGeoPoints(); }
+  std::string LastErrorDetail() const;
+  float GetRouteDistanceMeters() const { return follow_.GetRouteDistanceMeters(); }
+  float GetRouteDurationSeconds() const { return follow_.GetRouteDurationSeconds(); }
+  bool TryGetRouteHeading(float aheadMeters, double& fromLat, double& fromLon, double& toLat, double& toLon) const;
+  // The drawn route; null for a duplicate guide.
+  const RouteDrawing* drawing() const { return drawing_.get(); }
 
-  // --- street data, caches and graphs ---------------------------------------
-  const std::vector<GeoPolyline>& AreaStreetPolylines() const { return areaStreets.areaStreetPolylines; }
-  // Replaces the downloaded area streets (a new list for the graph signatures).
-  void ReplaceAreaStreetPolylines(std::vector<GeoPolyline> polylines);
-  void LoadCachedRoute();
-  void LoadCachedNamedStreetPolylines();
-  void LoadCachedAreaStreetPolylines();
-  void SaveCachedRoute(const std::vector<GeoPoint>& points);
-  void SaveCachedNamedStreetPolylines(const std::vector<GeoPolyline>& groups);
-  void SaveCachedAreaStreetPolylines(const std::vector<GeoPolyline>& groups);
-  static std::string RouteCacheKeyFor(double lat, double lon) { return kemu::RouteCacheKeyFor(lat, lon); }
-  void SaveRouteCacheForTarget(double lat, double lon, const std::vector<GeoPoint>& points);
-  bool TryLoadRouteCacheForTarget(double lat, double lon, std::vector<GeoPoint>& points);
-  const SignedList<GeoPoint>* TryLoadRouteCacheForTargetCached();
-  bool HasRouteCacheForCurrentTarget() const;
-  const SignedList<GeoPolyline>* GetBakedGeoLists();
-  ListKey BakedGraphSignature();
-  void AddBakedPolylinesToGraph(LocalStreetGraph& graph);
-  bool EnsureGraphReference();
-  LocalStreetGraph* GetNetworkGraph();
-  LocalStreetGraph* GetZoneGraph();
-  LocalStreetGraph* GetRouteGraph();
-  LocalStreetGraph* GetSnapGraph();
-  void FetchAreaStreetsIfNeeded(float lat, float lon);
+  // --- run-time fields, read-only ---------------------------------------------------
+  int routeProgressSegment() const { return follow_.routeProgressSegment(); }
+  double deviationSince() const { return follow_.deviationSince(); }
+  double lastLocalRouteAttempt() const { return lastLocalRouteAttempt_; }
+  float lastDeviationMeters() const { return follow_.lastDeviationMeters(); }
+  float remainingRouteMeters() const { return follow_.remainingRouteMeters(); }
+  const std::optional<GeoPolyline>& lastVisibleRoute() const { return follow_.lastVisibleRoute(); }
+  double lastRecalcTime() const { return ors_.lastRecalcTime; }
+  int consecutiveRouteFailures() const { return failover_.consecutiveRouteFailures; }
+  const GeoPolyline& lastGoodRouteGeoPoints() const { return failover_.lastGoodRouteGeoPoints.items; }
+  const GeoPolyline& baseRouteGeo() const { return failover_.baseRouteGeo; }
+  const SignedList<GeoPoint>& cachedStreetGeoPoints() const { return streets_.cachedStreetGeoPoints(); }
+  const SignedList<GeoPolyline>& namedStreetPolylines() const { return streets_.namedStreetPolylines(); }
+  const SignedList<GeoPolyline>& cachedNamedStreetPolylines() const { return streets_.cachedNamedStreetPolylines(); }
+  const std::vector<GeoPolyline>& AreaStreetPolylines() const { return streets_.AreaStreetPolylines(); }
+  bool graphRefSet() const { return streets_.graphRefSet(); }
+  bool rutaOcultaPorDialogo() const { return rutaOcultaPorDialogo_; }
+  const std::shared_ptr<KemuModalKit::Handle>& avisoZona() const { return zone_.avisoZona(); }
 
  protected:
   void Awake() override;
@@ -327,21 +219,37 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
 
  private:
   double Now() const;
+  engine::Transform* PlayerTransform() const;
+  std::optional<GeoPoint> PlayerGeo();
+  std::optional<GeoPoint> RawGpsGeo();
+  std::optional<GeoPoint> DisplayedGeo();
+  std::optional<GeoPoint> TargetGeo() const;
+  // What the route and snap graphs take from the route on screen.
+  StreetGraphContext GraphContext();
+  // World units per metre at `lat` at the zoom world-unit sizes are authored for.
+  float ReferenceUnitsPerMeter(double lat) const;
+
   // GPS handlers.
   void OnGpsForTargetGeo(float lat, float lon);
   void RetryRouteAsSoonAsRealFix(float lat, float lon);
   void SubscribeGps();
   void UnsubscribeGps();
+  void ConnectMapScene();
+  void DisconnectMapScene();
 
+  // Target and arrival point.
   void LatchTargetGeoFromArrivalPoint();
   void TryLatchTargetGeoFromAnchor();
   std::optional<RouteGuideBuildingAnchor> AnchorOf(engine::GameObject* building) const;
   static engine::Transform* FindEntradaTag(engine::Transform& building);
 
-  std::optional<GeoPoint> PlayerGeo();
-  std::optional<GeoPoint> TargetGeo() const;
+  // Routing.
+  RouteStrategyInputs StrategyInputs();
   void OnOrsRouteDone(const OrsRouteOutcome& outcome);
+  // Puts a decision on screen: route, read-outs, drawing, detail line, events.
+  void Apply(const RouteDecision& decision);
 
+  // The loop.
   void UpdateLiveDiagnostic();
   void UpdateDialogueHiding();
   // Trims the route at the player and draws it; draws nothing new when
@@ -352,10 +260,16 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
   void MaybeRecalculate();
   float DeviationThresholdMeters();
 
+  // Service zone.
   bool RevisarZonaDeServicio();
   void EntrarFueraDeZona(float km);
   void SalirDeFueraDeZona();
+  // The position the zone is tested at: the raw fix, else the player's.
+  std::optional<GeoPoint> ZonePosition();
+  std::function<void()> AbrirMapaCallback();
 
+  // Drawing.
+  RouteDrawingContext DrawingContext();
   void DrawRoute(const std::vector<engine::Vector3>& worldPoints);
   void DrawRoute(const std::vector<engine::Vector3>& worldPoints, const RouteDrawingContext& ctx);
   // What the drawn route was last made from, besides the visible route itself.
@@ -364,39 +278,46 @@ class RouteGuideManager : public engine::Component, public RouteDrawingSettings 
     engine::Vector3 mapPosition, mapScale, avatar, camera;
     engine::Quaternion mapRotation;
     std::optional<engine::Vector3> arrival;
-    bool gpsRunning = false;
-    double gpsLat = 0, gpsLon = 0;
+    std::optional<GeoPoint> gps;
     float avatarRadius = 0;
     GeoPoint routeStart;  // where the line's width is measured
     bool operator==(const DrawnRouteKey&) const = default;
   };
   DrawnRouteKey DrawnRouteKeyNow(const RouteDrawingContext& ctx);
-  bool NoRealRouteDrawn() const { return routeGeoPoints.size() < 2 || LastRouteUsedFallback; }
-  // One warning per distinct damaged stored value, however often it is read.
-  void ReportCorruptCache(const std::string& prefix, const std::string& key, const std::string& error);
-  // True when the read loaded a value; a damaged one is reported with `warning`.
-  template <typename Read>
-  bool LoadedCache(Read& r, const char* key, const char* warning);
-  void BuildZoneGraph();
-  void BuildRouteGraph(std::int32_t signature);
 
+  // The parts.
+  RouteFollower follow_;
+  RouteFailover failover_;
+  OrsRequestRoutine ors_;
+  ServiceZone zone_{settings.zone};
+  StreetGraphSet streets_{settings.strategy, settings.overpass};
+  std::unique_ptr<RouteDrawing> drawing_;
+
+  // Scene objects (weak).
+  engine::Ref<engine::GameObject> playerTransform_;  // the avatar: the object tagged "Player"
+  engine::Ref<engine::TileSetControl> tileSet_;      // on the object tagged "Map"
+  engine::Ref<engine::MapView> mapRef_;              // on the object tagged "Map"
+  engine::Ref<GPSLocationService> gps_;              // GPSLocationService::Instance()
+
+  // Run-time state.
+  bool isRouteActive_ = false;
+  GeoPoint target_;            // latched destination
+  bool hasTargetGeo_ = false;  // a destination is latched
+  bool didAutoSeedCache_ = false;  // the one background seeding request was made
+  double lastLocalRouteAttempt_ = -999;
+  bool lastRequestHadPlayerGeo_ = false;  // the last routing-service request knew where the player was
+  std::vector<engine::Vector3> routeWorldPoints_;  // the visible route projected to the world
+  bool rutaOcultaPorDialogo_ = false;  // the line is hidden because a dialogue runs
+  bool lineShown_ = false;  // the line is shown now (visible and not hidden by a dialogue)
+  std::string baseErrorDetail_;
+  std::string liveSnapDebug_;
+  std::string liveSnapDetail_;  // the snap part of liveSnapDebug, kept for its storage
+  double lastLiveDiagTime_ = 0;
+  std::optional<DrawnRouteKey> drawnRouteKey_;  // none: the line must be drawn again
   bool duplicate_ = false;
   StickyEdge avatarSticky_;  // the avatar's last street, for its snapping
-  void ConnectMapScene();
-  void DisconnectMapScene();
-  std::unique_ptr<RouteDrawing> drawing_;
-  std::vector<GeoPoint> visibleRoute_;        // this frame's visible route, kept for its storage
-  std::string liveSnapDetail_;                // the snap part of liveSnapDebug, kept for its storage
-  std::optional<DrawnRouteKey> drawnRouteKey_;  // none: the line must be drawn again
-  bool lineShown_ = false;
   engine::ListenerId gpsTargetListener_ = 0, gpsAreaListener_ = 0, gpsRetryListener_ = 0;
   engine::ListenerId zoomListener_ = 0;
-  std::uint32_t areaStreetsIdentity_ = NextListIdentity();  // renewed with every new area list
-  bool lastRequestHadPlayerGeo_ = false;  // the last routing-service request knew where the player was
-  std::set<std::string> reportedCorrupt_;
-  // Renewed with every route put on screen: the merged graph's signature of
-  // the last good route (the failover's list carries no identity of its own).
-  std::uint32_t lastGoodIdentity_ = NextListIdentity();
   // The assets the last StrategyInputs points at, held while it is in use.
   std::shared_ptr<const BakedStreetNetworkData> strategyNetwork_;
   std::shared_ptr<const BakedRouteLegs> strategyLegs_;

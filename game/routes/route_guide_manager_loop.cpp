@@ -1,7 +1,6 @@
 // The per-frame guidance loop: visible route, arrival and re-routing.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "engine/mapview/map_view.h"
 #include "engine/mapview/tile_set_control.h"
@@ -10,6 +9,7 @@
 #include "engine/scene/time.h"
 #include "engine/scene/transform.h"
 #include "game/dialogue/dialogue_manager.h"
+#include "game/map/gps_location_service.h"
 #include "game/routes/baked_street_network.h"
 #include "game/routes/route_guide_manager.h"
 #include "game/routes/route_strategy.h"
@@ -17,93 +17,70 @@
 namespace kemu {
 namespace {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 constexpr double kLiveDiagIntervalSec = 0.5;
-constexpr float kBackwardSegmentCostMeters = 4;  // per segment behind the progress
 constexpr float kNetworkMoveIntervalSec = 3;
-
-// Walks the segments from `first` on in flat metres around (lat, lon) and
-// keeps the one of least cost(index, distance); the first of equal ones wins.
-RouteGuideManager::RouteMatch ClosestSegment(std::span<const GeoPoint> route, double lat, double lon, int first,
-                                            const std::function<float(int, float)>& cost) {
-  RouteGuideManager::RouteMatch best;
-  best.point = {lon, lat};
-  if (route.size() < 2) return best;
-  const double mLon = kMetersPerDegree * std::cos(lat * kDegToRad);
-  float bestCost = std::numeric_limits<float>::max();
-  for (int i = std::max(first, 0); i + 1 < static_cast<int>(route.size()); ++i) {
-    const double ax = (route[i].x - lon) * mLon, ay = (route[i].y - lat) * kMetersPerDegree;
-    const double dx = (route[i + 1].x - route[i].x) * mLon, dy = (route[i + 1].y - route[i].y) * kMetersPerDegree;
-    const double d2 = dx * dx + dy * dy;
-    const double t = d2 > 1e-6 ? std::clamp(-(ax * dx + ay * dy) / d2, 0.0, 1.0) : 0.0;
-    const float dist = static_cast<float>(std::hypot(ax + t * dx, ay + t * dy));
-    const float c = cost(i, dist);
-    if (c < bestCost) {
-      bestCost = c;
-      best.segment = i;
-      best.meters = dist;
-      best.point = {route[i].x + (route[i + 1].x - route[i].x) * t, route[i].y + (route[i + 1].y - route[i].y) * t};
-    }
-  }
-  return best;
-}
-
-float FlatMeters(double lat, double lon, const GeoPoint& p) {
-  const double x = (p.x - lon) * kMetersPerDegree * std::cos(lat * kDegToRad);
-  const double y = (p.y - lat) * kMetersPerDegree;
-  return static_cast<float>(std::hypot(x, y));
-}
 
 }  // namespace
 
-RouteGuideManager::RouteMatch RouteGuideManager::DistanceToRouteMeters(std::span<const GeoPoint> route, double lat,
-                                                                       double lon, int minSeg) {
-  return ClosestSegment(route, lat, lon, minSeg, [](int, float d) { return d; });
+RouteFollower::RouteMatch RouteGuideManager::DistanceToRouteMeters(std::span<const GeoPoint> route, double lat,
+                                                                   double lon, int minSeg) {
+  return RouteFollower::DistanceToRouteMeters(route, {lat, lon}, minSeg);
 }
 
-RouteGuideManager::RouteMatch RouteGuideManager::NearestRouteSegment(std::span<const GeoPoint> route, double lat,
-                                                                     double lon, int progress) {
-  return ClosestSegment(route, lat, lon, 0, [progress](int i, float d) {
-    return d + kBackwardSegmentCostMeters * static_cast<float>(std::max(progress - i, 0));
-  });
+RouteFollower::RouteMatch RouteGuideManager::NearestRouteSegment(std::span<const GeoPoint> route, double lat,
+                                                                 double lon, int progress) {
+  return RouteFollower::NearestRouteSegment(route, {lat, lon}, progress);
+}
+
+std::vector<GeoPoint> RouteGuideManager::BuildVisibleRoute() {
+  std::vector<GeoPoint> out;
+  follow_.BuildVisibleRoute(PlayerGeo(), DisplayedGeo(), settings.metrosMinimosDeUnion, out);
+  return out;
 }
 
 void RouteGuideManager::Update() {
   if (duplicate_) return;
   UpdateLiveDiagnostic();
-  if (!IsRouteActive || !RevisarZonaDeServicio()) return;
+  if (!isRouteActive_ || !RevisarZonaDeServicio()) return;
   UpdateDialogueHiding();
   const RouteDrawingContext ctx = DrawingContext();
-  if (routeGeoPoints.size() > 1 && tileSet) DrawVisibleRoute(ctx);
+  if (follow_.routeGeoPoints().size() > 1 && tileSet_) DrawVisibleRoute(ctx);
   if (drawing_) {
     drawing_->AdvanceFlow(static_cast<float>(engine::Time::deltaTime()));
     drawing_->UpdateMarker(ctx);
   }
   CheckArrival();
-  if (IsRouteActive) MaybeRecalculate();
+  if (isRouteActive_) MaybeRecalculate();
 }
 
 void RouteGuideManager::UpdateDialogueHiding() {
   const DialogueManager* dm = DialogueManager::Instance();
   const bool dialogo = dm && dm->IsDialogueActive();
-  if (rutaOcultaPorDialogo != dialogo || dialogo == lineShown_) {
-    rutaOcultaPorDialogo = dialogo;
+  if (rutaOcultaPorDialogo_ != dialogo || dialogo == lineShown_) {
+    rutaOcultaPorDialogo_ = dialogo;
     SetVisible(true);
   }
 }
 
-void RouteGuideManager::DrawVisibleRoute(const RouteDrawingContext& ctx) {
-  BuildVisibleRoute(visibleRoute_);
-  remainingRouteMeters = PolylineLengthMeters(visibleRoute_);
-  const bool sameRoute = lastVisibleRoute && *lastVisibleRoute == visibleRoute_;
-  if (!sameRoute) {
-    if (!lastVisibleRoute) lastVisibleRoute.emplace();
-    lastVisibleRoute->assign(visibleRoute_.begin(), visibleRoute_.end());
+RouteDrawingContext RouteGuideManager::DrawingContext() {
+  RouteDrawingContext ctx;
+  ctx.tileSet = tileSet_.get();
+  ctx.avatar = PlayerTransform();
+  ctx.camera = engine::Camera::main();
+  if (engine::GameObject* target = targetBuilding.get()) ctx.arrivalPoint = ResolveArrivalWorldPosition(target);
+  if (const GPSLocationService* service = gps_.get(); service && service->IsRunning()) {
+    ctx.gps = GeoPoint{service->Latitude(), service->Longitude()};
+    ctx.referenceUnitsPerMeter = ReferenceUnitsPerMeter(ctx.gps->lat);
   }
+  return ctx;
+}
+
+void RouteGuideManager::DrawVisibleRoute(const RouteDrawingContext& ctx) {
+  const bool changed = follow_.ShowVisibleRoute(PlayerGeo(), DisplayedGeo(), settings.metrosMinimosDeUnion);
   const DrawnRouteKey key = DrawnRouteKeyNow(ctx);
-  if (sameRoute && drawnRouteKey_ == key) return;
-  ProjectGeoPointsToWorld(visibleRoute_, routeWorldPoints);
-  DrawRoute(routeWorldPoints, ctx);
+  if (!changed && drawnRouteKey_ == key) return;
+  ProjectGeoPointsToWorld(follow_.visibleRoute(), routeWorldPoints_);
+  DrawRoute(routeWorldPoints_, ctx);
   drawnRouteKey_ = key;
 }
 
@@ -122,11 +99,9 @@ RouteGuideManager::DrawnRouteKey RouteGuideManager::DrawnRouteKeyNow(const Route
   if (ctx.avatar) k.avatar = ctx.avatar->position();
   if (ctx.camera) k.camera = ctx.camera->transform().position();
   k.arrival = ctx.arrivalPoint;
-  k.gpsRunning = ctx.gpsRunning;
-  k.gpsLat = ctx.gpsLat;
-  k.gpsLon = ctx.gpsLon;
+  k.gps = ctx.gps;
   if (drawing_) k.avatarRadius = drawing_->RadioNubaro(ctx.avatar);
-  if (!routeGeoPoints.empty()) k.routeStart = routeGeoPoints.front();
+  if (!follow_.routeGeoPoints().empty()) k.routeStart = follow_.routeGeoPoints().front();
   return k;
 }
 
@@ -137,41 +112,9 @@ void RouteGuideManager::DrawRoute(const std::vector<engine::Vector3>& worldPoint
 
 void RouteGuideManager::DrawRoute(const std::vector<engine::Vector3>& worldPoints, const RouteDrawingContext& ctx) {
   if (!drawing_) return;
-  if (!routeGeoPoints.empty()) {
-    drawing_->UpdateLineWidthForZoom(routeGeoPoints.front().y, routeGeoPoints.front().x, tileSet.get());
-  }
+  const GeoPolyline& route = follow_.routeGeoPoints();
+  if (!route.empty()) drawing_->UpdateLineWidthForZoom(route.front(), tileSet_.get());
   drawing_->ApplyPointsToLine(worldPoints, ctx);
-}
-
-std::vector<GeoPoint> RouteGuideManager::BuildVisibleRoute() {
-  std::vector<GeoPoint> out;
-  BuildVisibleRoute(out);
-  return out;
-}
-
-void RouteGuideManager::BuildVisibleRoute(std::vector<GeoPoint>& out) {
-  out.clear();
-  const std::vector<GeoPoint>& route = routeGeoPoints;
-  if (route.empty()) return;
-  double lat = 0, lon = 0;
-  if (LastRouteUsedFallback) {
-    lastDeviationMeters = 0;
-    out.push_back(TryGetDisplayedGeo(lat, lon) ? GeoPoint{lon, lat} : route.front());
-    out.push_back(route.back());
-    return;
-  }
-  if (TryGetPlayerGeo(lat, lon)) lastDeviationMeters = DistanceToRouteMeters(route, lat, lon, 0).meters;
-  if (!TryGetDisplayedGeo(lat, lon)) {
-    out.assign(route.begin(), route.end());
-    return;
-  }
-  const RouteMatch m = NearestRouteSegment(route, lat, lon, routeProgressSegment);
-  routeProgressSegment = m.segment;
-  out.reserve(route.size() - m.segment + 2);
-  if (FlatMeters(lat, lon, m.point) > metrosMinimosDeUnion) out.push_back({lon, lat});
-  out.push_back(m.point);
-  out.insert(out.end(), route.begin() + m.segment + 1, route.end());
-  if (out.size() <= 1) out.push_back(route.back());
 }
 
 void RouteGuideManager::CheckArrival() {
@@ -179,9 +122,10 @@ void RouteGuideManager::CheckArrival() {
   engine::GameObject* target = targetBuilding.get();
   if (!player || !target) return;
   bool arrived = PlayerWithinArrivalRadius(ResolveArrivalWorldPosition(target));
-  double lat = 0, lon = 0;
-  if (!arrived && arrivalDistanceMeters > 0 && hasTargetGeo && TryGetPlayerGeo(lat, lon)) {
-    arrived = HaversineMeters(lat, lon, targetLat, targetLon) <= arrivalDistanceMeters;
+  if (!arrived && settings.arrivalDistanceMeters > 0 && hasTargetGeo_) {
+    if (const std::optional<GeoPoint> p = PlayerGeo()) {
+      arrived = kemu::HaversineMeters(*p, target_) <= settings.arrivalDistanceMeters;
+    }
   }
   if (!arrived) return;
   StopRoute();
@@ -195,66 +139,65 @@ bool RouteGuideManager::PlayerWithinArrivalRadius(engine::Vector3 arrival) {
   // the current zoom it would cover twice the ground per zoom step out, and a
   // zoomed-out player would "arrive" from a street away; so the distance is
   // carried to the reference scale first.
-  if (const engine::TileSetControl* tiles = tileSet.get()) {
-    const engine::GeoPoint g = tiles->WorldToGeo(arrival);
+  if (const engine::TileSetControl* tiles = tileSet_.get()) {
+    const GeoPoint g = FromEngine(tiles->WorldToGeo(arrival));
     const float now = ComputeCurrentUnitsPerMeter(g.lat, g.lon);
     const float reference = ReferenceUnitsPerMeter(g.lat);
     if (now > 0 && reference > 0) d *= reference / now;
   }
-  return d <= arrivalDistance;
+  return d <= settings.arrivalDistance;
 }
 
 float RouteGuideManager::DeviationThresholdMeters() {
-  const float zoneThreshold = std::min(rerouteDeviationMeters, networkRerouteMeters);
-  if (LastRouteSource == "network") return zoneThreshold;
-  const bool onZoneStreets = LastRouteSource == "rejoin" || (!baseRouteGeo.empty() && GetZoneGraph() != nullptr);
-  return onZoneStreets ? zoneThreshold : rerouteDeviationMeters;
+  const RouteSource source = follow_.LastRouteSource();
+  const bool rejoinable = source != RouteSource::Network && source != RouteSource::Rejoin &&
+                          !failover_.baseRouteGeo.empty() && GetZoneGraph() != nullptr;
+  return follow_.DeviationThresholdMeters(settings.rerouteDeviationMeters, settings.networkRerouteMeters, rejoinable);
 }
 
 void RouteGuideManager::MaybeRecalculate() {
-  if (IsCalculating() || !playerTransform) return;
+  if (IsCalculating() || !playerTransform_) return;
   const double now = Now();
   const auto elapsed = [now](double since, float seconds) { return static_cast<float>(now - since) >= seconds; };
-  if (NoRealRouteDrawn()) {
-    if (elapsed(lastLocalRouteAttempt, localRerouteMinInterval) && TryApplyLocalRoute("local")) return;
-    if (elapsed(lastRecalcTime, CurrentRetryDelay())) RequestOrsRoute();
+  if (follow_.NoRealRouteDrawn()) {
+    if (elapsed(lastLocalRouteAttempt_, settings.localRerouteMinInterval) && TryApplyLocalRoute(RouteSource::Local))
+      return;
+    if (elapsed(ors_.lastRecalcTime, CurrentRetryDelay())) RequestOrsRoute();
     return;
   }
-  if (LastRouteSource != "network" && useBakedStreetNetwork && BakedStreetNetwork::Available() &&
-      elapsed(lastLocalRouteAttempt, kNetworkMoveIntervalSec)) {
-    double lat = 0, lon = 0;
-    if (TryGetPlayerGeo(lat, lon) && BakedStreetNetwork::Covers(lat, lon, kNetworkCoverMarginMeters)) {
-      lastLocalRouteAttempt = now;
-      if (TryApplyNetworkRoute("network")) return;
+  if (follow_.LastRouteSource() != RouteSource::Network && settings.strategy.useBakedStreetNetwork &&
+      BakedStreetNetwork::Available() && elapsed(lastLocalRouteAttempt_, kNetworkMoveIntervalSec)) {
+    const std::optional<GeoPoint> p = PlayerGeo();
+    if (p && BakedStreetNetwork::Covers(p->lat, p->lon, kNetworkCoverMarginMeters)) {
+      lastLocalRouteAttempt_ = now;
+      if (TryApplyNetworkRoute(RouteSource::Network)) return;
     }
   }
-  if (lastDeviationMeters <= DeviationThresholdMeters()) {
-    deviationSince = -1;
+  const RouteFollower::Desvio desvio =
+      follow_.TrackDeviation(now, DeviationThresholdMeters(), settings.deviationConfirmSeconds);
+  if (desvio != RouteFollower::Desvio::Confirmado) return;
+  if (elapsed(lastLocalRouteAttempt_, settings.localRerouteMinInterval) && TryApplyLocalRoute(RouteSource::Local))
     return;
-  }
-  if (deviationSince < 0) deviationSince = now;
-  if (!elapsed(deviationSince, deviationConfirmSeconds)) return;
-  if (elapsed(lastLocalRouteAttempt, localRerouteMinInterval) && TryApplyLocalRoute("local")) return;
-  if (elapsed(lastRecalcTime, MinSecondsBetweenOrsRequestsNow())) RequestOrsRoute();
+  if (elapsed(ors_.lastRecalcTime, MinSecondsBetweenOrsRequestsNow())) RequestOrsRoute();
 }
 
 void RouteGuideManager::UpdateLiveDiagnostic() {
   const double now = Now();
-  if (now - lastLiveDiagTime < kLiveDiagIntervalSec) return;
-  lastLiveDiagTime = now;
-  double lat = 0, lon = 0;
-  const engine::TileSetControl* tiles = tileSet.get();
-  if (!tiles || !TryGetRawGpsGeo(lat, lon)) {
-    liveSnapDebug = "[LIVE] Sin fix de GPS todavia.";
+  if (now - lastLiveDiagTime_ < kLiveDiagIntervalSec) return;
+  lastLiveDiagTime_ = now;
+  const engine::TileSetControl* tiles = tileSet_.get();
+  const std::optional<GeoPoint> raw = RawGpsGeo();
+  if (!tiles || !raw) {
+    liveSnapDebug_ = "[LIVE] Sin fix de GPS todavia.";
     return;
   }
-  SnapPositionToRoute(tiles->GeoToWorld(lon, lat), liveSnapDetail_);
-  const engine::MapView* view = mapRef.get();
+  SnapPositionToRoute(tiles->GeoToWorld(raw->lon, raw->lat), liveSnapDetail_);
+  const engine::MapView* view = mapRef_.get();
   // Appended into kept storage: the line is remade twice a second.
-  liveSnapDebug.assign("[LIVE] zoom=");
-  liveSnapDebug += InvariantFixed(view ? view->zoom() : -1.0, 1);
-  liveSnapDebug += " | ";
-  liveSnapDebug += liveSnapDetail_;
+  liveSnapDebug_.assign("[LIVE] zoom=");
+  liveSnapDebug_ += InvariantFixed(view ? view->zoom() : -1.0, 1);
+  liveSnapDebug_ += " | ";
+  liveSnapDebug_ += liveSnapDetail_;
 }
 
 engine::Vector3 RouteGuideManager::SnapPositionToRoute(engine::Vector3 world) {
@@ -263,12 +206,12 @@ engine::Vector3 RouteGuideManager::SnapPositionToRoute(engine::Vector3 world) {
 }
 
 engine::Vector3 RouteGuideManager::SnapPositionToRoute(engine::Vector3 world, std::string& debugInfo) {
-  const engine::TileSetControl* tiles = tileSet.get();
+  const engine::TileSetControl* tiles = tileSet_.get();
   if (!tiles) {
     debugInfo = "sin tileset";
     return world;
   }
-  const engine::GeoPoint g = tiles->WorldToGeo(world);
+  const GeoPoint g = FromEngine(tiles->WorldToGeo(world));
   StickyEdge none;
   double sLat = 0, sLon = 0;
   float dist = -1;
@@ -276,16 +219,16 @@ engine::Vector3 RouteGuideManager::SnapPositionToRoute(engine::Vector3 world, st
   // Appended into the caller's storage, which the live diagnostic keeps.
   if (!onStreet) {
     debugInfo.assign("sin calle a menos de ");
-    debugInfo += InvariantFixed(maxSnapToStreetMeters, 0);
+    debugInfo += InvariantFixed(settings.maxSnapToStreetMeters, 0);
     debugInfo += "m | ruta=";
-    debugInfo += LastRouteSource;
+    debugInfo += RouteSourceText(follow_.LastRouteSource());
   } else {
     debugInfo.assign("snap=");
     debugInfo += InvariantFixed(dist, 1);
     debugInfo += "m SNAP-OK | ruta=";
-    debugInfo += LastRouteSource;
+    debugInfo += RouteSourceText(follow_.LastRouteSource());
     debugInfo += " desvio=";
-    debugInfo += InvariantFixed(lastDeviationMeters, 0);
+    debugInfo += InvariantFixed(follow_.lastDeviationMeters(), 0);
     debugInfo += "m";
   }
   debugInfo += " | ORS hoy=";

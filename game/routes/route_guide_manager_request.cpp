@@ -11,44 +11,6 @@
 
 namespace kemu {
 
-RouteStrategySettings RouteGuideManager::StrategySettings() const {
-  RouteStrategySettings s;
-  s.useBakedStreetNetwork = useBakedStreetNetwork;
-  s.networkSnapMeters = networkSnapMeters;
-  s.rejoinAdelanteMetros = rejoinAdelanteMetros;
-  s.useBakedLegs = useBakedLegs;
-  s.bakedTargetMatchMeters = bakedTargetMatchMeters;
-  s.bakedLegSnapMeters = bakedLegSnapMeters;
-  s.localFirstRouting = localFirstRouting;
-  s.maxLocalGraphSnapMeters = maxLocalGraphSnapMeters;
-  s.localDetourFactorLimit = localDetourFactorLimit;
-  s.nuncaLineaRecta = nuncaLineaRecta;
-  s.recalculateInterval = recalculateInterval;
-  s.maxRetryBackoffSeconds = maxRetryBackoffSeconds;
-  s.minSecondsBetweenRouteRequests = minSecondsBetweenRouteRequests;
-  s.orsApiKey = orsApiKey;
-  s.orsBaseUrl = orsBaseUrl;
-  s.requestTimeoutSeconds = requestTimeoutSeconds;
-  s.maxOrsRequestsPerDevicePerDay = maxOrsRequestsPerDevicePerDay;
-  s.limitarAZonaDeServicio = limitarAZonaDeServicio;
-  s.zonaCentroLat = zonaCentroLat;
-  s.zonaCentroLon = zonaCentroLon;
-  s.zonaRadioKm = zonaRadioKm;
-  s.zonaHisteresisKm = zonaHisteresisKm;
-  return s;
-}
-
-std::optional<GeoPoint> RouteGuideManager::PlayerGeo() {
-  double lat = 0, lon = 0;
-  if (!TryGetPlayerGeo(lat, lon)) return std::nullopt;
-  return GeoPoint{lon, lat};
-}
-
-std::optional<GeoPoint> RouteGuideManager::TargetGeo() const {
-  if (!hasTargetGeo) return std::nullopt;
-  return GeoPoint{targetLon, targetLat};
-}
-
 RouteStrategyInputs RouteGuideManager::StrategyInputs() {
   strategyNetwork_ = BakedStreetNetwork::Get();
   strategyLegs_ = BakedRouteLegs::Load();
@@ -60,11 +22,11 @@ RouteStrategyInputs RouteGuideManager::StrategyInputs() {
   in.zoneGraph = [this] { return GetZoneGraph(); };
   in.routeGraph = [this] { return GetRouteGraph(); };
   in.legs = strategyLegs_.get();
-  in.lastRouteSource = LastRouteSource;
+  in.lastRouteSource = follow_.LastRouteSource();
   in.hasRouteCacheForCurrentTarget = HasRouteCacheForCurrentTarget();
-  in.tryLoadRouteCacheForTarget = [this](double lat, double lon) -> std::optional<GeoPolyline> {
+  in.tryLoadRouteCacheForTarget = [this](GeoPoint target) -> std::optional<GeoPolyline> {
     GeoPolyline points;
-    if (!TryLoadRouteCacheForTarget(lat, lon, points)) return std::nullopt;
+    if (!streets_.TryLoadRouteCacheForTarget(target, points)) return std::nullopt;
     return points;
   };
   in.orsRequestsToday = OrsRequestsToday();
@@ -73,22 +35,20 @@ RouteStrategyInputs RouteGuideManager::StrategyInputs() {
 
 void RouteGuideManager::RequestRoute() {
   if (BloqueadoPorZona()) return;
-  if (TryApplyLocalRoute("local")) return;
+  if (TryApplyLocalRoute(RouteSource::Local)) return;
   RequestOrsRoute();
 }
 
-bool RouteGuideManager::TryApplyLocalRoute(const std::string& source) {
-  lastLocalRouteAttempt = Now();
-  const RouteStrategySettings s = StrategySettings();
-  std::optional<RouteDecision> d = failover.TryApplyLocalRoute(s, StrategyInputs(), source);
+bool RouteGuideManager::TryApplyLocalRoute(RouteSource source) {
+  lastLocalRouteAttempt_ = Now();
+  std::optional<RouteDecision> d = failover_.TryApplyLocalRoute(settings.strategy, StrategyInputs(), source);
   if (!d) return false;
   Apply(*d);
   return true;
 }
 
-bool RouteGuideManager::TryApplyNetworkRoute(const std::string& source) {
-  const RouteStrategySettings s = StrategySettings();
-  std::optional<RouteDecision> d = failover.TryApplyNetworkRoute(s, StrategyInputs(), source);
+bool RouteGuideManager::TryApplyNetworkRoute(RouteSource source) {
+  std::optional<RouteDecision> d = failover_.TryApplyNetworkRoute(settings.strategy, StrategyInputs(), source);
   if (!d) return false;
   Apply(*d);
   return true;
@@ -96,45 +56,38 @@ bool RouteGuideManager::TryApplyNetworkRoute(const std::string& source) {
 
 void RouteGuideManager::RequestOrsRoute() {
   if (BloqueadoPorZona()) return;
-  const RouteStrategySettings s = StrategySettings();
   const std::optional<GeoPoint> player = PlayerGeo();
-  if (ors.Start(*this, s, player, TargetGeo(), [this](const OrsRouteOutcome& o) { OnOrsRouteDone(o); })) {
+  const auto done = [this](const OrsRouteOutcome& o) { OnOrsRouteDone(o); };
+  if (ors_.Start(*this, settings.ors, settings.zone, player, TargetGeo(), done)) {
     lastRequestHadPlayerGeo_ = player.has_value();
   }
 }
 
 void RouteGuideManager::OnOrsRouteDone(const OrsRouteOutcome& o) {
-  const RouteStrategySettings s = StrategySettings();
-  const RouteDecision d = failover.OnOrsOutcome(s, StrategyInputs(), o, fueraDeZona);
+  const RouteDecision d = failover_.OnOrsOutcome(settings.strategy, StrategyInputs(), o, zone_.FueraDeZona());
   // Only a fresh answer is saved: a redraw of an earlier service route after
   // a failure also says "ors", and must not overwrite the caches with nothing new.
-  if (d.action == RouteAction::Adoptar && d.source == "ors") {
-    namedStreetPolylines = d.namedStreetPolylines;
-    if (!d.namedStreetPolylines.empty()) SaveCachedNamedStreetPolylines(d.namedStreetPolylines);
-    SaveCachedRoute(d.points);
-    SaveRouteCacheForTarget(o.end.y, o.end.x, d.points);
+  if (d.action == RouteAction::Adoptar && d.source == RouteSource::Ors) {
+    streets_.SetNamedStreetPolylines(d.namedStreetPolylines);
+    if (!d.namedStreetPolylines.empty()) streets_.SaveCachedNamedStreetPolylines(d.namedStreetPolylines);
+    streets_.SaveCachedRoute(d.points);
+    streets_.SaveRouteCacheForTarget(o.end, d.points);
   }
-  if (d.intentoLocal) lastLocalRouteAttempt = Now();
+  if (d.intentoLocal) lastLocalRouteAttempt_ = Now();
   Apply(d);
 }
 
 void RouteGuideManager::Apply(const RouteDecision& d) {
   if (d.changesRoute()) {
-    routeGeoPoints = d.points;
-    LastRouteSource = d.source;
-    LastRouteUsedFallback = d.usedFallback;
-    LastRouteDistanceMeters = d.distanceMeters;
-    LastRouteDurationSeconds = d.durationSeconds;
-    routeProgressSegment = 0;
-    lastGoodIdentity_ = NextListIdentity();
-    routeWorldPoints = ProjectGeoPointsToWorld(routeGeoPoints);
-    DrawRoute(routeWorldPoints);
+    follow_.Adopt(d);
+    ProjectGeoPointsToWorld(follow_.routeGeoPoints(), routeWorldPoints_);
+    DrawRoute(routeWorldPoints_);
   }
   if (d.resetSeguimiento) {
-    ors.ClearCalculating();
-    deviationSince = -1;
+    ors_.ClearCalculating();
+    follow_.EndDeviationSpell();
   }
-  if (!d.detail.empty()) baseErrorDetail = d.detail;
+  if (!d.detail.empty()) baseErrorDetail_ = d.detail;
   for (const RouteEvent& e : d.events) {
     if (e.kind == RouteEvent::Kind::Calculated) {
       OnRouteCalculated.InvokeIsolated("[RouteGuideManager] OnRouteCalculated");
@@ -144,11 +97,10 @@ void RouteGuideManager::Apply(const RouteDecision& d) {
   }
 }
 
-float RouteGuideManager::CurrentRetryDelay() const { return failover.CurrentRetryDelay(StrategySettings()); }
+float RouteGuideManager::CurrentRetryDelay() const { return failover_.CurrentRetryDelay(settings.strategy); }
 
 float RouteGuideManager::MinSecondsBetweenOrsRequestsNow() {
-  const RouteStrategySettings s = StrategySettings();
-  return RouteStrategy(s).MinSecondsBetweenOrsRequestsNow(PlayerGeo(), TargetGeo());
+  return RouteStrategy(settings.strategy).MinSecondsBetweenOrsRequestsNow(PlayerGeo(), TargetGeo());
 }
 
 }  // namespace kemu

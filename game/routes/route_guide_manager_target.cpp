@@ -9,7 +9,6 @@
 #include "engine/scene/transform.h"
 #include "game/map/gps_location_service.h"
 #include "game/map/rumbal_map_setup.h"
-#include "game/routes/baked_street_network.h"
 #include "game/routes/route_guide_manager.h"
 
 namespace kemu {
@@ -22,8 +21,8 @@ constexpr float kAvatarRawMaxMeters = 500;
 
 bool RouteGuideManager::TryGetRawGpsGeo(double& lat, double& lon) {
   lat = lon = 0;
-  if (!gps) gps = GPSLocationService::Instance();
-  const GPSLocationService* service = gps.get();
+  if (!gps_) gps_ = GPSLocationService::Instance();
+  const GPSLocationService* service = gps_.get();
   if (!service || !service->IsRunning() || !service->HasRealFix()) return false;
   lat = service->Latitude();
   lon = service->Longitude();
@@ -34,7 +33,7 @@ bool RouteGuideManager::TryGetPlayerGeo(double& lat, double& lon) {
   double rawLat = 0, rawLon = 0;
   const bool raw = TryGetRawGpsGeo(rawLat, rawLon);
   lat = lon = 0;
-  const GPSLocationService* service = gps.get();
+  const GPSLocationService* service = gps_.get();
   if (!service || !service->HasRealFix()) return false;
   double aLat = 0, aLon = 0;
   if (scene.avatarLogicalGeo && scene.avatarLogicalGeo(aLat, aLon)) {
@@ -55,9 +54,32 @@ bool RouteGuideManager::TryGetDisplayedGeo(double& lat, double& lon) {
 }
 
 bool RouteGuideManager::TryGetTargetGeo(double& lat, double& lon) const {
-  lat = targetLat;
-  lon = targetLon;
-  return hasTargetGeo;
+  lat = target_.lat;
+  lon = target_.lon;
+  return hasTargetGeo_;
+}
+
+std::optional<GeoPoint> RouteGuideManager::PlayerGeo() {
+  double lat = 0, lon = 0;
+  if (!TryGetPlayerGeo(lat, lon)) return std::nullopt;
+  return GeoPoint{lat, lon};
+}
+
+std::optional<GeoPoint> RouteGuideManager::RawGpsGeo() {
+  double lat = 0, lon = 0;
+  if (!TryGetRawGpsGeo(lat, lon)) return std::nullopt;
+  return GeoPoint{lat, lon};
+}
+
+std::optional<GeoPoint> RouteGuideManager::DisplayedGeo() {
+  double lat = 0, lon = 0;
+  if (!TryGetDisplayedGeo(lat, lon)) return std::nullopt;
+  return GeoPoint{lat, lon};
+}
+
+std::optional<GeoPoint> RouteGuideManager::TargetGeo() const {
+  if (!hasTargetGeo_) return std::nullopt;
+  return target_;
 }
 
 std::vector<engine::Vector3> RouteGuideManager::ProjectGeoPointsToWorld(std::span<const GeoPoint> points) const {
@@ -68,18 +90,18 @@ std::vector<engine::Vector3> RouteGuideManager::ProjectGeoPointsToWorld(std::spa
 
 void RouteGuideManager::ProjectGeoPointsToWorld(std::span<const GeoPoint> points, std::vector<engine::Vector3>& out) const {
   out.clear();
-  const engine::TileSetControl* tiles = tileSet.get();
+  const engine::TileSetControl* tiles = tileSet_.get();
   if (!tiles) return;
   out.reserve(points.size());
-  for (const GeoPoint& p : points) out.push_back(tiles->GeoToWorld(p.x, p.y));
+  for (const GeoPoint& p : points) out.push_back(tiles->GeoToWorld(p.lon, p.lat));
 }
 
 float RouteGuideManager::ComputeCurrentUnitsPerMeter(double lat, double lon) const {
-  return RouteDrawing::ComputeCurrentUnitsPerMeter(tileSet.get(), lat, lon);
+  return RouteDrawing::ComputeCurrentUnitsPerMeter(tileSet_.get(), {lat, lon});
 }
 
 float RouteGuideManager::ReferenceUnitsPerMeter(double lat) const {
-  const engine::TileSetControl* tiles = tileSet.get();
+  const engine::TileSetControl* tiles = tileSet_.get();
   if (!tiles) return 0;
   float referenceZoom = ZoomDeReferenciaPorDefecto;
   if (const auto* setup = tiles->gameObject().GetComponent<RumbalMapSetup>()) referenceZoom = setup->maxZoom;
@@ -109,7 +131,7 @@ engine::Vector3 RouteGuideManager::ResolveArrivalWorldPosition(engine::GameObjec
   if (!building) return {};
   engine::Transform& t = building->transform();
   const engine::Vector3 pos = t.position();
-  if (destinoEnAnfitrion && scene.hostPosition) {
+  if (settings.destinoEnAnfitrion && scene.hostPosition) {
     if (std::optional<engine::Vector3> host = scene.hostPosition(*building)) return {host->x, pos.y, host->z};
   }
   engine::Transform* door = FindEntradaTag(t);
@@ -121,9 +143,9 @@ engine::Vector3 RouteGuideManager::ResolveArrivalWorldPosition(engine::GameObjec
   engine::Vector3 d{doorPos.x - pos.x, 0, doorPos.z - pos.z};
   if (d.sqrMagnitude() < 0.0001f) d = t.forward();
   d = d.normalized();
-  float pullBack = arrivalPullBackUnits;
+  float pullBack = settings.arrivalPullBackUnits;
   if (std::optional<RouteGuideBuildingAnchor> a = AnchorOf(building); a && a->isFixed && a->unitsPerMeter > 0) {
-    pullBack = a->unitsPerMeter * arrivalPullBackMetrosAnclado;
+    pullBack = a->unitsPerMeter * settings.arrivalPullBackMetrosAnclado;
   }
   return doorPos + d * pullBack;
 }
@@ -131,53 +153,45 @@ engine::Vector3 RouteGuideManager::ResolveArrivalWorldPosition(engine::GameObjec
 void RouteGuideManager::LatchTargetGeoFromArrivalPoint() {
   engine::GameObject* target = targetBuilding.get();
   if (!target) return;
-  if (const engine::TileSetControl* tiles = tileSet.get()) {
-    const engine::GeoPoint g = tiles->WorldToGeo(ResolveArrivalWorldPosition(target));
-    targetLat = g.lat;
-    targetLon = g.lon;
+  if (const engine::TileSetControl* tiles = tileSet_.get()) {
+    target_ = FromEngine(tiles->WorldToGeo(ResolveArrivalWorldPosition(target)));
     return;
   }
-  if (std::optional<RouteGuideBuildingAnchor> a = AnchorOf(target); a && a->hasGeo) {
-    targetLat = a->lat;
-    targetLon = a->lon;
-  }
+  if (std::optional<RouteGuideBuildingAnchor> a = AnchorOf(target); a && a->hasGeo) target_ = {a->lat, a->lon};
 }
 
 void RouteGuideManager::TryLatchTargetGeoFromAnchor() {
   if (std::optional<RouteGuideBuildingAnchor> a = AnchorOf(targetBuilding.get()); a && a->hasGeo) {
     LatchTargetGeoFromArrivalPoint();
-    hasTargetGeo = true;
+    hasTargetGeo_ = true;
   }
 }
 
 void RouteGuideManager::OnGpsForTargetGeo(float, float) {
-  if (hasTargetGeo) return;
+  if (hasTargetGeo_) return;
   std::optional<RouteGuideBuildingAnchor> a = AnchorOf(targetBuilding.get());
   if (!a || !a->hasGeo) {
-    hasTargetGeo = false;
+    hasTargetGeo_ = false;
     return;
   }
   LatchTargetGeoFromArrivalPoint();
-  hasTargetGeo = true;
-  const bool networkAtHand = useBakedStreetNetwork && BakedStreetNetwork::Available();
-  const bool noStreetData = !networkAtHand && AreaStreetPolylines().empty() && cachedNamedStreetPolylines.empty() &&
-                            cachedStreetGeoPoints.size() <= 1;
-  if (noStreetData && !didAutoSeedCache) {
-    didAutoSeedCache = true;
+  hasTargetGeo_ = true;
+  if (streets_.SinDatosDeCalles() && !didAutoSeedCache_) {
+    didAutoSeedCache_ = true;
     engine::Log::Info("[RouteGuideManager] Calculando ruta en segundo plano para sembrar el cache de calles...");
     RequestRoute();
   }
 }
 
 void RouteGuideManager::RetryRouteAsSoonAsRealFix(float, float) {
-  if (!IsRouteActive || IsCalculating() || fueraDeZona || !NoRealRouteDrawn()) return;
-  const GPSLocationService* service = gps.get();
+  if (!isRouteActive_ || IsCalculating() || zone_.FueraDeZona() || !follow_.NoRealRouteDrawn()) return;
+  const GPSLocationService* service = gps_.get();
   if (!service || !service->HasRealFix()) return;
   // The first fix after a request that had no position retries at once; after
   // that this tick is paced like every other request, so a failing service is
   // not asked once a second.
-  if (lastRequestHadPlayerGeo_ && Now() - lastRecalcTime < CurrentRetryDelay()) {
-    if (Now() - lastLocalRouteAttempt >= localRerouteMinInterval) TryApplyLocalRoute("local");
+  if (lastRequestHadPlayerGeo_ && Now() - ors_.lastRecalcTime < CurrentRetryDelay()) {
+    if (Now() - lastLocalRouteAttempt_ >= settings.localRerouteMinInterval) TryApplyLocalRoute(RouteSource::Local);
     return;
   }
   RequestRoute();

@@ -1,115 +1,68 @@
-// The service zone: test with hysteresis, the out-of-zone state and notice,
-// and the external map link offered instead of guidance.
-#include "engine/base/log.h"
-#include "engine/device/url_opener.h"
-#include "game/core/ui_strings.h"
+// The service zone as the guide applies it: the route cleared and hidden
+// outside, guidance resumed inside, the notice and the external map link.
 #include "game/routes/route_guide_manager.h"
 
 namespace kemu {
-namespace {
 
-constexpr double kZoneCheckIntervalSec = 1;
-
-std::string Km(float km) { return InvariantFixed(km, 0); }
-
-}  // namespace
+std::optional<GeoPoint> RouteGuideManager::ZonePosition() {
+  if (std::optional<GeoPoint> raw = RawGpsGeo()) return raw;
+  return PlayerGeo();
+}
 
 bool RouteGuideManager::EnZonaDeServicio(float& kmAlCentro, bool& sinGps) {
-  kmAlCentro = 0;
-  sinGps = false;
-  if (!limitarAZonaDeServicio) return true;
-  double lat = 0, lon = 0;
-  if (!TryGetRawGpsGeo(lat, lon) && !TryGetPlayerGeo(lat, lon)) {
-    sinGps = true;
-    return true;
-  }
-  kmAlCentro = HaversineMeters(lat, lon, zonaCentroLat, zonaCentroLon) / 1000.0f;
-  // Leaving takes the radius plus the margin, coming back the radius minus it.
-  const float h = fueraDeZona ? -zonaHisteresisKm : zonaHisteresisKm;
-  return kmAlCentro <= zonaRadioKm + h;
+  const ServiceZone::Prueba p = zone_.EnZonaDeServicio(ZonePosition());
+  kmAlCentro = p.kmAlCentro;
+  sinGps = p.sinGps;
+  return p.dentro;
 }
 
 bool RouteGuideManager::RevisarZonaDeServicio() {
-  if (!limitarAZonaDeServicio) {
-    if (fueraDeZona) SalirDeFueraDeZona();
-    return true;
+  float km = 0;
+  switch (zone_.Revisar(Now(), ZonePosition(), km)) {
+    case ServiceZone::Cambio::Salir: SalirDeFueraDeZona(); break;
+    case ServiceZone::Cambio::Entrar: EntrarFueraDeZona(km); break;
+    case ServiceZone::Cambio::Ninguno: break;
   }
-  const double now = Now();
-  if (now >= proximaRevisionZona) {
-    proximaRevisionZona = now + kZoneCheckIntervalSec;
-    float km = 0;
-    bool sinGps = false;
-    const bool dentro = EnZonaDeServicio(km, sinGps);
-    if (!sinGps && dentro && fueraDeZona) {
-      SalirDeFueraDeZona();
-    } else if (!sinGps && !dentro && !fueraDeZona) {
-      EntrarFueraDeZona(km);
-    }
-  }
-  return !fueraDeZona;
+  return !zone_.FueraDeZona();
 }
 
 bool RouteGuideManager::BloqueadoPorZona() {
-  if (!limitarAZonaDeServicio) return false;
-  float km = 0;
-  bool sinGps = false;
-  if (EnZonaDeServicio(km, sinGps) || sinGps) return false;
-  if (IsRouteActive) EntrarFueraDeZona(km);
+  const std::optional<float> km = zone_.Bloqueo(ZonePosition());
+  if (!km) return false;
+  if (isRouteActive_) EntrarFueraDeZona(*km);
   return true;
 }
 
 void RouteGuideManager::EntrarFueraDeZona(float km) {
-  const bool yaFuera = fueraDeZona;
-  fueraDeZona = true;
-  ors.Stop();
-  routeGeoPoints = {};
-  failover.OnRouteHiddenByZone();
+  const bool cambio = zone_.Entrar();
+  ors_.Stop();
+  follow_.ClearRoute();
+  failover_.OnRouteHiddenByZone();
   DrawRoute({});
   SetVisible(false);
-  baseErrorDetail = UIStrings::Format("ruta.fuera_zona_mensaje", {Km(km)});
-  if (!yaFuera) OnZonaDeServicioCambio.InvokeIsolated("[RouteGuideManager] OnZonaDeServicioCambio", false);
-  if (!avisoZonaMostrado) MostrarAvisoFueraDeZona(km);
+  baseErrorDetail_ = ServiceZone::MensajeFueraDeZona(km);
+  if (cambio) OnZonaDeServicioCambio.InvokeIsolated("[RouteGuideManager] OnZonaDeServicioCambio", false);
+  zone_.AvisarUnaVez(km, AbrirMapaCallback());
 }
 
 void RouteGuideManager::SalirDeFueraDeZona() {
-  fueraDeZona = false;
-  avisoZonaMostrado = false;
-  // A copy keeps the handle alive while its onClosed forgets it.
-  if (std::shared_ptr<KemuModalKit::Handle> aviso = avisoZona) aviso->Close();
-  avisoZona.reset();
+  zone_.Salir();
   OnZonaDeServicioCambio.InvokeIsolated("[RouteGuideManager] OnZonaDeServicioCambio", true);
-  if (!IsRouteActive) return;
+  if (!isRouteActive_) return;
   SetVisible(true);
   RequestRoute();
 }
 
-void RouteGuideManager::MostrarAvisoFueraDeZona(float kmAlCentro) {
-  avisoZonaMostrado = true;
-  if (avisoZona && avisoZona->Root()) return;
-  const engine::Ref<RouteGuideManager> self(this);
-  KemuModalKit::Options o;
-  o.title = UIStrings::Get("ruta.fuera_zona_titulo");
-  o.message = UIStrings::Format("ruta.fuera_zona_mensaje", {Km(kmAlCentro)});
-  o.primaryLabel = UIStrings::Get("ruta.fuera_zona_maps");
-  o.onPrimary = [self](const std::string&) {
+std::function<void()> RouteGuideManager::AbrirMapaCallback() {
+  return [self = engine::Ref<RouteGuideManager>(this)] {
     if (RouteGuideManager* g = self.get()) g->AbrirGoogleMapsAlDestino();
   };
-  o.secondaryLabel = UIStrings::Get("comun.entendido");
-  o.onClosed = [self] {
-    if (RouteGuideManager* g = self.get()) g->avisoZona.reset();
-  };
-  avisoZona = KemuModalKit::Show(o);
 }
 
-void RouteGuideManager::AbrirGoogleMapsAlDestino() {
-  const double lat = hasTargetGeo ? targetLat : zonaCentroLat;
-  const double lon = hasTargetGeo ? targetLon : zonaCentroLon;
-  const std::string lat6 = InvariantFixed(lat, 6), lon6 = InvariantFixed(lon, 6);
-  if (lat6.empty() || lon6.empty()) {
-    engine::Log::Warning("[RouteGuideManager] El destino no tiene coordenadas validas; no se abre el mapa externo.");
-    return;
-  }
-  engine::Browser::Open(direccionesBaseUrl + lat6 + "," + lon6 + "&travelmode=driving");
+void RouteGuideManager::MostrarAvisoFueraDeZona(float kmAlCentro) {
+  zone_.MostrarAviso(kmAlCentro, AbrirMapaCallback());
 }
+
+void RouteGuideManager::AbrirGoogleMapsAlDestino() { zone_.AbrirMapaExterno(TargetGeo()); }
 
 }  // namespace kemu

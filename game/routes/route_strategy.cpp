@@ -8,10 +8,6 @@
 namespace kemu {
 namespace {
 
-double Hav(const GeoPoint& a, const GeoPoint& b) { return HaversineMeters(a.y, a.x, b.y, b.x); }
-
-GeoPoint ToGeoPoint(const GeoPt& p) { return {p.lon, p.lat}; }
-
 GeoPolyline PathToGeo(const LocalStreetGraph& graph, const StreetPath& path) {
   GeoPolyline geo;
   geo.reserve(path.points.size());
@@ -30,22 +26,12 @@ std::string PeticionesHoy(const RouteStrategyInputs& in) {
 
 }  // namespace
 
-OrsSettings RouteStrategySettings::ToOrsSettings() const {
-  OrsSettings ors;
-  ors.orsApiKey = orsApiKey;
-  ors.orsBaseUrl = orsBaseUrl;
-  ors.orsDefaultHost = orsDefaultHost;
-  ors.requestTimeoutSeconds = requestTimeoutSeconds;
-  ors.maxOrsRequestsPerDevicePerDay = maxOrsRequestsPerDevicePerDay;
-  return ors;
-}
-
 std::string SinDecimales(double value) {
   if (!std::isfinite(value)) return "0";
   return std::to_string(static_cast<long long>(std::llround(value)));
 }
 
-RouteDecision LocalRouteDecision(GeoPolyline points, const std::string& source, float lengthMeters,
+RouteDecision LocalRouteDecision(GeoPolyline points, RouteSource source, float lengthMeters,
                                  std::string detail) {
   RouteDecision d;
   d.action = RouteAction::Adoptar;
@@ -64,13 +50,13 @@ bool RouteStrategy::NetworkAvailable(const RouteStrategyInputs& in) const {
 }
 
 bool RouteStrategy::NetworkCovers(const RouteStrategyInputs& in, const GeoPoint& p) const {
-  return NetworkAvailable(in) && in.network->Covers(p.y, p.x, kNetworkCoverMarginMeters);
+  return NetworkAvailable(in) && in.network->Covers(p.lat, p.lon, kNetworkCoverMarginMeters);
 }
 
 std::optional<RouteDecision> RouteStrategy::TryLocalRoute(const RouteStrategyInputs& in,
                                                           const GeoPolyline& baseRouteGeo,
-                                                          const std::string& source) const {
-  if (auto network = TryNetworkRoute(in, "network")) return network;
+                                                          RouteSource source) const {
+  if (auto network = TryNetworkRoute(in, RouteSource::Network)) return network;
   if (NetworkAvailable(in)) {
     // Two covered ends the network could not join: the routing service decides,
     // not a leg or the merged graph.
@@ -79,20 +65,20 @@ std::optional<RouteDecision> RouteStrategy::TryLocalRoute(const RouteStrategyInp
     return TryRejoinBaseRoute(in, baseRouteGeo);
   }
   if (auto leg = TryBakedLeg(in, false)) return leg;
-  const bool merged = s_.localFirstRouting || in.lastRouteSource == "ors" || in.lastRouteSource == "local" ||
+  const bool merged = s_.localFirstRouting || in.lastRouteSource == RouteSource::Ors || in.lastRouteSource == RouteSource::Local ||
                       in.hasRouteCacheForCurrentTarget;
   if (merged) return TryMergedGraph(in, source);
   return std::nullopt;
 }
 
 std::optional<RouteDecision> RouteStrategy::TryNetworkRoute(const RouteStrategyInputs& in,
-                                                            const std::string& source) const {
+                                                            RouteSource source) const {
   if (!in.player || !in.target || !NetworkCovers(in, *in.player) || !NetworkCovers(in, *in.target))
     return std::nullopt;
   LocalStreetGraph* graph = Graph(in.networkGraph);
   if (graph == nullptr) return std::nullopt;
   StreetPath path;
-  if (!graph->FindPath(graph->ToLocal(in.player->y, in.player->x), graph->ToLocal(in.target->y, in.target->x),
+  if (!graph->FindPath(graph->ToLocal(*in.player), graph->ToLocal(*in.target),
                        s_.networkSnapMeters, path))
     return std::nullopt;
   GeoPolyline geo = PathToGeo(*graph, path);
@@ -102,12 +88,12 @@ std::optional<RouteDecision> RouteStrategy::TryNetworkRoute(const RouteStrategyI
 }
 
 std::optional<RouteDecision> RouteStrategy::TryMergedGraph(const RouteStrategyInputs& in,
-                                                           const std::string& source) const {
+                                                           RouteSource source) const {
   if (!in.player || !in.target) return std::nullopt;
   LocalStreetGraph* graph = Graph(in.routeGraph);
   if (graph == nullptr) return std::nullopt;
-  const engine::Vector2 start = graph->ToLocal(in.player->y, in.player->x);
-  const engine::Vector2 goal = graph->ToLocal(in.target->y, in.target->x);
+  const engine::Vector2 start = graph->ToLocal(*in.player);
+  const engine::Vector2 goal = graph->ToLocal(*in.target);
   StreetPath path;
   if (!graph->FindPath(start, goal, s_.maxLocalGraphSnapMeters, path)) return std::nullopt;
   const float straight = engine::Vector2::Distance(start, goal);
@@ -124,10 +110,10 @@ std::optional<RouteDecision> RouteStrategy::TryBakedLeg(const RouteStrategyInput
   BakedPolylineProjection bestProj;
   for (const BakedRouteLegs::Leg& leg : in.legs->legs) {
     if (leg.points.size() < 2) continue;
-    if (Hav(ToGeoPoint(leg.points.back()), *in.target) > s_.bakedTargetMatchMeters) continue;
+    if (HaversineMeters(leg.points.back(), *in.target) > s_.bakedTargetMatchMeters) continue;
     BakedPolylineProjection proj;
     proj.distMeters = 0;
-    if (in.player) proj = ProjectOnBakedPolyline(leg.points, in.player->y, in.player->x);
+    if (in.player) proj = ProjectOnBakedPolyline(leg.points, *in.player);
     if (best == nullptr || proj.distMeters < bestProj.distMeters) {
       best = &leg;
       bestProj = proj;
@@ -137,19 +123,19 @@ std::optional<RouteDecision> RouteStrategy::TryBakedLeg(const RouteStrategyInput
       (!anyDistance && bestProj.distMeters > s_.bakedLegSnapMeters))
     return std::nullopt;
 
-  const GeoPoint a = ToGeoPoint(best->points[bestProj.segment]);
-  const GeoPoint b = ToGeoPoint(best->points[bestProj.segment + 1]);
-  GeoPolyline route{{a.x + (b.x - a.x) * bestProj.t, a.y + (b.y - a.y) * bestProj.t}};
+  const GeoPoint a = best->points[bestProj.segment];
+  const GeoPoint b = best->points[bestProj.segment + 1];
+  GeoPolyline route{Lerp(a, b, bestProj.t)};
   for (std::size_t i = bestProj.segment + 1; i < best->points.size(); ++i)
-    route.push_back(ToGeoPoint(best->points[i]));
-  if (Hav(route.back(), *in.target) > 3.0) route.push_back(*in.target);
+    route.push_back(best->points[i]);
+  if (HaversineMeters(route.back(), *in.target) > 3.0) route.push_back(*in.target);
   if (route.size() < 2) return std::nullopt;
 
   const float length = PolylineLengthMeters(route);
   std::string detail = "Ruta por calles HORNEADA (" + best->fromBuildingId + " -> " + best->toBuildingId +
                        ", 0 peticiones). Puntos: " + std::to_string(route.size()) + ". Distancia: " +
                        SinDecimales(length) + "m" + PeticionesHoy(in);
-  return LocalRouteDecision(std::move(route), "baked", length, std::move(detail));
+  return LocalRouteDecision(std::move(route), RouteSource::Baked, length, std::move(detail));
 }
 
 float RouteStrategy::CurrentRetryDelay(int consecutiveRouteFailures) const {
@@ -162,7 +148,7 @@ float RouteStrategy::MinSecondsBetweenOrsRequestsNow(const std::optional<GeoPoin
                                                      const std::optional<GeoPoint>& target) const {
   const float floor = std::max(s_.minSecondsBetweenRouteRequests, 5.0f);
   if (!player || !target) return floor;
-  const float km = static_cast<float>(Hav(*player, *target)) / 1000.0f;
+  const float km = static_cast<float>(HaversineMeters(*player, *target)) / 1000.0f;
   return std::clamp(km * 30.0f, floor, std::max(floor, 300.0f));
 }
 

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "game/routes/route_decision.h"
+#include "game/routes/route_strategy_inputs.h"
 #include "game/routes/route_strategy_settings.h"
 
 namespace kemu {
@@ -37,13 +39,13 @@ class RouteStrategy {
   // The local decision order (TryApplyLocalRoute without its time stamp);
   // `baseRouteGeo` is the last routing-service route.
   std::optional<RouteDecision> TryLocalRoute(const RouteStrategyInputs& in, const GeoPolyline& baseRouteGeo,
-                                             const std::string& source) const;
+                                             RouteSource source) const;
 
-  std::optional<RouteDecision> TryNetworkRoute(const RouteStrategyInputs& in, const std::string& source) const;
+  std::optional<RouteDecision> TryNetworkRoute(const RouteStrategyInputs& in, RouteSource source) const;
   std::optional<RouteDecision> TryRejoinBaseRoute(const RouteStrategyInputs& in,
                                                   const GeoPolyline& baseRouteGeo) const;
   std::optional<RouteDecision> TryBakedLeg(const RouteStrategyInputs& in, bool anyDistance) const;
-  std::optional<RouteDecision> TryMergedGraph(const RouteStrategyInputs& in, const std::string& source) const;
+  std::optional<RouteDecision> TryMergedGraph(const RouteStrategyInputs& in, RouteSource source) const;
 
   // The rejoin's geometry alone, for the benchmark and its tests: the route
   // from the player back onto `base`, or empty when no candidate is accepted.
@@ -66,7 +68,7 @@ class RouteStrategy {
 
 // An accepted local route as the guide adopts it: length measured along the
 // points, walking duration at 1.3 m/s, failures and deviation reset.
-RouteDecision LocalRouteDecision(GeoPolyline points, const std::string& source, float lengthMeters,
+RouteDecision LocalRouteDecision(GeoPolyline points, RouteSource source, float lengthMeters,
                                  std::string detail);
 
 // Whole metres or seconds as the guide's texts write them (rounded half away from zero).

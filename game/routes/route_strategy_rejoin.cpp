@@ -16,12 +16,6 @@
 namespace kemu {
 namespace {
 
-double Hav(const GeoPoint& a, const GeoPoint& b) { return HaversineMeters(a.y, a.x, b.y, b.x); }
-
-GeoPoint Lerp(const GeoPoint& a, const GeoPoint& b, double t) {
-  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-}
-
 struct Closest {
   std::size_t segment = 0;
   double t = 0;
@@ -30,12 +24,12 @@ struct Closest {
 // The base route's segment nearest the player, in flat metres around the player.
 Closest ClosestOnBase(const GeoPolyline& base, const GeoPoint& player) {
   const double mLat = kMetersPerDegree;
-  const double mLon = kMetersPerDegree * std::cos(player.y * std::numbers::pi / 180.0);
+  const double mLon = kMetersPerDegree * std::cos(player.lat * std::numbers::pi / 180.0);
   Closest best;
   double bestD2 = std::numeric_limits<double>::max();
   for (std::size_t i = 0; i + 1 < base.size(); ++i) {
-    const double ax = (base[i].x - player.x) * mLon, ay = (base[i].y - player.y) * mLat;
-    const double abx = (base[i + 1].x - player.x) * mLon - ax, aby = (base[i + 1].y - player.y) * mLat - ay;
+    const double ax = (base[i].lon - player.lon) * mLon, ay = (base[i].lat - player.lat) * mLat;
+    const double abx = (base[i + 1].lon - player.lon) * mLon - ax, aby = (base[i + 1].lat - player.lat) * mLat - ay;
     const double l2 = abx * abx + aby * aby;
     const double t = l2 > 1e-9 ? std::clamp(-(ax * abx + ay * aby) / l2, 0.0, 1.0) : 0.0;
     const double px = ax + abx * t, py = ay + aby * t;
@@ -57,7 +51,7 @@ RejoinPoint WalkAhead(const GeoPolyline& base, const Closest& c, double aheadMet
   GeoPoint from = Lerp(base[c.segment], base[c.segment + 1], c.t);
   double remaining = aheadMeters;
   for (std::size_t i = c.segment + 1; i < base.size(); ++i) {
-    const double d = Hav(from, base[i]);
+    const double d = HaversineMeters(from, base[i]);
     if (remaining <= d) return {Lerp(from, base[i], remaining / std::max(d, 0.001)), i};
     remaining -= d;
     from = base[i];
@@ -68,14 +62,14 @@ RejoinPoint WalkAhead(const GeoPolyline& base, const Closest& c, double aheadMet
 // rem[j]: length of the base route from point j to its end.
 std::vector<double> Remainders(const GeoPolyline& base) {
   std::vector<double> rem(base.size(), 0.0);
-  for (std::size_t j = base.size() - 1; j-- > 0;) rem[j] = rem[j + 1] + Hav(base[j], base[j + 1]);
+  for (std::size_t j = base.size() - 1; j-- > 0;) rem[j] = rem[j + 1] + HaversineMeters(base[j], base[j + 1]);
   return rem;
 }
 
 // A walk to `goal` on the zone graph, accepted unless it detours more than
 // three times the straight distance (and more than 300 m beyond it).
 bool AcceptedPath(LocalStreetGraph& zone, engine::Vector2 start, const GeoPoint& goal, StreetPath& path) {
-  const engine::Vector2 g = zone.ToLocal(goal.y, goal.x);
+  const engine::Vector2 g = zone.ToLocal(goal);
   if (!zone.FindPath(start, g, RouteStrategy::RejoinSnapMeters, path)) return false;
   const float straight = engine::Vector2::Distance(start, g);
   return path.lengthMeters <= std::max(3.0f * straight, straight + 300.0f);
@@ -88,20 +82,20 @@ GeoPolyline RouteStrategy::RejoinPath(LocalStreetGraph& zone, GeoPoint player, c
   if (base.size() < 2 || zone.IsEmpty()) return {};
   const RejoinPoint r = WalkAhead(base, ClosestOnBase(base, player), aheadMeters);
   const std::vector<double> rem = Remainders(base);
-  const engine::Vector2 start = zone.ToLocal(player.y, player.x);
+  const engine::Vector2 start = zone.ToLocal(player);
 
   StreetPath path, bestPath;
   double best = std::numeric_limits<double>::infinity();
   std::size_t next = base.size();
   if (AcceptedPath(zone, start, r.point, path)) {
-    best = path.lengthMeters + (r.next < base.size() ? Hav(r.point, base[r.next]) + rem[r.next] : 0.0);
+    best = path.lengthMeters + (r.next < base.size() ? HaversineMeters(r.point, base[r.next]) + rem[r.next] : 0.0);
     next = r.next;
     std::swap(bestPath, path);
   }
 
   std::vector<std::size_t> near;
   for (std::size_t j = 1; j < base.size(); ++j)
-    if (Hav(player, base[j]) <= RejoinCandidateRadiusMeters) near.push_back(j);
+    if (HaversineMeters(player, base[j]) <= RejoinCandidateRadiusMeters) near.push_back(j);
   const std::size_t stride = std::max<std::size_t>(1, near.size() / RejoinSamples);
   for (std::size_t k = 0; k < near.size(); k += stride) {
     const std::size_t j = near[k];
@@ -134,7 +128,7 @@ std::optional<RouteDecision> RouteStrategy::TryRejoinBaseRoute(const RouteStrate
   std::string detail =
       "Ruta redirigida por las calles de la zona (reconexion con la ruta de ORS, 0 peticiones). Distancia: " +
       SinDecimales(length) + "m. Peticiones ORS hoy: " + std::to_string(in.orsRequestsToday);
-  return LocalRouteDecision(std::move(route), "rejoin", length, std::move(detail));
+  return LocalRouteDecision(std::move(route), RouteSource::Rejoin, length, std::move(detail));
 }
 
 }  // namespace kemu

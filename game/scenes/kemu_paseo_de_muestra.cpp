@@ -62,8 +62,8 @@ void KemuPaseoDeMuestra::Start() {
 void KemuPaseoDeMuestra::Subscribe(RouteGuideManager& guide) {
   calculated_ = guide.OnRouteCalculated.Subscribe([this] {
     if (RouteGuideManager* g = guide_.get())
-      engine::Log::Info(std::string(kTag) + "Ruta " + g->LastRouteSource + ": " + Metros(g->LastRouteDistanceMeters) +
-                        " hasta la catedral.");
+      engine::Log::Info(std::string(kTag) + "Ruta " + std::string(RouteSourceText(g->LastRouteSource())) + ": " +
+                        Metros(g->LastRouteDistanceMeters()) + " hasta la catedral.");
   });
   reached_ = guide.OnRouteReachedTarget.Subscribe([] { engine::Log::Info(std::string(kTag) + "Llegada a la catedral."); });
   error_ = guide.OnRouteError.Subscribe(
@@ -87,10 +87,10 @@ void KemuPaseoDeMuestra::Update() {
 // Logs each off-route spell once, when the player leaves the drawn route and
 // when they are back on it.
 void KemuPaseoDeMuestra::ReportDeviation(RouteGuideManager& guide) {
-  const bool off = guide.IsRouteActive && guide.lastDeviationMeters > guide.rerouteDeviationMeters;
+  const bool off = guide.IsRouteActive() && guide.lastDeviationMeters() > guide.settings.rerouteDeviationMeters;
   if (off == offRoute_) return;
   offRoute_ = off;
-  engine::Log::Info(std::string(kTag) + (off ? "Fuera de la ruta (" + Metros(guide.lastDeviationMeters) + ")."
+  engine::Log::Info(std::string(kTag) + (off ? "Fuera de la ruta (" + Metros(guide.lastDeviationMeters()) + ")."
                                              : std::string("De nuevo en la ruta.")));
 }
 

@@ -62,7 +62,7 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   kemu::RouteGuideManager* guide = nullptr;
   ASSERT_TRUE(w.StepUntil([&] {
     guide = kemu::RouteGuideManager::Find();
-    return guide && guide->IsRouteActive && guide->LastRouteSource == "network";
+    return guide && guide->IsRouteActive() && guide->LastRouteSource() == kemu::RouteSource::Network;
   }, 1200, kDt));
   // The connectivity probes are network work of their own every second or
   // so, not part of the frame: they are put off beyond the measured frames.
@@ -81,7 +81,7 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   count.Stop();
 
   EXPECT_EQ(count.allocations(), 0u) << count.Where();
-  EXPECT_TRUE(guide->IsRouteActive) << "the walk is still being guided";
+  EXPECT_TRUE(guide->IsRouteActive()) << "the walk is still being guided";
   EXPECT_NE(map->center(), before) << "the map followed the walker";
   const engine::TilePoint tileAfter = map->CenterTile(map->zoomLevel());
   EXPECT_TRUE(std::floor(tileAfter.x) != std::floor(tileBefore.x) || std::floor(tileAfter.y) != std::floor(tileBefore.y))

@@ -7,11 +7,14 @@
 #include "engine/mapview/tile_manager.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
+#include "engine/store/preference_store.h"
 #include "game/core/ui_strings.h"
 #include "game/map/geo_anchor_origin.h"
 #include "game/map/gps_location_service.h"
 #include "game/routes/baked_route_legs.h"
 #include "game/routes/baked_street_network.h"
+#include "game/routes/route_caches.h"
+#include "game/routes/routing_service_number_text.h"
 
 namespace kemu::test {
 namespace {
@@ -33,8 +36,18 @@ void ResetProcessState() {
 }  // namespace
 
 GeoPoint OffsetMeters(GeoPoint from, double northMeters, double eastMeters) {
-  const double mLon = kMetersPerDegree * std::cos(from.y * 3.14159265358979323846 / 180.0);
-  return {from.x + eastMeters / mLon, from.y + northMeters / kMetersPerDegree};
+  const double mLon = kMetersPerDegree * std::cos(from.lat * 3.14159265358979323846 / 180.0);
+  return {from.lat + northMeters / kMetersPerDegree, from.lon + eastMeters / mLon};
+}
+
+std::string OrsAnswerWith(const GeoPolyline& route, double distanceMeters, double durationSeconds) {
+  std::string coordinates;
+  for (const GeoPoint& p : route) {
+    if (!coordinates.empty()) coordinates += ",";
+    coordinates += "[" + ShortestRoundTripText(p.lon) + "," + ShortestRoundTripText(p.lat) + "]";
+  }
+  return R"({"routes":[{"summary":{"distance":)" + ShortestRoundTripText(distanceMeters) + R"(,"duration":)" +
+         ShortestRoundTripText(durationSeconds) + R"(},"geometry":[)" + coordinates + "]}]}";
 }
 
 RouteGuideWorld::RouteGuideWorld() : RouteGuideWorld(Options{}) {}
@@ -54,14 +67,14 @@ RouteGuideWorld::RouteGuideWorld(Options options) {
   player = e.CreateObject("Player");
   player->SetTag("Player");
   building = e.CreateObject("Catedral");
-  anchor = {.hasGeo = true, .lat = options.target.y, .lon = options.target.x};
+  anchor = {.hasGeo = true, .lat = options.target.lat, .lon = options.target.lon};
 
   auto owned = std::make_unique<engine::ScriptedLocationSource>();
   gpsSource = owned.get();
   engine::LocationService::Install(e, std::move(owned));
   gpsSource->SetPosition(kPlayerLat, kPlayerLon, 5);
   e.CreateObject("GPS")->AddComponent<GPSLocationService>();
-  MoveAvatar({kPlayerLon, kPlayerLat});
+  MoveAvatar({kPlayerLat, kPlayerLon});
   if (options.startGps) {
     world.StepUntil([] { return GPSLocationService::Instance()->HasRealFix(); }, 80, kDt);
   }
@@ -74,17 +87,17 @@ RouteGuideManager& RouteGuideWorld::AddGuide(const std::function<void(RouteGuide
   obj->SetActive(false);
   guide = obj->AddComponent<RouteGuideManager>();
   guide->targetBuilding = building;
-  guide->areaStreets.settings.overpassInterpreterUrl = refused.url("/api/interpreter");
+  guide->settings.overpass.overpassInterpreterUrl = refused.url("/api/interpreter");
   guide->scene.avatarLogicalGeo = [this](double& lat, double& lon) {
     if (!hasAvatar_) return false;
-    lat = avatar_.y;
-    lon = avatar_.x;
+    lat = avatar_.lat;
+    lon = avatar_.lon;
     return true;
   };
   guide->scene.avatarDisplayedGeo = [this](double& lat, double& lon) {
     if (!hasAvatar_) return false;
-    lat = displayed_.y;
-    lon = displayed_.x;
+    lat = displayed_.lat;
+    lon = displayed_.lon;
     return true;
   };
   guide->scene.buildingAnchor = [this](engine::GameObject& b) -> std::optional<RouteGuideBuildingAnchor> {
@@ -105,8 +118,13 @@ RouteGuideManager& RouteGuideWorld::AddGuide(const std::function<void(RouteGuide
   return *guide;
 }
 
+void RouteGuideWorld::StoreAreaStreets(const std::vector<GeoPolyline>& streets) {
+  std::string error;
+  engine::Prefs::SetString(RouteGuideManager::CachedAreaStreetsPrefsKey, PolylineGroupToJson(streets, error));
+}
+
 void RouteGuideWorld::PlaceObjects() {
-  if (hasAvatar_) player->transform().SetPosition(tiles->GeoToWorld(displayed_.x, displayed_.y));
+  if (hasAvatar_) player->transform().SetPosition(tiles->GeoToWorld(displayed_.lon, displayed_.lat));
   building->transform().SetPosition(tiles->GeoToWorld(anchor.lon, anchor.lat));
 }
 
@@ -121,13 +139,13 @@ void RouteGuideWorld::MoveAvatarDisplayedOnly(GeoPoint p) {
   PlaceObjects();
 }
 
-void RouteGuideWorld::MoveGps(GeoPoint p) { gpsSource->SetPosition(p.y, p.x, 5); }
+void RouteGuideWorld::MoveGps(GeoPoint p) { gpsSource->SetPosition(p.lat, p.lon, 5); }
 
 void RouteGuideWorld::MovePlayer(GeoPoint p) {
   MoveAvatar(p);
   MoveGps(p);
   const GPSLocationService* gps = GPSLocationService::Instance();
-  world.StepUntil([&] { return std::fabs(gps->Latitude() - static_cast<float>(p.y)) < 1e-6f; }, 40, kDt);
+  world.StepUntil([&] { return std::fabs(gps->Latitude() - static_cast<float>(p.lat)) < 1e-6f; }, 40, kDt);
 }
 
 void RouteGuideWorld::SetZoom(float zoom) {

@@ -26,6 +26,11 @@ namespace kemu::test {
 // Metres north/east of a point, in degrees (flat, as the route code measures).
 GeoPoint OffsetMeters(GeoPoint from, double northMeters, double eastMeters);
 
+// The routing service's answer carrying `route` exactly (a coordinate list).
+std::string OrsAnswerWith(const GeoPolyline& route, double distanceMeters, double durationSeconds);
+// The path a guide posts to when its base address is `base` + "/ors".
+inline constexpr const char* kOrsAnswerPath = "/ors/v2/directions/foot-walking";
+
 class RouteGuideWorld {
  public:
   static constexpr double kDt = 0.125;  // exact in binary: waits end on whole frames
@@ -35,7 +40,7 @@ class RouteGuideWorld {
   struct Options {
     bool startGps = true;           // wait for the first real fix before adding the guide
     float zoom = 20;                // map zoom
-    GeoPoint target{7.4207, 43.7310};  // anchored target building (by the Palace)
+    GeoPoint target{43.7310, 7.4207};  // anchored target building (by the Palace)
   };
 
   RouteGuideWorld();
@@ -64,10 +69,15 @@ class RouteGuideWorld {
     return done();
   }
   // A routing service that refuses every connection, with a key to ask it.
-  void RefuseRoutingService(RouteGuideManager& g) {
-    g.orsApiKey = "clave-de-prueba";
-    g.orsBaseUrl = refused.url("/");
+  void RefuseRoutingService(RouteGuideManager& g) { UseRoutingService(g, refused.url("/")); }
+  // The routing service at `baseUrl`, with a key to ask it.
+  static void UseRoutingService(RouteGuideManager& g, const std::string& baseUrl) {
+    g.settings.ors.orsApiKey = "clave-de-prueba";
+    g.settings.ors.orsBaseUrl = baseUrl;
   }
+  // Streets stored as the downloaded area before the guide is added, so it
+  // finds them at creation.
+  void StoreAreaStreets(const std::vector<GeoPolyline>& streets);
   double Now() const;
 
   engine::LogCapture log;  // before the world: components log until shutdown

@@ -28,17 +28,17 @@ TEST(BakedRouteLegsTest, ParseReadsEveryFieldByName) {
   EXPECT_FLOAT_EQ(leg.lengthMeters, 220.5f);
   EXPECT_EQ(leg.bakedUtc, "2024-05-01T10:00:00Z");
   EXPECT_EQ(leg.source, "kemu-route");
-  EXPECT_EQ(leg.points, (std::vector<GeoPt>{{43.731, 7.4207}, {43.7303, 7.4224}}));
+  EXPECT_EQ(leg.points, (std::vector<GeoPoint>{{43.731, 7.4207}, {43.7303, 7.4224}}));
   // Missing fields keep their defaults.
   const BakedRouteLegs::Leg& bare = parse.asset.legs[1];
   EXPECT_EQ(bare.toBuildingId, "museo");
   EXPECT_EQ(bare.fromBuildingId, "");
   EXPECT_EQ(bare.fromLat, 0.0);
   EXPECT_TRUE(bare.points.empty());
-  // Only legs with a real polyline become graph lines, longitude as x.
+  // Only legs with a real polyline become graph lines.
   const std::vector<GeoPolyline> lines = parse.asset.ToGeoPolylines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0][1], (GeoPoint{7.4224, 43.7303}));
+  EXPECT_EQ(lines[0][1], (GeoPoint{43.7303, 7.4224}));
 }
 
 TEST(BakedRouteLegsTest, BadValuesLoseOnlyThemselves) {
@@ -152,9 +152,9 @@ TEST(BakedRouteLegsTest, ShippedLegsJoinTheOldTownLandmarksInOrder) {
     }
     ASSERT_GE(leg.points.size(), 2u);
     EXPECT_LT(
-        HaversineMeters(leg.points.front().lat, leg.points.front().lon, leg.fromLat, leg.fromLon),
+        HaversineMeters(leg.points.front(), {leg.fromLat, leg.fromLon}),
         10);
-    EXPECT_LT(HaversineMeters(leg.points.back().lat, leg.points.back().lon, leg.toLat, leg.toLon),
+    EXPECT_LT(HaversineMeters(leg.points.back(), {leg.toLat, leg.toLon}),
               10);
     EXPECT_GT(leg.lengthMeters, 100);
   }

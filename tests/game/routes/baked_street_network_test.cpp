@@ -128,9 +128,9 @@ TEST(BakedStreetNetworkTest, ParseReadsLatitudeFirstAndTheBox) {
   const StreetNetworkParse parse =
       ParseStreetNetwork(std::string(kHeader) + "\n4.373e1,7.42 43.731,-7.421e-1\n");
   ASSERT_EQ(parse.network.polylines.size(), 1u);
-  EXPECT_DOUBLE_EQ(parse.network.polylines[0][0].y, 43.73);
-  EXPECT_DOUBLE_EQ(parse.network.polylines[0][0].x, 7.42);
-  EXPECT_DOUBLE_EQ(parse.network.polylines[0][1].x, -0.7421);
+  EXPECT_DOUBLE_EQ(parse.network.polylines[0][0].lat, 43.73);
+  EXPECT_DOUBLE_EQ(parse.network.polylines[0][0].lon, 7.42);
+  EXPECT_DOUBLE_EQ(parse.network.polylines[0][1].lon, -0.7421);
   EXPECT_DOUBLE_EQ(parse.network.south, 43.7290);
   EXPECT_DOUBLE_EQ(parse.network.west, 7.4170);
   EXPECT_DOUBLE_EQ(parse.network.north, 43.7335);

@@ -114,20 +114,20 @@ TEST(LocalStreetGraphTest, ToLocalAndToGeoUseTheReferenceFrame) {
   EXPECT_NEAR(p.y, 111.32, 1e-3);
   EXPECT_NEAR(p.x, 0.001 * graph.MetersPerDegLon(), 1e-3);
   const GeoPoint back = graph.ToGeo(p);
-  EXPECT_NEAR(back.y, 43.731, 1e-8);
-  EXPECT_NEAR(back.x, 7.421, 1e-8);
+  EXPECT_NEAR(back.lat, 43.731, 1e-8);
+  EXPECT_NEAR(back.lon, 7.421, 1e-8);
 }
 
 TEST(LocalStreetGraphTest, BrokenPointsNeitherJoinNeighboursNorHang) {
   LocalStreetGraph graph(0, 0, 1.0f);
   const double nan = std::nan("");
-  graph.AddPolyline(std::vector<GeoPoint>{{0, 0}, {0.0001, 0}, {nan, 0}, {0.0002, 0}, {0.0003, 0}});
+  graph.AddPolyline(std::vector<GeoPoint>{{0, 0}, {0, 0.0001}, {0, nan}, {0, 0.0002}, {0, 0.0003}});
   EXPECT_EQ(graph.NodeCount(), 4);
   EXPECT_EQ(graph.EdgeCount(), 2);  // the line breaks at the broken point
   // A far outlier (a typo of tens of degrees) gives a diagonal edge thousands
   // of kilometres long; it must neither fill the grid cell by cell nor hide
   // from a snap near its middle.
-  graph.AddPolyline(std::vector<GeoPoint>{{0.0003, 0}, {30, 40}});
+  graph.AddPolyline(std::vector<GeoPoint>{{0, 0.0003}, {40, 30}});
   ASSERT_EQ(graph.EdgeCount(), 3);
   const LocalStreetGraph::Edge far = graph.Edges()[2];
   const Vector2 middle = (graph.Nodes()[far.a] + graph.Nodes()[far.b]) * 0.5f;

@@ -41,7 +41,7 @@ class MonacoStreetRoutesTest : public ::testing::Test {
     std::vector<std::vector<Vector2>> lines;
     for (const GeoPolyline& polyline : network_->polylines) {
       auto& line = lines.emplace_back();
-      for (const GeoPoint& p : polyline) line.push_back(graph_->ToLocal(p.y, p.x));
+      for (const GeoPoint& p : polyline) line.push_back(graph_->ToLocal(p));
     }
     reference_ = new fixtures::ReferenceNetwork(fixtures::ReferenceNetworkFromLines(lines));
   }

@@ -53,7 +53,7 @@ constexpr const char* kAnswer = R"({
 
 std::vector<GeoPoint> TenPoints() {
   std::vector<GeoPoint> points;
-  for (int i = 0; i < 10; ++i) points.push_back({7.42 + i * 0.0005, 43.731});
+  for (int i = 0; i < 10; ++i) points.push_back({43.731, 7.42 + i * 0.0005});
   return points;
 }
 

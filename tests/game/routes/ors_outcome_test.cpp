@@ -56,19 +56,19 @@ TEST(OrsOutcomeTest, EachEndingIsClassifiedFromTheStatusAndCountedOnlyWhenAnswer
     bool exito;
     bool contado;
     bool trafico;
-    std::string kind;
+    RouteFailureKind kind;
     bool claveRechazada;
   };
   const Case cases[] = {
-      {"route", server.url("/route"), 5, true, true, true, "", false},
-      {"one-point route", server.url("/one"), 5, true, true, true, "", false},
-      {"empty 200", server.url("/empty"), 5, false, false, true, "servidor", false},
-      {"401", server.url("/401"), 5, false, true, true, "cuota", true},
-      {"429", server.url("/429"), 5, false, true, true, "cuota", true},
-      {"404 mentioning 401 and quota", server.url("/404"), 5, false, true, true, "servidor", false},
-      {"500 with a long body", server.url("/500"), 5, false, true, true, "servidor", false},
-      {"connection refused", refused.url("/route"), 5, false, false, false, "red", false},
-      {"stall past the limit", server.url("/stall"), 0.3, false, false, false, "timeout", false},
+      {"route", server.url("/route"), 5, true, true, true, RouteFailureKind::Ninguno, false},
+      {"one-point route", server.url("/one"), 5, true, true, true, RouteFailureKind::Ninguno, false},
+      {"empty 200", server.url("/empty"), 5, false, false, true, RouteFailureKind::Servidor, false},
+      {"401", server.url("/401"), 5, false, true, true, RouteFailureKind::Cuota, true},
+      {"429", server.url("/429"), 5, false, true, true, RouteFailureKind::Cuota, true},
+      {"404 mentioning 401 and quota", server.url("/404"), 5, false, true, true, RouteFailureKind::Servidor, false},
+      {"500 with a long body", server.url("/500"), 5, false, true, true, RouteFailureKind::Servidor, false},
+      {"connection refused", refused.url("/route"), 5, false, false, false, RouteFailureKind::Red, false},
+      {"stall past the limit", server.url("/stall"), 0.3, false, false, false, RouteFailureKind::Timeout, false},
   };
   int expectedCount = 0;
   for (const Case& c : cases) {
@@ -126,7 +126,7 @@ TEST(OrsOutcomeTest, RoutineWaitGivesUpThreeSecondsAfterTheLimitInFrameTime) {
   EXPECT_EQ(espera, OrsExchange::Espera::Abandonado);
   EXPECT_EQ(frames, 16) << "5 s limit + 3 s";
   EXPECT_TRUE(exchange->isDone()) << "giving up cancels the exchange";
-  EXPECT_EQ(ClasificarFalloOrs(exchange->result()), "timeout");
+  EXPECT_EQ(ClasificarFalloOrs(exchange->result()), RouteFailureKind::Timeout);
   EXPECT_FALSE(LeerResultadoOrs(exchange->result()).contarEnPresupuesto);
 }
 

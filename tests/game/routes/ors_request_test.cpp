@@ -25,7 +25,7 @@ TEST(OrsRequestTest, RequestReachesTheServiceWithTheExactBodyAndHeaders) {
   settings.orsApiKey = "test-key-123";
   settings.orsBaseUrl = server.url("/") + "//";  // trailing slashes must not double up
 
-  const auto request = BuildOrsRouteRequest(settings, 43.7310, 7.4225, 43.73351, -7.1);
+  const auto request = BuildOrsRouteRequest(settings, {43.7310, 7.4225}, {43.73351, -7.1});
   ASSERT_TRUE(request.has_value());
   EXPECT_EQ(request->url, server.url("/v2/directions/foot-walking"));
   // A caller's own content type gives way to the JSON one.
@@ -55,7 +55,7 @@ TEST(OrsRequestTest, WithoutAKeyNothingCanBeSent) {
     OrsSettings settings;
     settings.orsApiKey = key;
     EXPECT_FALSE(TieneOrsApiKey(settings));
-    EXPECT_FALSE(BuildOrsRouteRequest(settings, 43.7, 7.4, 43.8, 7.5).has_value());
+    EXPECT_FALSE(BuildOrsRouteRequest(settings, {43.7, 7.4}, {43.8, 7.5}).has_value());
   }
 }
 

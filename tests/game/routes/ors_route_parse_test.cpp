@@ -8,13 +8,13 @@ namespace {
 void ExpectPoints(const GeoPolyline& got, const GeoPolyline& want) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < got.size(); ++i) {
-    EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << i;
-    EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << i;
+    EXPECT_NEAR(got[i].lon, want[i].lon, 1e-9) << i;
+    EXPECT_NEAR(got[i].lat, want[i].lat, 1e-9) << i;
   }
 }
 
 TEST(OrsRouteParseTest, GeometryFromEncodedPolylineCoordinateListOrGeoJson) {
-  const GeoPolyline expected = {{-120.2, 38.5}, {-120.95, 40.7}, {-126.453, 43.252}};
+  const GeoPolyline expected = {{38.5, -120.2}, {40.7, -120.95}, {43.252, -126.453}};
   struct Case {
     const char* name;
     const char* text;

@@ -41,8 +41,8 @@ struct RoutineHost : engine::Component {};
 class OverpassAreaStreetsTest : public ::testing::Test {
  protected:
   OverpassAreaStreetsTest() {
-    area.settings.overpassInterpreterUrl = server.url("/api/interpreter");
-    area.settings.areaStreetFetchRadiusMeters = 150;
+    settings.overpassInterpreterUrl = server.url("/api/interpreter");
+    settings.areaStreetFetchRadiusMeters = 150;
     area.onAreaReplaced = [this](const std::vector<GeoPolyline>& lines) { saved.push_back(lines.size()); };
     host = world.engine().CreateObject("RouteGuide")->AddComponent<RoutineHost>();
   }
@@ -58,7 +58,8 @@ class OverpassAreaStreetsTest : public ::testing::Test {
   engine::LogCapture log;
   std::vector<std::size_t> saved;
   tests::LoopbackServer server;
-  OverpassAreaStreets area;
+  OverpassAreaSettings settings;
+  OverpassAreaStreets area{settings};
   kemu::test::TestWorld world;
   RoutineHost* host = nullptr;
   engine::RoutineHandle routine;
@@ -116,7 +117,7 @@ TEST_F(OverpassAreaStreetsTest, HttpErrorIsRetriedAfterTenAndTwentySecondsThenGi
 
 TEST_F(OverpassAreaStreetsTest, UnreadableAnswerEndsTheDownloadAndTheNextWaitsSixtySeconds) {
   server.Reply("POST", "/api/interpreter", {.body = "<html>rate limited", .headers = kClose});
-  area.areaStreetPolylines = {{{7.0, 43.0}, {7.001, 43.001}}};  // an earlier area elsewhere
+  area.areaStreetPolylines = {{{43.0, 7.0}, {43.001, 7.001}}};  // an earlier area elsewhere
   const double started = now();
   Start();
   RunFor(2);
@@ -130,8 +131,8 @@ TEST_F(OverpassAreaStreetsTest, UnreadableAnswerEndsTheDownloadAndTheNextWaitsSi
 
 TEST_F(OverpassAreaStreetsTest, HungTransferEndsAtTheClientLimitAndGoesDownTheRetryPath) {
   server.Reply("POST", "/api/interpreter", {.fault = tests::LoopbackFault::Stall});
-  area.settings.overpassTimeoutSeconds = 0.3;
-  area.settings.overpassMaxIntentos = 1;
+  settings.overpassTimeoutSeconds = 0.3;
+  settings.overpassMaxIntentos = 1;
   Start();
   RunFor(1);
   EXPECT_FALSE(routine.IsRunning());
@@ -142,9 +143,10 @@ TEST_F(OverpassAreaStreetsTest, HungTransferEndsAtTheClientLimitAndGoesDownTheRe
 
 TEST(OverpassAreaStreetsRulesTest, FetchAreaStreetsIfNeededDecisions) {
   using D = OverpassAreaStreets::Decision;
-  OverpassAreaStreets area;
+  const OverpassAreaSettings settings;
+  OverpassAreaStreets area{settings};
   // About 1 km of streets around the old town.
-  area.areaStreetPolylines = {{{7.4160, 43.7265}, {7.4290, 43.7355}}};
+  area.areaStreetPolylines = {{{43.7265, 7.4160}, {43.7355, 7.4290}}};
   EXPECT_EQ(area.FetchAreaStreetsIfNeeded(kLat, kLon, 0, true), D::Nada) << "inside the baked network";
   EXPECT_EQ(area.FetchAreaStreetsIfNeeded(kLat, kLon, 0, false), D::CacheSirve);
   EXPECT_TRUE(area.didFetchAreaStreets);
@@ -160,7 +162,7 @@ TEST(OverpassAreaStreetsRulesTest, FetchAreaStreetsIfNeededDecisions) {
   EXPECT_EQ(area.FetchAreaStreetsIfNeeded(nearEdgeLat, kLon, 64.9, false), D::Nada) << "60 s spacing";
   EXPECT_EQ(area.FetchAreaStreetsIfNeeded(nearEdgeLat, kLon, 65, false), D::Descargar);
 
-  OverpassAreaStreets none;
+  OverpassAreaStreets none{settings};
   EXPECT_FALSE(none.AreaCacheCovers(kLat, kLon, 0));
 }
 

@@ -22,9 +22,9 @@ TEST(OverpassXmlTest, ReadsTheOldTownAnswerIntoOnePolylinePerWay) {
   std::size_t points = 0;
   for (const auto& line : r.polylines) points += line.size();
   EXPECT_EQ(points, 540u);
-  // First way (4227157) starts at node 25182821: longitude as x, latitude as y.
-  EXPECT_DOUBLE_EQ(r.polylines[0][0].x, 7.4238567);
-  EXPECT_DOUBLE_EQ(r.polylines[0][0].y, 43.7318168);
+  // First way (4227157) starts at node 25182821.
+  EXPECT_DOUBLE_EQ(r.polylines[0][0].lon, 7.4238567);
+  EXPECT_DOUBLE_EQ(r.polylines[0][0].lat, 43.7318168);
 }
 
 TEST(OverpassXmlTest, WaysWithFewerThanTwoResolvedNodesAreIgnored) {
@@ -43,7 +43,7 @@ TEST(OverpassXmlTest, WaysWithFewerThanTwoResolvedNodesAreIgnored) {
       R"(<way id="11"><nd ref="1"/><nd ref="98"/></way></osm>)");
   ASSERT_EQ(small.status, OverpassParseStatus::Ok) << small.error;
   ASSERT_EQ(small.polylines.size(), 1u);
-  EXPECT_EQ(small.polylines[0], (GeoPolyline{{7.42, 43.73}, {7.43, 43.74}}));
+  EXPECT_EQ(small.polylines[0], (GeoPolyline{{43.73, 7.42}, {43.74, 7.43}}));
   EXPECT_EQ(small.skippedWays, 1);
 }
 

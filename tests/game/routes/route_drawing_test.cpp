@@ -135,7 +135,7 @@ TEST(RouteDrawingTest, LineKeepsItsWidthInMetresAcrossZooms) {
     const float zoom = 20.0f - static_cast<float>(i);
     SCOPED_TRACE(zoom);
     f.map->SetZoom(zoom);
-    f.drawing.UpdateLineWidthForZoom(kLat, kLon, tiles);
+    f.drawing.UpdateLineWidthForZoom({kLat, kLon}, tiles);
     const float upm = static_cast<float>(tiles->projection().UnitsPerMeter(kLat));
     worldWidth[i] = f.drawing.line()->widthMultiplier;
     EXPECT_NEAR(worldWidth[i] / upm, 2.5f, 1e-3f);
@@ -144,7 +144,7 @@ TEST(RouteDrawingTest, LineKeepsItsWidthInMetresAcrossZooms) {
   EXPECT_NEAR(worldWidth[1] / worldWidth[0], 0.5f, 1e-4f);
 
   // Without a tile-set the width stays as it is.
-  f.drawing.UpdateLineWidthForZoom(kLat, kLon, nullptr);
+  f.drawing.UpdateLineWidthForZoom({kLat, kLon}, nullptr);
   EXPECT_FLOAT_EQ(f.drawing.line()->widthMultiplier, worldWidth[1]);
 }
 
@@ -294,9 +294,9 @@ TEST(RouteDrawingTest, MarkerPulsesAndFollowsTheZoomWithinLimits) {
   f.world.StepFor(1.3);  // a moment into the run, so the pulse is under way
   f.Build();
   engine::TileSetControl* tiles = f.AddMap();
-  const double refUpm = RouteDrawing::ComputeCurrentUnitsPerMeter(tiles, kLat, kLon);
-  RouteDrawingContext ctx{.tileSet = tiles, .arrivalPoint = Vector3{40, 9, -20}, .gpsRunning = true,
-                          .gpsLat = kLat, .gpsLon = kLon, .referenceUnitsPerMeter = refUpm};
+  const double refUpm = RouteDrawing::ComputeCurrentUnitsPerMeter(tiles, {kLat, kLon});
+  RouteDrawingContext ctx{.tileSet = tiles, .arrivalPoint = Vector3{40, 9, -20}, .gps = GeoPoint{kLat, kLon},
+                          .referenceUnitsPerMeter = refUpm};
   const float t = static_cast<float>(engine::Time::unscaledTime());
   const float pulse = 1 + 0.35f * std::sin(t * 2.2f);
 
@@ -314,7 +314,7 @@ TEST(RouteDrawingTest, MarkerPulsesAndFollowsTheZoomWithinLimits) {
     SCOPED_TRACE(std::to_string(c.zoom) + " m " + std::to_string(c.m));
     f.map->SetZoom(c.zoom);
     ctx.referenceUnitsPerMeter = c.reference;
-    ctx.gpsRunning = c.gps;
+    ctx.gps = c.gps ? std::optional<GeoPoint>(GeoPoint{kLat, kLon}) : std::nullopt;
     EXPECT_NEAR(RouteDrawing::ResolveMarkerZoomMultiplier(ctx), c.m, 1e-4f);
     f.drawing.UpdateMarker(ctx);
     EXPECT_NEAR(f.drawing.markerRing()->transform().localScale().x, c.m * 10 * pulse, 1e-3f);

@@ -4,6 +4,7 @@
 
 #include "engine/store/preference_store.h"
 #include "game/routes/route_guide_manager.h"
+#include "game/routes/street_graph_set.h"
 #include "tests/support/route_guide_world.h"
 
 namespace kemu {
@@ -11,7 +12,7 @@ namespace {
 
 using test::RouteGuideWorld;
 
-const GeoPolyline kLine{{7.4215, 43.7310}, {7.42161234567891, -43.7311}, {-0.5, 0}};
+const GeoPolyline kLine{{43.7310, 7.4215}, {-43.7311, 7.42161234567891}, {0, -0.5}};
 
 TEST(RouteCachesTest, PointListAndPolylineGroupRoundTripInTheirShapes) {
   std::string error;
@@ -22,7 +23,7 @@ TEST(RouteCachesTest, PointListAndPolylineGroupRoundTripInTheirShapes) {
   ASSERT_EQ(back.status, CacheReadStatus::Loaded);
   EXPECT_EQ(back.points, kLine) << "doubles read back exactly";
 
-  const std::vector<GeoPolyline> groups{kLine, {{1, 2}, {3, 4}}};
+  const std::vector<GeoPolyline> groups{kLine, {{2, 1}, {4, 3}}};
   const std::string group = PolylineGroupToJson(groups, error);
   EXPECT_NE(group.find("{\"lat\":2.0,\"lon\":1.0,\"g\":1}"), std::string::npos) << group;
   const PolylineGroupRead g = ParsePolylineGroup(group);
@@ -61,7 +62,7 @@ TEST(RouteCachesTest, DamagedValuesAreCorruptAndRecordsWithoutItemsAreEmpty) {
     EXPECT_EQ(r.error.empty(), c.status != CacheReadStatus::Corrupt);
   }
   std::string error;
-  EXPECT_EQ(PointListToJson(GeoPolyline{{0, 0}, {std::nan(""), 1}}, error), "");
+  EXPECT_EQ(PointListToJson(GeoPolyline{{0, 0}, {1, std::nan("")}}, error), "");
   EXPECT_EQ(error, "items[1] no es un punto finito") << "a broken point is never stored";
 }
 
@@ -96,16 +97,16 @@ TEST_F(RouteGuideCacheTest, CreationLoadsTheThreeCachesAndSavesWriteThemBack) {
   engine::Prefs::SetString(RouteCacheKeys::CachedNamedStreetsPrefsKey, PolylineGroupToJson({kLine, kLine}, e));
   engine::Prefs::SetString(RouteCacheKeys::CachedAreaStreetsPrefsKey, PolylineGroupToJson({kLine}, e));
   RouteGuideManager& g = w.AddGuide();
-  EXPECT_EQ(g.cachedStreetGeoPoints.items, kLine);
-  EXPECT_EQ(g.cachedNamedStreetPolylines.size(), 2u);
+  EXPECT_EQ(g.cachedStreetGeoPoints().items, kLine);
+  EXPECT_EQ(g.cachedNamedStreetPolylines().size(), 2u);
   EXPECT_EQ(g.AreaStreetPolylines().size(), 1u);
   EXPECT_TRUE(w.log.contains("[RouteGuideManager] Cargados 3 puntos de calle desde cache local."));
   EXPECT_TRUE(w.log.contains("[RouteGuideManager] Cargada red de calles del area desde cache local (1 calles)."));
 
-  const GeoPolyline route{{7.42, 43.73}, {7.421, 43.731}};
+  const GeoPolyline route{{43.73, 7.42}, {43.731, 7.421}};
   g.SaveCachedRoute(route);
   g.SaveRouteCacheForTarget(43.7310049, 7.4215, route);
-  EXPECT_EQ(g.cachedStreetGeoPoints.items, route);
+  EXPECT_EQ(g.cachedStreetGeoPoints().items, route);
   EXPECT_EQ(ParsePointList(engine::Prefs::GetString(RouteCacheKeys::CachedStreetPrefsKey)).points, route);
   std::vector<GeoPoint> back;
   EXPECT_TRUE(g.TryLoadRouteCacheForTarget(43.731001, 7.421504, back)) << "same five decimals, same entry";
@@ -121,7 +122,7 @@ TEST_F(RouteGuideCacheTest, CorruptValuesAreIgnoredWithOneWarningEach) {
   const std::string target = RouteCacheKeyFor(43.7310, 7.4207);
   engine::Prefs::SetString(target, R"({"items":[{"lat":43.7,"lon":7.4},{"lat":1e999,"lon":7}]})");
   RouteGuideManager& g = w.AddGuide();
-  EXPECT_TRUE(g.cachedStreetGeoPoints.empty());
+  EXPECT_TRUE(g.cachedStreetGeoPoints().empty());
   EXPECT_TRUE(g.AreaStreetPolylines().empty());
   EXPECT_EQ(w.log.count(engine::LogLevel::Warning, "No se pudo cargar cache de calle: "), 1);
   EXPECT_EQ(w.log.count(engine::LogLevel::Warning, "No se pudo cargar cache de red de calles del area: "), 1);
@@ -137,21 +138,21 @@ TEST_F(RouteGuideCacheTest, CorruptValuesAreIgnoredWithOneWarningEach) {
 }
 
 TEST_F(RouteGuideCacheTest, TargetCacheMemoRereadsOnlyWhenTheStoredTextChangesLength) {
-  RouteGuideManager& g = w.AddGuide();
-  g.targetLat = 43.7310;
-  g.targetLon = 7.4207;
-  g.hasTargetGeo = true;
-  EXPECT_EQ(g.TryLoadRouteCacheForTargetCached(), nullptr);
-  EXPECT_FALSE(g.HasRouteCacheForCurrentTarget());
-  g.SaveRouteCacheForTarget(43.7310, 7.4207, {{7.42, 43.73}, {7.421, 43.731}});
-  const SignedList<GeoPoint>* first = g.TryLoadRouteCacheForTargetCached();
+  const RouteStrategySettings strategy;
+  const OverpassAreaSettings overpass;
+  StreetGraphSet streets(strategy, overpass);
+  const GeoPoint target{43.7310, 7.4207};
+  EXPECT_EQ(streets.TryLoadRouteCacheForTargetCached(target), nullptr);
+  EXPECT_FALSE(streets.HasRouteCacheForTarget(target));
+  streets.SaveRouteCacheForTarget(target, {{43.73, 7.42}, {43.731, 7.421}});
+  const SignedList<GeoPoint>* first = streets.TryLoadRouteCacheForTargetCached(target);
   ASSERT_NE(first, nullptr);
   const std::uint32_t id = first->identity();
-  EXPECT_EQ(g.TryLoadRouteCacheForTargetCached()->identity(), id) << "not parsed again";
-  g.SaveRouteCacheForTarget(43.7310, 7.4207, {{7.42, 43.73}, {7.421, 43.731}, {7.422, 43.732}});
-  ASSERT_NE(g.TryLoadRouteCacheForTargetCached(), nullptr);
-  EXPECT_EQ(g.TryLoadRouteCacheForTargetCached()->size(), 3u);
-  EXPECT_TRUE(g.HasRouteCacheForCurrentTarget());
+  EXPECT_EQ(streets.TryLoadRouteCacheForTargetCached(target)->identity(), id) << "not parsed again";
+  streets.SaveRouteCacheForTarget(target, {{43.73, 7.42}, {43.731, 7.421}, {43.732, 7.422}});
+  ASSERT_NE(streets.TryLoadRouteCacheForTargetCached(target), nullptr);
+  EXPECT_EQ(streets.TryLoadRouteCacheForTargetCached(target)->size(), 3u);
+  EXPECT_TRUE(streets.HasRouteCacheForTarget(target));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "game/dialogue/dialogue_manager.h"
 #include "engine/scene/transform.h"
 #include "game/core/ui_strings.h"
+#include "game/routes/route_geometry.h"
 #include "game/routes/route_guide_manager.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/route_guide_world.h"
 
 namespace kemu {
@@ -17,32 +19,38 @@ namespace {
 using test::OffsetMeters;
 using test::RouteGuideWorld;
 
-const GeoPoint kStart{RouteGuideWorld::kPlayerLon, RouteGuideWorld::kPlayerLat};
+const GeoPoint kStart{RouteGuideWorld::kPlayerLat, RouteGuideWorld::kPlayerLon};
 
-// A guide whose local sources all fail (no baked network, legs or merged
-// graph) and whose routing service is unreachable, following `route` as if
-// the service had just answered it.
+// No local source serves: no baked network, legs or merged graph.
 void NoLocalRoutes(RouteGuideManager& m) {
-  m.useBakedStreetNetwork = false;
-  m.useBakedLegs = false;
-  m.localFirstRouting = false;
+  m.settings.strategy.useBakedStreetNetwork = false;
+  m.settings.strategy.useBakedLegs = false;
+  m.settings.strategy.localFirstRouting = false;
 }
 
-RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, std::vector<GeoPoint> route,
-                                         const std::string& source = "ors") {
-  RouteGuideManager& g = w.AddGuide([&w](RouteGuideManager& m) {
+GeoPolyline Route(const RouteGuideManager& g) {
+  const std::span<const GeoPoint> route = g.RouteGeoPointsReadOnly();
+  return {route.begin(), route.end()};
+}
+
+// A guide without local sources following `route` as the routing service at
+// `server` answered it; later requests go to a service that refuses every
+// connection.
+RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, tests::LoopbackServer& server,
+                                         const GeoPolyline& route) {
+  server.Reply("POST", test::kOrsAnswerPath,
+               {.body = test::OrsAnswerWith(route, PolylineLengthMeters(route), 300),
+                .contentType = "application/json",
+                .headers = {{"Connection", "close"}}});
+  RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) {
     NoLocalRoutes(m);
-    w.RefuseRoutingService(m);
+    RouteGuideWorld::UseRoutingService(m, server.url("/ors"));
   });
   w.Step();
   g.StartRoute();
-  w.Step();  // the start's request fails
-  g.routeGeoPoints = route;
-  g.lastGoodRouteGeoPoints = route;
-  g.LastRouteSource = source;
-  g.LastRouteUsedFallback = false;
-  g.consecutiveRouteFailures = 0;
-  g.lastRecalcTime = w.Now();
+  EXPECT_TRUE(w.StepUntil([&] { return !g.IsCalculating() && g.LastRouteSource() == RouteSource::Ors; }, 20));
+  EXPECT_EQ(Route(g), route);
+  w.RefuseRoutingService(g);
   w.errors.clear();
   return g;
 }
@@ -50,60 +58,60 @@ RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, std::vector<GeoPoin
 std::vector<GeoPoint> EastRoute() { return {kStart, OffsetMeters(kStart, 0, 300)}; }
 
 TEST(RouteGuideLoopTest, OffTheRouteForTheConfirmTimeTriesLocallyThenTheServiceAfterItsSpacing) {
+  tests::LoopbackServer server;
   RouteGuideWorld w;
-  RouteGuideManager& g = FollowingServiceRoute(w, EastRoute());
+  RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
   w.StepFor(2);  // the start's own local attempt is past the local spacing
-  const double localBefore = g.lastLocalRouteAttempt;
+  const double localBefore = g.lastLocalRouteAttempt();
   w.MoveAvatar(OffsetMeters(kStart, 30, 100));
   w.Step(0.1);
   const double offSince = w.Now();
-  EXPECT_DOUBLE_EQ(g.deviationSince, offSince);
-  EXPECT_NEAR(g.lastDeviationMeters, 30, 0.01);
+  EXPECT_DOUBLE_EQ(g.deviationSince(), offSince);
+  EXPECT_NEAR(g.lastDeviationMeters(), 30, 0.01);
   for (int i = 0; i < 10; ++i) w.Step(0.1);
   EXPECT_NEAR(w.Now() - offSince, 1.0, 1e-9);
-  EXPECT_EQ(g.lastLocalRouteAttempt, localBefore) << "1.0 s off the route: nothing yet";
+  EXPECT_EQ(g.lastLocalRouteAttempt(), localBefore) << "1.0 s off the route: nothing yet";
   w.Step(0.1);
   w.Step(0.1);
-  EXPECT_DOUBLE_EQ(g.lastLocalRouteAttempt, w.Now()) << "1.2 s: a local route is tried";
+  EXPECT_DOUBLE_EQ(g.lastLocalRouteAttempt(), w.Now()) << "1.2 s: a local route is tried";
   EXPECT_TRUE(w.errors.empty()) << "the service waits for its spacing";
 
-  const double requested = g.lastRecalcTime;
+  const double requested = g.lastRecalcTime();
   while (w.Now() - requested < 44) w.Step(0.5);
   EXPECT_TRUE(w.errors.empty());
   while (w.Now() - requested < 45.2) w.Step(0.1);
   EXPECT_EQ(w.errors.size(), 1u) << "one request once 45 s have passed";
-  EXPECT_EQ(g.routeGeoPoints, EastRoute()) << "the first failure keeps the last real route";
+  EXPECT_EQ(Route(g), EastRoute()) << "the first failure keeps the last real route";
 }
 
+// The thresholds of every source are the follower's (route_follower_test);
+// here the guide tells a service route it could rejoin from one it could not.
 TEST(RouteGuideLoopTest, OffRouteThresholdDependsOnWhereTheRouteCameFrom) {
   struct Case {
     const char* name;
-    const char* source;
     bool areaStreets;
     double offMeters;
     bool off;
   };
   const Case cases[] = {
-      {"network route, 20 m", "network", false, 20, true},
-      {"service route without area streets, 20 m", "ors", false, 20, false},
-      {"service route, exactly 25 m", "ors", false, 25, false},
-      {"service route, 26 m", "ors", false, 26, true},
-      {"service route rejoinable over area streets, 20 m", "ors", true, 20, true},
-      {"rejoined route, 15 m", "rejoin", false, 15, true},
+      {"service route without area streets, 20 m", false, 20, false},
+      {"service route, exactly 25 m", false, 25, false},
+      {"service route, 26 m", false, 26, true},
+      {"service route rejoinable over area streets, 20 m", true, 20, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    tests::LoopbackServer server;
     RouteGuideWorld w;
-    RouteGuideManager& g = FollowingServiceRoute(w, EastRoute(), c.source);
-    if (c.areaStreets) {
-      g.ReplaceAreaStreetPolylines({{kStart, OffsetMeters(kStart, 100, 0)}});
-      g.baseRouteGeo = EastRoute();
-    }
+    if (c.areaStreets) w.StoreAreaStreets({{kStart, OffsetMeters(kStart, 100, 0)}});
+    RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
+    ASSERT_EQ(g.baseRouteGeo(), EastRoute()) << "the answered route is the rejoin's base";
+    ASSERT_EQ(g.GetZoneGraph() != nullptr, c.areaStreets);
     w.MoveAvatar(OffsetMeters(kStart, c.offMeters, 150));
     w.Step();
     w.Step();
-    EXPECT_NEAR(g.lastDeviationMeters, c.offMeters, 0.01);
-    EXPECT_EQ(g.deviationSince >= 0, c.off);
+    EXPECT_NEAR(g.lastDeviationMeters(), c.offMeters, 0.01);
+    EXPECT_EQ(g.deviationSince() >= 0, c.off);
   }
 }
 
@@ -118,17 +126,17 @@ TEST(RouteGuideLoopTest, WaitingRouteRetriesArePacedByTheBackOffAlsoOnGpsTicks) 
   ASSERT_EQ(w.errors, (std::vector<std::string>{UIStrings::Get("ruta.err_sin_gps")})) << "started before the first fix";
   ASSERT_TRUE(w.StepUntil([&] { return w.errors.size() == 2; }, 40))
       << "the first real fix retries at once";
-  EXPECT_EQ(g.LastRouteSource, "esperando");
-  EXPECT_TRUE(g.LastRouteUsedFallback);
+  EXPECT_EQ(g.LastRouteSource(), RouteSource::Esperando);
+  EXPECT_TRUE(g.LastRouteUsedFallback());
   const double firstFailure = w.Now();
 
   // The service keeps failing: asked again after 16, 32 and 64 s, not on every 1 s GPS tick.
   w.StepFor(119);
   EXPECT_EQ(w.errors.size(), 2u + 3u);
-  EXPECT_EQ(g.consecutiveRouteFailures, 4);
-  EXPECT_NEAR(g.lastRecalcTime - firstFailure, 16 + 32 + 64, 0.2);
+  EXPECT_EQ(g.consecutiveRouteFailures(), 4);
+  EXPECT_NEAR(g.lastRecalcTime() - firstFailure, 16 + 32 + 64, 0.2);
   EXPECT_FLOAT_EQ(g.CurrentRetryDelay(), 120);
-  EXPECT_TRUE(g.IsRouteActive);
+  EXPECT_TRUE(g.IsRouteActive());
 }
 
 TEST(RouteGuideLoopTest, NearestSegmentPrefersTheSegmentAheadOnARouteThatDoublesBack) {
@@ -136,38 +144,42 @@ TEST(RouteGuideLoopTest, NearestSegmentPrefersTheSegmentAheadOnARouteThatDoubles
   const std::vector<GeoPoint> route{kStart, OffsetMeters(kStart, 0, 100), OffsetMeters(kStart, 20, 100),
                                     OffsetMeters(kStart, 20, 0)};
   const GeoPoint between = OffsetMeters(kStart, 9, 50);  // 9 m from the way out, 11 m from the way back
-  EXPECT_EQ(RouteGuideManager::NearestRouteSegment(route, between.y, between.x, 0).segment, 0);
-  EXPECT_EQ(RouteGuideManager::NearestRouteSegment(route, between.y, between.x, 2).segment, 2)
+  EXPECT_EQ(RouteGuideManager::NearestRouteSegment(route, between.lat, between.lon, 0).segment, 0);
+  EXPECT_EQ(RouteGuideManager::NearestRouteSegment(route, between.lat, between.lon, 2).segment, 2)
       << "each segment behind the progress costs 4 m";
-  const RouteGuideManager::RouteMatch d = RouteGuideManager::DistanceToRouteMeters(route, between.y, between.x, 0);
+  const RouteFollower::RouteMatch d = RouteGuideManager::DistanceToRouteMeters(route, between.lat, between.lon, 0);
   EXPECT_EQ(d.segment, 0);
   EXPECT_NEAR(d.meters, 9, 0.01);
 
+  tests::LoopbackServer server;
   RouteGuideWorld w;
-  RouteGuideManager& g = FollowingServiceRoute(w, route);
-  g.routeProgressSegment = 2;
+  RouteGuideManager& g = FollowingServiceRoute(w, server, route);
+  w.MoveAvatar(OffsetMeters(kStart, 20, 60));  // on the way back
+  w.Step();
+  ASSERT_EQ(g.routeProgressSegment(), 2);
   w.MoveAvatar(between);
   w.Step();
-  ASSERT_TRUE(g.lastVisibleRoute.has_value());
-  const std::vector<GeoPoint>& v = *g.lastVisibleRoute;
+  ASSERT_TRUE(g.lastVisibleRoute().has_value());
+  const std::vector<GeoPoint>& v = *g.lastVisibleRoute();
   ASSERT_EQ(v.size(), 3u) << "player, the point on the way back, the end";
   EXPECT_EQ(v[0], between) << "11 m from the route: the line starts at the player";
   // Haversine metres are 0.1 % shorter than the flat ones the route is laid out in.
-  EXPECT_NEAR(RouteGuideManager::HaversineMeters(v[1].y, v[1].x, route[3].y, route[3].x), 50, 0.1);
+  EXPECT_NEAR(RouteGuideManager::HaversineMeters(v[1].lat, v[1].lon, route[3].lat, route[3].lon), 50, 0.1);
   EXPECT_EQ(v[2], route[3]);
-  EXPECT_EQ(g.routeProgressSegment, 2);
-  EXPECT_NEAR(g.remainingRouteMeters, 11 + 50, 0.12);
+  EXPECT_EQ(g.routeProgressSegment(), 2);
+  EXPECT_NEAR(g.remainingRouteMeters(), 11 + 50, 0.12);
 
   // Close to the route the line starts where the player is matched, not at the player.
   w.MoveAvatar(OffsetMeters(kStart, 17, 40));
   w.Step();
-  EXPECT_EQ(g.lastVisibleRoute->size(), 2u);
-  EXPECT_NEAR(g.remainingRouteMeters, 40, 0.1);
+  EXPECT_EQ(g.lastVisibleRoute()->size(), 2u);
+  EXPECT_NEAR(g.remainingRouteMeters(), 40, 0.1);
 }
 
 TEST(RouteGuideLoopTest, TheLineIsRedrawnWhenTheViewMovesThoughThePlayerStandsStill) {
+  tests::LoopbackServer server;
   RouteGuideWorld w;
-  RouteGuideManager& g = FollowingServiceRoute(w, EastRoute());
+  RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
   w.Step();
   const engine::LineRenderer* line = g.drawing()->line();
   ASSERT_NE(line, nullptr);
@@ -185,9 +197,10 @@ TEST(RouteGuideLoopTest, TheLineIsRedrawnWhenTheViewMovesThoughThePlayerStandsSt
 }
 
 TEST(RouteGuideLoopTest, TheLineShowsTheRouteAndHidesWhileADialogueRuns) {
+  tests::LoopbackServer server;
   RouteGuideWorld w;
   DialogueManager* dialogues = w.world.engine().CreateObject("Dialogue")->AddComponent<DialogueManager>();
-  RouteGuideManager& g = FollowingServiceRoute(w, EastRoute());
+  RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
   w.Step();
   const engine::LineRenderer* line = g.drawing()->line();
   ASSERT_NE(line, nullptr);
@@ -201,7 +214,7 @@ TEST(RouteGuideLoopTest, TheLineShowsTheRouteAndHidesWhileADialogueRuns) {
   dialogues->StartDialogue(talk);
   ASSERT_TRUE(dialogues->IsDialogueActive());
   w.Step();
-  EXPECT_TRUE(g.rutaOcultaPorDialogo);
+  EXPECT_TRUE(g.rutaOcultaPorDialogo());
   EXPECT_FALSE(line->enabled());
   EXPECT_TRUE(g.drawing()->markerRoot()->activeSelf()) << "the marker stays, only its ring and core hide";
   dialogues->ForceEndDialogue();
@@ -232,21 +245,21 @@ TEST(RouteGuideLoopTest, ArrivalByWorldRadiusAtTheReferenceScaleOrByMetres) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RouteGuideWorld w{{.zoom = c.zoom}};
-    const GeoPoint target{w.anchor.lon, w.anchor.lat};
-    RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) { m.arrivalDistanceMeters = c.arrivalMeters; });
+    const GeoPoint target{w.anchor.lat, w.anchor.lon};
+    RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) { m.settings.arrivalDistanceMeters = c.arrivalMeters; });
     w.MoveAvatar(OffsetMeters(target, c.northMeters, 0));
     w.Step();
     g.StartRoute();
-    ASSERT_TRUE(g.IsRouteActive);
+    ASSERT_TRUE(g.IsRouteActive());
     w.Step();
     EXPECT_EQ(w.reached, c.arrived ? 1 : 0);
-    EXPECT_EQ(g.IsRouteActive, !c.arrived);
+    EXPECT_EQ(g.IsRouteActive(), !c.arrived);
   }
 }
 
 TEST(RouteGuideLoopTest, ArrivalPointPullsBackFromTheDoor) {
   RouteGuideWorld w;
-  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.destinoEnAnfitrion = false; });
+  RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.settings.destinoEnAnfitrion = false; });
   engine::GameObject* door = w.world.engine().CreateObject("Puerta", &w.building->transform());
   door->SetTag("Entrada");
   const engine::Vector3 b = w.building->transform().position();
@@ -262,26 +275,18 @@ TEST(RouteGuideLoopTest, ArrivalPointPullsBackFromTheDoor) {
   EXPECT_NEAR(a.z - b.z, 4 + 0.8f * 12, 1e-3);
 }
 
-TEST(RouteGuideLoopTest, DistanceDurationAndHeadingReadOuts) {
-  RouteGuideWorld w{{.startGps = false}};
-  RouteGuideManager& g = w.AddGuide();
-  g.LastRouteDistanceMeters = 1000;
-  g.LastRouteDurationSeconds = 600;
-  g.remainingRouteMeters = 250;
-  EXPECT_FLOAT_EQ(g.GetRouteDistanceMeters(), 250);
-  EXPECT_FLOAT_EQ(g.GetRouteDurationSeconds(), 150);
-  g.LastRouteDurationSeconds = -1;
-  EXPECT_FLOAT_EQ(g.GetRouteDurationSeconds(), -1);
-
-  g.IsRouteActive = true;
+// The read-outs' arithmetic is the follower's (route_follower_test); the
+// guide gives no heading while guidance is off.
+TEST(RouteGuideLoopTest, NoHeadingWhileGuidanceIsOff) {
+  tests::LoopbackServer server;
+  RouteGuideWorld w;
+  RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
+  w.Step();
   double fLat, fLon, tLat, tLon;
-  g.lastVisibleRoute = std::vector<GeoPoint>{kStart, OffsetMeters(kStart, 10, 0)};
   EXPECT_TRUE(g.TryGetRouteHeading(20, fLat, fLon, tLat, tLon));
-  EXPECT_DOUBLE_EQ(tLat, g.lastVisibleRoute->back().y);
-  EXPECT_TRUE(g.TryGetRouteHeading(5, fLat, fLon, tLat, tLon));
-  EXPECT_NEAR(RouteGuideManager::HaversineMeters(fLat, fLon, tLat, tLon), 5, 0.01);
-  g.lastVisibleRoute = std::vector<GeoPoint>{kStart, OffsetMeters(kStart, 0.5, 0)};
+  g.StopRoute();
   EXPECT_FALSE(g.TryGetRouteHeading(20, fLat, fLon, tLat, tLon));
+  EXPECT_EQ(tLat, 0);
 }
 
 }  // namespace

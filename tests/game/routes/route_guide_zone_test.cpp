@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/device/url_opener.h"
+#include "engine/render/line_renderer.h"
 #include "engine/ui/canvas/button.h"
+#include "game/routes/route_caches.h"
 #include "game/routes/route_guide_manager.h"
 #include "game/ui/kemu_modal_kit.h"
 #include "tests/support/route_guide_world.h"
@@ -13,17 +15,17 @@ using test::RouteGuideWorld;
 
 constexpr double kKmPerDegree = 6371.0 * 3.14159265358979323846 / 180.0;
 constexpr float kRadioKm = 2;
-const GeoPoint kCentro{RouteGuideWorld::kPlayerLon, RouteGuideWorld::kPlayerLat};
+const GeoPoint kCentro{RouteGuideWorld::kPlayerLat, RouteGuideWorld::kPlayerLon};
 
-GeoPoint KmNorth(double km) { return {kCentro.x, kCentro.y + km / kKmPerDegree}; }
+GeoPoint KmNorth(double km) { return {kCentro.lat + km / kKmPerDegree, kCentro.lon}; }
 
 class RouteGuideZoneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     w.AddGuide([](RouteGuideManager& m) {
-      m.zonaCentroLat = kCentro.y;
-      m.zonaCentroLon = kCentro.x;
-      m.zonaRadioKm = kRadioKm;
+      m.settings.zone.zonaCentroLat = kCentro.lat;
+      m.settings.zone.zonaCentroLon = kCentro.lon;
+      m.settings.zone.zonaRadioKm = kRadioKm;
     });
     w.Step();
   }
@@ -63,13 +65,13 @@ TEST_F(RouteGuideZoneTest, OneNoticePerOutOfZoneSpellAndRequestsAreBlocked) {
   g().StartRoute();
   GoTo(kRadioKm + 1.5);
   ASSERT_TRUE(g().FueraDeZonaDeServicio());
-  EXPECT_TRUE(g().routeGeoPoints.empty());
-  EXPECT_FALSE(g().RouteLineShown());
+  EXPECT_TRUE(g().RouteGeoPointsReadOnly().empty());
+  EXPECT_FALSE(g().drawing()->line()->enabled());
   std::shared_ptr<KemuModalKit::Handle> notice = KemuModalKit::Current();
   ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice, g().avisoZona);
+  EXPECT_EQ(notice, g().avisoZona());
   notice->Close();
-  EXPECT_EQ(g().avisoZona, nullptr) << "closing forgets the handle";
+  EXPECT_EQ(g().avisoZona(), nullptr) << "closing forgets the handle";
 
   const std::size_t errorsBefore = w.errors.size();
   for (int i = 0; i < 3; ++i) {
@@ -82,7 +84,7 @@ TEST_F(RouteGuideZoneTest, OneNoticePerOutOfZoneSpellAndRequestsAreBlocked) {
 
   GoTo(kRadioKm - 1.5);
   EXPECT_FALSE(g().FueraDeZonaDeServicio());
-  EXPECT_TRUE(g().RouteLineShown()) << "guidance resumes";
+  EXPECT_TRUE(g().drawing()->line()->enabled()) << "guidance resumes";
   GoTo(kRadioKm + 1.5);
   EXPECT_NE(KemuModalKit::Current(), nullptr) << "a new spell, a new notice";
   EXPECT_EQ(w.zoneChanges, (std::vector<bool>{false, true, false}));
@@ -90,22 +92,20 @@ TEST_F(RouteGuideZoneTest, OneNoticePerOutOfZoneSpellAndRequestsAreBlocked) {
 
 TEST_F(RouteGuideZoneTest, NoticeButtonOpensDirectionsToTheLatchedDestination) {
   g().StartRoute();
-  g().targetLat = 1.5;
-  g().targetLon = -2.25;
-  g().hasTargetGeo = true;
+  double lat = 0, lon = 0;
+  ASSERT_TRUE(g().TryGetTargetGeo(lat, lon));
   GoTo(kRadioKm + 1.5);
-  ASSERT_NE(g().avisoZona, nullptr);
-  g().avisoZona->primaryButton->Click();
+  ASSERT_NE(g().avisoZona(), nullptr);
+  g().avisoZona()->primaryButton->Click();
   const std::vector<std::string>& opened = w.world.engine().urlOpener().recorded();
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], std::string(RouteGuideManager::DireccionesBaseUrlPorDefecto) +
-                           "1.500000,-2.250000&travelmode=driving");
-  EXPECT_TRUE(opened[0].ends_with("?api=1&destination=1.500000,-2.250000&travelmode=driving"));
-  EXPECT_EQ(g().avisoZona, nullptr) << "the button closes the notice";
+  EXPECT_EQ(opened[0], std::string(ServiceZoneSettings{}.direccionesBaseUrl) + InvariantFixed(lat, 6) + "," +
+                           InvariantFixed(lon, 6) + "&travelmode=driving");
+  EXPECT_EQ(g().avisoZona(), nullptr) << "the button closes the notice";
 
-  g().hasTargetGeo = false;
+  g().SetTarget(nullptr);
   g().AbrirGoogleMapsAlDestino();
-  EXPECT_EQ(opened.back(), std::string(RouteGuideManager::DireccionesBaseUrlPorDefecto) + "43.730300,7.422800" +
+  EXPECT_EQ(opened.back(), std::string(ServiceZoneSettings{}.direccionesBaseUrl) + "43.730300,7.422800" +
                                "&travelmode=driving")
       << "without a destination: the zone centre";
 }

@@ -34,7 +34,7 @@ class RouteFailoverTest : public ::testing::Test {
   }
   // A route from a local source, adopted as the guide would.
   void AdoptLocal() {
-    failover.Record(LocalRouteDecision(GeoLine({{0, 0}, {0, 200}}), "local", 200, "detalle"));
+    failover.Record(LocalRouteDecision(GeoLine({{0, 0}, {0, 200}}), RouteSource::Local, 200, "detalle"));
   }
   static std::string Suffixed(const char* key) { return std::string(kReason) + "\n" + UIStrings::Get(key); }
 
@@ -64,7 +64,7 @@ TEST_F(RouteFailoverTest, TwoFailuresKeepTheRouteTheThirdFallsThroughToWaiting) 
   }
   const RouteDecision third = Fail();
   EXPECT_EQ(third.action, RouteAction::Esperando);
-  EXPECT_EQ(third.source, "esperando");
+  EXPECT_EQ(third.source, RouteSource::Esperando);
   EXPECT_TRUE(third.usedFallback);
   EXPECT_TRUE(third.points.empty());
   EXPECT_EQ(third.distanceMeters, -1);
@@ -77,10 +77,11 @@ TEST_F(RouteFailoverTest, TwoFailuresKeepTheRouteTheThirdFallsThroughToWaiting) 
 }
 
 TEST_F(RouteFailoverTest, FirstFailureWithoutARouteGoesDownTheFailoverOrder) {
+  using enum RouteSource;
   struct Case {
     const char* name;
     std::function<void(RouteFailoverTest&)> setup;
-    std::string source;
+    RouteSource source;
     std::vector<RouteEvent> events;  // with the suffixed reason as every error's text
     int failuresAfter;
   };
@@ -88,19 +89,19 @@ TEST_F(RouteFailoverTest, FirstFailureWithoutARouteGoesDownTheFailoverOrder) {
   const std::string cache = Suffixed("ruta.err_sufijo_cache");
   const std::string directa = Suffixed("ruta.err_sufijo_directa");
   const Case cases[] = {
-      {"nothing at all: waiting route", [](RouteFailoverTest&) {}, "esperando", {{Kind::Error, directa}}, 1},
-      {"straight line when allowed", [](RouteFailoverTest& t) { t.settings.nuncaLineaRecta = false; }, "fallback",
+      {"nothing at all: waiting route", [](RouteFailoverTest&) {}, Esperando, {{Kind::Error, directa}}, 1},
+      {"straight line when allowed", [](RouteFailoverTest& t) { t.settings.nuncaLineaRecta = false; }, Fallback,
        {{Kind::Calculated, ""}, {Kind::Error, directa}}, 1},
       {"a local route", [](RouteFailoverTest& t) { t.street.routeGraph.emplace(GraphFromLines({{{0, 0}, {0, 500}}})); },
-       "local", {{Kind::Calculated, ""}}, 0},
+       Local, {{Kind::Calculated, ""}}, 0},
       {"a baked leg 200 m away, beyond its normal 60 m",
        [](RouteFailoverTest& t) { t.street.legs.legs = {LegAlong({{200, 0}, {200, 500}, {0, 500}}, "a", "b")}; },
-       "baked", {{Kind::Calculated, ""}}, 0},
+       Baked, {{Kind::Calculated, ""}}, 0},
       {"the target's cached route 250 m from the start",
-       [](RouteFailoverTest& t) { t.street.targetCache = GeoLine({{250, 0}, {250, 500}, {0, 500}}); }, "cache",
+       [](RouteFailoverTest& t) { t.street.targetCache = GeoLine({{250, 0}, {250, 500}, {0, 500}}); }, Cache,
        {{Kind::Error, cache}, {Kind::Calculated, ""}}, 1},
       {"a cached route 350 m away is not used",
-       [](RouteFailoverTest& t) { t.street.targetCache = GeoLine({{350, 0}, {350, 500}, {0, 500}}); }, "esperando",
+       [](RouteFailoverTest& t) { t.street.targetCache = GeoLine({{350, 0}, {350, 500}, {0, 500}}); }, Esperando,
        {{Kind::Error, directa}}, 1},
   };
   for (const Case& c : cases) {
@@ -114,17 +115,17 @@ TEST_F(RouteFailoverTest, FirstFailureWithoutARouteGoesDownTheFailoverOrder) {
     EXPECT_EQ(d.events, c.events);
     EXPECT_EQ(failover.consecutiveRouteFailures, c.failuresAfter);
     EXPECT_TRUE(d.intentoLocal);
-    if (c.source == "local") {
+    if (c.source == Local) {
       EXPECT_EQ(d.detail, local);
     }
-    if (c.source == "baked" || c.source == "cache") {
+    if (c.source == Baked || c.source == Cache) {
       EXPECT_EQ(d.detail, cache);
     }
-    if (c.source == "fallback") {
+    if (c.source == Fallback) {
       EXPECT_EQ(d.points, (GeoPolyline{start, end}));
       EXPECT_NEAR(d.distanceMeters, 500, 1);
     }
-    if (c.source == "cache") {
+    if (c.source == Cache) {
       EXPECT_EQ(failover.baseRouteGeo, d.points) << "the cached route becomes the rejoin's base";
       EXPECT_FALSE(d.resetSeguimiento);
       EXPECT_EQ(d.durationSeconds, -1);
@@ -140,8 +141,8 @@ TEST_F(RouteFailoverTest, RouteHiddenOutsideTheZoneIsDrawnAgainOnTheNextFailure)
   failover.OnRouteHiddenByZone();  // left the zone: the screen was cleared
   const RouteDecision back = Fail();  // back inside, the new request failed
   EXPECT_EQ(back.action, RouteAction::RedibujarUltimaBuena);
-  EXPECT_EQ(back.points, failover.lastGoodRouteGeoPoints);
-  EXPECT_EQ(back.source, "local");
+  EXPECT_EQ(back.points, failover.lastGoodRouteGeoPoints.items);
+  EXPECT_EQ(back.source, RouteSource::Local);
   EXPECT_FLOAT_EQ(back.distanceMeters, 200);
   EXPECT_EQ(back.events.size(), 1u);
   EXPECT_TRUE(log.contains("se vuelve a dibujar la ultima ruta real"));
@@ -175,18 +176,18 @@ TEST_F(RouteFailoverTest, ServiceOutcomesMapToTheScreen) {
   EXPECT_EQ(failover.consecutiveRouteFailures, 2);
 
   const RouteDecision d = failover.OnOrsOutcome(settings, street.Inputs(start, end), ok, false);
-  EXPECT_EQ(d.source, "ors");
+  EXPECT_EQ(d.source, RouteSource::Ors);
   EXPECT_FLOAT_EQ(d.durationSeconds, 368.9f);
   EXPECT_EQ(d.detail,
             "Ruta OK via Open Route Service. Puntos: 3. Distancia: 512m\n[DIAG] Tramos CON nombre de calle encontrados: "
             "1 (2 puntos)");
   EXPECT_EQ(failover.consecutiveRouteFailures, 0);
   EXPECT_EQ(failover.baseRouteGeo, ok.route.points);
-  EXPECT_EQ(failover.lastGoodRouteGeoPoints, ok.route.points);
+  EXPECT_EQ(failover.lastGoodRouteGeoPoints.items, ok.route.points);
 
   OrsRouteOutcome sinClave{.kind = OrsRouteOutcome::Kind::SinApiKey, .message = "sin clave", .start = start, .end = end};
   const RouteDecision fallback = failover.OnOrsOutcome(settings, street.Inputs(start, end), sinClave, false);
-  EXPECT_EQ(fallback.source, "esperando");
+  EXPECT_EQ(fallback.source, RouteSource::Esperando);
   EXPECT_EQ(fallback.events, (std::vector<RouteEvent>{{Kind::Error, "sin clave"}}));
   EXPECT_EQ(failover.consecutiveRouteFailures, 0) << "a missing key is no failed attempt";
 }

@@ -29,10 +29,10 @@ inline GeoPolyline GeoLine(const MetreLine& line) {
 inline BakedStreetNetworkData SquareNetwork() {
   BakedStreetNetworkData n;
   const GeoPoint sw = Geo(0, 0), ne = Geo(1000, 1000);
-  n.south = sw.y;
-  n.west = sw.x;
-  n.north = ne.y;
-  n.east = ne.x;
+  n.south = sw.lat;
+  n.west = sw.lon;
+  n.north = ne.lat;
+  n.east = ne.lon;
   n.polylines = {GeoLine({{100, 500}, {900, 500}}), GeoLine({{500, 100}, {500, 900}})};
   return n;
 }
@@ -41,10 +41,7 @@ inline BakedRouteLegs::Leg LegAlong(const MetreLine& line, const char* from, con
   BakedRouteLegs::Leg leg;
   leg.fromBuildingId = from;
   leg.toBuildingId = to;
-  for (const engine::Vector2& p : line) {
-    const GeoPoint g = Geo(p.x, p.y);
-    leg.points.push_back({g.y, g.x});
-  }
+  for (const engine::Vector2& p : line) leg.points.push_back(Geo(p.x, p.y));
   return leg;
 }
 
@@ -71,7 +68,7 @@ struct StreetWorld {
     in.zoneGraph = [this] { return zoneGraph ? &*zoneGraph : nullptr; };
     in.routeGraph = [this] { return routeGraph ? &*routeGraph : nullptr; };
     in.legs = legs.legs.empty() ? nullptr : &legs;
-    in.tryLoadRouteCacheForTarget = [this](double, double) { return targetCache; };
+    in.tryLoadRouteCacheForTarget = [this](GeoPoint) { return targetCache; };
     in.orsRequestsToday = 4;
     return in;
   }

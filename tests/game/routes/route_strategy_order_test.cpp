@@ -50,72 +50,81 @@ struct OrderCase {
   std::function<void(Scene&)> setup;
   GeoPoint player;
   GeoPoint target;
-  std::string lastRouteSource;
-  std::string expected;  // "" = no local route: the routing service is asked
+  RouteSource lastRouteSource;
+  RouteSource expected;  // Ninguna = no local route: the routing service is asked
 };
 
 TEST(RouteStrategyTest, TryLocalRouteDecisionOrderTable) {
+  using enum RouteSource;
   const auto network = [](Scene& s) { s.world.UseNetwork(SquareNetwork()); };
   const OrderCase cases[] = {
-      {"network joins two covered ends", network, Geo(200, 510), Geo(800, 490), "", "network"},
+      {"network joins two covered ends", network, Geo(200, 510), Geo(800, 490), Ninguna, Network},
       {"covered ends the network cannot snap: nothing else is tried",
        [&](Scene& s) {
          network(s);
          s.world.legs.legs = {LegAlong({{200, 510}, {800, 690}}, "a", "b")};
          s.world.routeGraph.emplace(GraphFromLines({{{200, 510}, {800, 700}}}));
        },
-       Geo(200, 510), Geo(800, 700), "ors", ""},
+       Geo(200, 510), Geo(800, 700), Ors, Ninguna},
+      {"covered ends the network cannot snap, with a service route and zone streets: no rejoin either",
+       [&](Scene& s) {
+         network(s);
+         s.world.zoneGraph.emplace(GraphFromLines({{{200, 510}, {800, 700}}}));
+         s.world.routeGraph.emplace(GraphFromLines({{{200, 510}, {800, 700}}}));
+         s.base = GeoLine({{200, 510}, {500, 605}, {800, 700}});
+       },
+       Geo(200, 510), Geo(800, 700), Ors, Ninguna},
       {"outside the box with a service route and zone streets: rejoin",
        [&](Scene& s) {
          network(s);
          ZoneWestOfTheBox(s);
        },
-       Geo(-300, 560), Geo(800, 490), "ors", "rejoin"},
+       Geo(-300, 560), Geo(800, 490), Ors, Rejoin},
       {"outside the box without a service route: no leg is tried",
        [&](Scene& s) {
          network(s);
          s.world.zoneGraph.emplace(GraphFromLines({{{-300, 500}, {-300, 900}}}));
          s.world.legs.legs = {LegAlong({{-300, 530}, {-300, 800}}, "a", "b")};
        },
-       Geo(-300, 530), Geo(-300, 800), "", ""},
+       Geo(-300, 530), Geo(-300, 800), Ninguna, Ninguna},
       {"network switched off: that same leg serves",
        [&](Scene& s) {
          network(s);
          s.settings.useBakedStreetNetwork = false;
          s.world.legs.legs = {LegAlong({{-300, 530}, {-300, 800}}, "a", "b")};
        },
-       Geo(-300, 530), Geo(-300, 800), "", "baked"},
-      {"leg 59 m from the player, ending 69 m from the target", LegNorth, Geo(59, 100), Geo(0, 369), "", "baked"},
-      {"leg 61 m from the player is not used", LegNorth, Geo(61, 100), Geo(0, 369), "", ""},
+       Geo(-300, 530), Geo(-300, 800), Ninguna, Baked},
+      {"leg 59 m from the player, ending 69 m from the target", LegNorth, Geo(59, 100), Geo(0, 369), Ninguna, Baked},
+      {"leg 61 m from the player is not used", LegNorth, Geo(61, 100), Geo(0, 369), Ninguna, Ninguna},
       {"leg 61 m away, merged graph serves",
        [](Scene& s) {
          LegNorth(s);
          MergedAlongTheLeg(s);
        },
-       Geo(61, 100), Geo(0, 369), "", "local"},
+       Geo(61, 100), Geo(0, 369), Ninguna, Local},
       {"merged graph off without a reason to try it",
        [](Scene& s) {
          MergedAlongTheLeg(s);
          s.settings.localFirstRouting = false;
        },
-       Geo(20, 100), Geo(0, 369), "network", ""},
+       Geo(20, 100), Geo(0, 369), Network, Ninguna},
       {"merged graph off, but the route on screen came from the service",
        [](Scene& s) {
          MergedAlongTheLeg(s);
          s.settings.localFirstRouting = false;
        },
-       Geo(20, 100), Geo(0, 369), "ors", "local"},
+       Geo(20, 100), Geo(0, 369), Ors, Local},
       {"merged graph off, but the target has a cached route",
        [](Scene& s) {
          MergedAlongTheLeg(s);
          s.settings.localFirstRouting = false;
          s.world.targetCache = GeoLine({{0, 0}, {0, 369}});
        },
-       Geo(20, 100), Geo(0, 369), "", "local"},
-      {"3.1 x a 100 m straight distance is accepted", [](Scene& s) { UShape(s, 100); }, Geo(0, 0), Geo(100, 0), "",
-       "local"},
-      {"3.1 x a 1 km straight distance is rejected", [](Scene& s) { UShape(s, 1000); }, Geo(0, 0), Geo(1000, 0), "",
-       ""},
+       Geo(20, 100), Geo(0, 369), Ninguna, Local},
+      {"3.1 x a 100 m straight distance is accepted", [](Scene& s) { UShape(s, 100); }, Geo(0, 0), Geo(100, 0), Ninguna,
+       Local},
+      {"3.1 x a 1 km straight distance is rejected", [](Scene& s) { UShape(s, 1000); }, Geo(0, 0), Geo(1000, 0), Ninguna,
+       Ninguna},
   };
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,15 +133,15 @@ TEST(RouteStrategyTest, TryLocalRouteDecisionOrderTable) {
     RouteStrategyInputs in = s.world.Inputs(c.player, c.target);
     in.lastRouteSource = c.lastRouteSource;
     in.hasRouteCacheForCurrentTarget = s.world.targetCache.has_value();
-    const auto d = RouteStrategy(s.settings).TryLocalRoute(in, s.base, "local");
-    ASSERT_EQ(d ? d->source : std::string(), c.expected);
+    const auto d = RouteStrategy(s.settings).TryLocalRoute(in, s.base, Local);
+    ASSERT_EQ(d ? d->source : RouteSource::Ninguna, c.expected);
     if (!d) continue;
     EXPECT_EQ(d->action, RouteAction::Adoptar);
     ASSERT_GE(d->points.size(), 2u);
     EXPECT_NEAR(d->durationSeconds, d->distanceMeters / 1.3f, 0.01f);
     EXPECT_EQ(d->events, (std::vector<RouteEvent>{{RouteEvent::Kind::Calculated, ""}}));
     EXPECT_NE(d->detail.find("Peticiones ORS hoy: 4"), std::string::npos) << d->detail;
-    EXPECT_LT(HaversineMeters(d->points.back().y, d->points.back().x, c.target.y, c.target.x), 75.0f);
+    EXPECT_LT(HaversineMeters(d->points.back(), c.target), 75.0f);
   }
 }
 
@@ -152,7 +161,7 @@ TEST(RouteStrategyTest, BakedLegAfterAFailureServesUpTo300Metres) {
     if (!d) continue;
     // The player's projection on the leg, the leg's later points, then the target.
     ASSERT_EQ(d->points.size(), 3u);
-    EXPECT_LT(HaversineMeters(d->points[0].y, d->points[0].x, Geo(0, 100).y, Geo(0, 100).x), 1.0f);
+    EXPECT_LT(HaversineMeters(d->points[0], Geo(0, 100)), 1.0f);
     EXPECT_EQ(d->points[2], Geo(0, 369));
     EXPECT_EQ(d->detail.rfind("Ruta por calles HORNEADA (puerta -> museo, 0 peticiones). Puntos: 3.", 0), 0u)
         << d->detail;
@@ -168,10 +177,10 @@ TEST(RouteStrategyTest, RejoinLeadsForwardOntoTheServiceRouteThroughZoneStreets)
 
   const GeoPolyline route = RouteStrategy::RejoinPath(zone, Geo(0, 60), base, 40);
   ASSERT_GE(route.size(), 3u);
-  EXPECT_LT(HaversineMeters(route[0].y, route[0].x, Geo(0, 60).y, Geo(0, 60).x), 0.5f);
-  EXPECT_LT(HaversineMeters(route[1].y, route[1].x, Geo(0, 0).y, Geo(0, 0).x), 0.5f) << "down the side street";
+  EXPECT_LT(HaversineMeters(route[0], Geo(0, 60)), 0.5f);
+  EXPECT_LT(HaversineMeters(route[1], Geo(0, 0)), 0.5f) << "down the side street";
   EXPECT_EQ(route.back(), base.back());
-  for (const GeoPoint& p : route) EXPECT_GE(Frame().ToLocal(p.y, p.x).x, -0.5f) << "never back along the route";
+  for (const GeoPoint& p : route) EXPECT_GE(Frame().ToLocal(p).x, -0.5f) << "never back along the route";
   // 60 m to the route and 1000 m along it.
   EXPECT_NEAR(PolylineLengthMeters(route), 60 + 1000, 3);
 
@@ -193,8 +202,8 @@ TEST(RouteStrategyTest, RejoinRejectsADetourEvenWhenItWouldBeCheapest) {
   ASSERT_FALSE(route.empty());
   float northMost = 0;
   for (const GeoPoint& p : route) {
-    EXPECT_GT(Frame().ToLocal(p.y, p.x).y, -1.0f) << "the loop is never taken";
-    northMost = std::max(northMost, Frame().ToLocal(p.y, p.x).y);
+    EXPECT_GT(Frame().ToLocal(p).y, -1.0f) << "the loop is never taken";
+    northMost = std::max(northMost, Frame().ToLocal(p).y);
   }
   EXPECT_NEAR(northMost, 500, 1);
   EXPECT_EQ(route.back(), base.back());
@@ -235,7 +244,7 @@ TEST(RouteStrategyTest, RequestSpacingGrowsWithDistance) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     s.minSecondsBetweenRouteRequests = c.minSeconds;
-    const GeoPoint target{here.x, here.y + c.km * 1000.0 / (kEarthRadiusMeters * M_PI / 180.0)};
+    const GeoPoint target{here.lat + c.km * 1000.0 / (kEarthRadiusMeters * M_PI / 180.0), here.lon};
     const auto player = c.withPlayer ? std::optional<GeoPoint>(here) : std::nullopt;
     EXPECT_NEAR(RouteStrategy(s).MinSecondsBetweenOrsRequestsNow(player, target), c.expected, 0.05);
   }

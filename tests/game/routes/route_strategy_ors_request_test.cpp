@@ -20,6 +20,7 @@
 #include "game/core/ui_strings.h"
 #include "game/routes/ors_budget.h"
 #include "game/routes/ors_shared_client.h"
+#include "game/routes/route_guide_settings.h"
 #include "tests/support/http_frames.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_world.h"
@@ -44,9 +45,9 @@ class OrsRequestRoutineTest : public ::testing::Test {
     ResetSharedOrsHttpClient();
     ConnectivityService::ReiniciarEstado();
     KemuDeviceMemory::ResetStatics();
-    settings.orsApiKey = "clave-de-prueba";
-    settings.orsBaseUrl = server.url("/");
-    settings.limitarAZonaDeServicio = false;
+    settings.ors.orsApiKey = "clave-de-prueba";
+    settings.ors.orsBaseUrl = server.url("/");
+    settings.zone.limitarAZonaDeServicio = false;
     host = world.engine().CreateObject("RouteGuide")->AddComponent<RoutineHost>();
   }
   ~OrsRequestRoutineTest() override {
@@ -55,7 +56,7 @@ class OrsRequestRoutineTest : public ::testing::Test {
   }
 
   bool Request() {
-    return routine.Start(*host, settings, player, target, [this](const OrsRouteOutcome& o) {
+    return routine.Start(*host, settings.ors, settings.zone, player, target, [this](const OrsRouteOutcome& o) {
       EXPECT_FALSE(routine.IsCalculating()) << "onDone runs after the request ended";
       outcomes.push_back(o);
     });
@@ -76,9 +77,9 @@ class OrsRequestRoutineTest : public ::testing::Test {
   tests::LoopbackServer server;
   kemu::test::TestWorld world;
   RoutineHost* host = nullptr;
-  RouteStrategySettings settings;
-  std::optional<GeoPoint> player = GeoPoint{7.4246, 43.7384};
-  std::optional<GeoPoint> target = GeoPoint{7.4206, 43.7311};
+  RouteGuideSettings settings;
+  std::optional<GeoPoint> player = GeoPoint{43.7384, 7.4246};
+  std::optional<GeoPoint> target = GeoPoint{43.7311, 7.4206};
   OrsRequestRoutine routine;
 };
 
@@ -92,24 +93,24 @@ TEST_F(OrsRequestRoutineTest, EachEndingReachesTheGuideWithItsKindBudgetAndTraff
   struct Case {
     const char* base;
     Kind kind;
-    std::string failureKind;
+    RouteFailureKind failureKind;
     int counted;
     bool refusalLogged;
     std::string messagePart;
   };
   const Case cases[] = {
-      {"/ok", Kind::Exito, "", 1, false, ""},
-      {"/401", Kind::Fallo, "cuota", 1, true, "HTTP 401"},
-      {"/404", Kind::Fallo, "servidor", 1, false, "HTTP 404"},
-      {"/one", Kind::Fallo, "", 1, false, "Respuesta de ORS sin geometria de ruta valida."},
-      {"/bad", Kind::Fallo, "", 1, false, "Error al procesar la ruta por calles: "},
+      {"/ok", Kind::Exito, RouteFailureKind::Ninguno, 1, false, ""},
+      {"/401", Kind::Fallo, RouteFailureKind::Cuota, 1, true, "HTTP 401"},
+      {"/404", Kind::Fallo, RouteFailureKind::Servidor, 1, false, "HTTP 404"},
+      {"/one", Kind::Fallo, RouteFailureKind::Ninguno, 1, false, "Respuesta de ORS sin geometria de ruta valida."},
+      {"/bad", Kind::Fallo, RouteFailureKind::Ninguno, 1, false, "Error al procesar la ruta por calles: "},
   };
   int counted = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
-    settings.orsBaseUrl = server.url(c.base);
+    settings.ors.orsBaseUrl = server.url(c.base);
     outcomes.clear();
-    routine.LastRouteFailureKind.clear();
+    routine.LastRouteFailureKind = RouteFailureKind::Ninguno;
     const int refusals = log.count(engine::LogLevel::Error, "RECHAZO LA PETICION");
     ConnectivityService::ReiniciarEstado();
     ASSERT_TRUE(Request());
@@ -146,32 +147,32 @@ TEST_F(OrsRequestRoutineTest, NothingIsSentWithoutPositionsKeyOrBudget) {
     std::function<void(OrsRequestRoutineTest&)> setup;
     Kind kind;
     std::string message;
-    std::string failureKind;
+    RouteFailureKind failureKind;
   };
   const Case cases[] = {
       {"no player position", [](OrsRequestRoutineTest& t) { t.player.reset(); }, Kind::SinGps,
-       UIStrings::Get("ruta.err_sin_gps"), ""},
+       UIStrings::Get("ruta.err_sin_gps"), RouteFailureKind::Ninguno},
       {"start outside the zone and its margin",
        [](OrsRequestRoutineTest& t) {
-         t.settings.limitarAZonaDeServicio = true;
-         t.settings.zonaCentroLat = 40.4;
-         t.settings.zonaCentroLon = -3.7;
-         t.settings.zonaRadioKm = 5;
+         t.settings.zone.limitarAZonaDeServicio = true;
+         t.settings.zone.zonaCentroLat = 40.4;
+         t.settings.zone.zonaCentroLon = -3.7;
+         t.settings.zone.zonaRadioKm = 5;
        },
-       Kind::FueraDeZona, "", ""},
+       Kind::FueraDeZona, "", RouteFailureKind::Ninguno},
       {"no target", [](OrsRequestRoutineTest& t) { t.target.reset(); }, Kind::SinCoords,
-       UIStrings::Get("ruta.err_sin_coords"), ""},
-      {"placeholder key", [](OrsRequestRoutineTest& t) { t.settings.orsApiKey = OrsApiKeyPlaceholder; },
-       Kind::SinApiKey, UIStrings::Get("ruta.err_sin_api_key"), ""},
+       UIStrings::Get("ruta.err_sin_coords"), RouteFailureKind::Ninguno},
+      {"placeholder key", [](OrsRequestRoutineTest& t) { t.settings.ors.orsApiKey = OrsApiKeyPlaceholder; },
+       Kind::SinApiKey, UIStrings::Get("ruta.err_sin_api_key"), RouteFailureKind::Ninguno},
       {"budget used up",
        [](OrsRequestRoutineTest& t) {
-         t.settings.maxOrsRequestsPerDevicePerDay = 2;
+         t.settings.ors.maxOrsRequestsPerDevicePerDay = 2;
          OrsBudget::OrsBudgetRegister(t.world.clock().WallNow());
          OrsBudget::OrsBudgetRegister(t.world.clock().WallNow());
        },
-       Kind::Fallo, UIStrings::Format("ruta.err_tope_diario", {"2"}), "presupuesto"},
+       Kind::Fallo, UIStrings::Format("ruta.err_tope_diario", {"2"}), RouteFailureKind::Presupuesto},
   };
-  const RouteStrategySettings usual = settings;
+  const RouteGuideSettings usual = settings;
   const auto here = player, there = target;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,7 +197,7 @@ TEST_F(OrsRequestRoutineTest, NothingIsSentWithoutPositionsKeyOrBudget) {
 
 TEST_F(OrsRequestRoutineTest, OneRequestInFlightAndItsLimitRunsOnTheFrameClock) {
   server.Reply("POST", kPath, {.fault = tests::LoopbackFault::Stall});
-  settings.requestTimeoutSeconds = 3;  // raised to 5; the wait gives up 3 s later
+  settings.ors.requestTimeoutSeconds = 3;  // raised to 5; the wait gives up 3 s later
   ASSERT_TRUE(Request());
   ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
   EXPECT_FALSE(Request()) << "a second request while one is in flight is ignored";
@@ -209,7 +210,7 @@ TEST_F(OrsRequestRoutineTest, OneRequestInFlightAndItsLimitRunsOnTheFrameClock) 
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_EQ(outcomes[0].kind, Kind::Fallo);
   EXPECT_EQ(outcomes[0].message, UIStrings::Format("ruta.err_timeout", {"5"}));
-  EXPECT_EQ(routine.LastRouteFailureKind, "timeout");
+  EXPECT_EQ(routine.LastRouteFailureKind, RouteFailureKind::Timeout);
   EXPECT_EQ(BudgetToday(), 0) << "no answer, no count";
   EXPECT_EQ(server.requests().size(), 1u);
 }
@@ -235,9 +236,9 @@ TEST_F(OrsRequestRoutineTest, StoppedRequestDropsItsLateAnswer) {
 
 TEST_F(OrsRequestRoutineTest, AnAnswerThatQuotesTheKeyNeverPassesItOn) {
   // Characters that every encoding writes differently.
-  settings.orsApiKey = "sk\"live/a+b=c d>?>";
+  settings.ors.orsApiKey = "sk\"live/a+b=c d>?>";
   const std::vector<std::string> forms = {
-      settings.orsApiKey,                     // as sent
+      settings.ors.orsApiKey,                     // as sent
       "sk%22live%2Fa%2Bb%3Dc%20d%3E%3F%3E",     // URL-encoded
       "sk\\\"live\\/a+b=c d>?>",             // inside a JSON string
       "c2sibGl2ZS9hK2I9YyBkPj8+",               // base64
@@ -249,9 +250,9 @@ TEST_F(OrsRequestRoutineTest, AnAnswerThatQuotesTheKeyNeverPassesItOn) {
   ASSERT_TRUE(Request());
   Frames(3);
   ASSERT_EQ(outcomes.size(), 1u);
-  EXPECT_EQ(routine.LastRouteFailureKind, "cuota");
+  EXPECT_EQ(routine.LastRouteFailureKind, RouteFailureKind::Cuota);
   ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0].header("Authorization"), settings.orsApiKey) << "the key itself still goes out";
+  EXPECT_EQ(server.requests()[0].header("Authorization"), settings.ors.orsApiKey) << "the key itself still goes out";
   const std::string& message = outcomes[0].message;
   EXPECT_NE(message.find("Access to this API has been disallowed"), std::string::npos) << message;
   EXPECT_NE(message.find("[redacted]"), std::string::npos) << message;
@@ -288,7 +289,7 @@ TEST_F(OrsRequestRoutineTest, WithoutTheSharedClientEveryRequestFailsAtOnceWithT
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, Kind::Fallo);
     EXPECT_EQ(outcomes[0].message, UIStrings::Format("ruta.err_sin_ruta", {reason}));
-    EXPECT_EQ(routine.LastRouteFailureKind, "red");
+    EXPECT_EQ(routine.LastRouteFailureKind, RouteFailureKind::Red);
   }
   EXPECT_EQ(attempts, 1) << "creation is tried once per process";
   EXPECT_EQ(log.count(engine::LogLevel::Error,

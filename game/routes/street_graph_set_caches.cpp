@@ -3,7 +3,7 @@
 
 #include "engine/base/log.h"
 #include "engine/store/preference_store.h"
-#include "game/routes/route_guide_manager.h"
+#include "game/routes/street_graph_set.h"
 
 namespace kemu {
 namespace {
@@ -14,7 +14,7 @@ void Warn(const char* what, const std::string& error) { engine::Log::Warning(std
 
 }  // namespace
 
-void RouteGuideManager::ReportCorruptCache(const std::string& prefix, const std::string& key, const std::string& error) {
+void StreetGraphSet::ReportCorruptCache(const std::string& prefix, const std::string& key, const std::string& error) {
   const std::string stored = engine::Prefs::GetString(key);
   const std::string token = key + "|" + std::to_string(stored.size()) + "|" + std::to_string(std::hash<std::string>{}(stored));
   if (!reportedCorrupt_.insert(token).second) return;
@@ -22,66 +22,68 @@ void RouteGuideManager::ReportCorruptCache(const std::string& prefix, const std:
 }
 
 template <typename Read>
-bool RouteGuideManager::LoadedCache(Read& r, const char* key, const char* warning) {
+bool StreetGraphSet::LoadedCache(Read& r, const char* key, const char* warning) {
   if (r.status == CacheReadStatus::Corrupt) ReportCorruptCache(warning, key, r.error);
   return r.status == CacheReadStatus::Loaded;
 }
 
-void RouteGuideManager::LoadCachedRoute() {
-  PointListRead r = ReadPointListPref(CachedStreetPrefsKey);
-  if (!LoadedCache(r, CachedStreetPrefsKey, "No se pudo cargar cache de calle: ")) return;
-  cachedStreetGeoPoints = std::move(r.points);
-  engine::Log::Info(std::string(kTag) + "Cargados " + std::to_string(cachedStreetGeoPoints.size()) +
+void StreetGraphSet::LoadCachedRoute() {
+  PointListRead r = ReadPointListPref(RouteCacheKeys::CachedStreetPrefsKey);
+  if (!LoadedCache(r, RouteCacheKeys::CachedStreetPrefsKey, "No se pudo cargar cache de calle: ")) return;
+  cachedStreet_ = std::move(r.points);
+  engine::Log::Info(std::string(kTag) + "Cargados " + std::to_string(cachedStreet_.size()) +
                     " puntos de calle desde cache local.");
 }
 
-void RouteGuideManager::LoadCachedNamedStreetPolylines() {
-  PolylineGroupRead r = ReadPolylineGroupPref(CachedNamedStreetsPrefsKey);
-  if (!LoadedCache(r, CachedNamedStreetsPrefsKey, "No se pudo cargar cache de tramos con nombre: ")) return;
-  cachedNamedStreetPolylines = std::move(r.polylines);
-  engine::Log::Info(std::string(kTag) + "Cargados " + std::to_string(cachedNamedStreetPolylines.size()) +
+void StreetGraphSet::LoadCachedNamedStreetPolylines() {
+  PolylineGroupRead r = ReadPolylineGroupPref(RouteCacheKeys::CachedNamedStreetsPrefsKey);
+  if (!LoadedCache(r, RouteCacheKeys::CachedNamedStreetsPrefsKey, "No se pudo cargar cache de tramos con nombre: "))
+    return;
+  cachedNamed_ = std::move(r.polylines);
+  engine::Log::Info(std::string(kTag) + "Cargados " + std::to_string(cachedNamed_.size()) +
                     " tramos de calle con nombre desde cache local.");
 }
 
-void RouteGuideManager::LoadCachedAreaStreetPolylines() {
-  PolylineGroupRead r = ReadPolylineGroupPref(CachedAreaStreetsPrefsKey);
-  if (!LoadedCache(r, CachedAreaStreetsPrefsKey, "No se pudo cargar cache de red de calles del area: ")) return;
+void StreetGraphSet::LoadCachedAreaStreetPolylines() {
+  PolylineGroupRead r = ReadPolylineGroupPref(RouteCacheKeys::CachedAreaStreetsPrefsKey);
+  if (!LoadedCache(r, RouteCacheKeys::CachedAreaStreetsPrefsKey, "No se pudo cargar cache de red de calles del area: "))
+    return;
   ReplaceAreaStreetPolylines(std::move(r.polylines));
   engine::Log::Info(std::string(kTag) + "Cargada red de calles del area desde cache local (" +
                     std::to_string(AreaStreetPolylines().size()) + " calles).");
 }
 
-void RouteGuideManager::SaveCachedRoute(const std::vector<GeoPoint>& points) {
+void StreetGraphSet::SaveCachedRoute(const GeoPolyline& points) {
   std::string error;
   const std::string json = PointListToJson(points, error);
-  if (error.empty()) error = WriteCachePref(CachedStreetPrefsKey, json);
+  if (error.empty()) error = WriteCachePref(RouteCacheKeys::CachedStreetPrefsKey, json);
   if (!error.empty()) return Warn("No se pudo cachear la ruta: ", error);
-  cachedStreetGeoPoints = points;
+  cachedStreet_ = points;
   engine::Log::Info(std::string(kTag) + "Calle cacheada localmente (" + std::to_string(points.size()) +
                     " puntos) para snap sin conexion.");
 }
 
-void RouteGuideManager::SaveCachedNamedStreetPolylines(const std::vector<GeoPolyline>& groups) {
+void StreetGraphSet::SaveCachedNamedStreetPolylines(const std::vector<GeoPolyline>& groups) {
   std::string error;
   const std::string json = PolylineGroupToJson(groups, error);
-  if (error.empty()) error = WriteCachePref(CachedNamedStreetsPrefsKey, json);
+  if (error.empty()) error = WriteCachePref(RouteCacheKeys::CachedNamedStreetsPrefsKey, json);
   if (!error.empty()) return Warn("No se pudo cachear tramos con nombre: ", error);
-  cachedNamedStreetPolylines = groups;
+  cachedNamed_ = groups;
   engine::Log::Info(std::string(kTag) + "Cacheados " + std::to_string(groups.size()) + " tramos de calle CON nombre.");
 }
 
-void RouteGuideManager::SaveCachedAreaStreetPolylines(const std::vector<GeoPolyline>& groups) {
+void StreetGraphSet::SaveCachedAreaStreetPolylines(const std::vector<GeoPolyline>& groups) {
   std::string error;
   const std::string json = PolylineGroupToJson(groups, error);
-  if (error.empty()) error = WriteCachePref(CachedAreaStreetsPrefsKey, json);
+  if (error.empty()) error = WriteCachePref(RouteCacheKeys::CachedAreaStreetsPrefsKey, json);
   if (!error.empty()) return Warn("No se pudo cachear la red de calles del area: ", error);
   engine::Log::Info(std::string(kTag) + "Cacheada la red de calles del area (" + std::to_string(groups.size()) +
                     " calles) localmente.");
 }
 
-void RouteGuideManager::SaveRouteCacheForTarget(double lat, double lon, const std::vector<GeoPoint>& points) {
+void StreetGraphSet::SaveRouteCacheForTarget(GeoPoint target, const GeoPolyline& points) {
   if (points.size() < 2) return;
-  const std::string key = RouteCacheKeyFor(lat, lon);
+  const std::string key = RouteCacheKeyFor(target.lat, target.lon);
   std::string error = key.empty() ? "el destino no tiene coordenadas validas" : "";
   std::string json;
   if (error.empty()) json = PointListToJson(points, error);
@@ -89,9 +91,9 @@ void RouteGuideManager::SaveRouteCacheForTarget(double lat, double lon, const st
   if (!error.empty()) Warn("No se pudo cachear la ruta hacia el destino: ", error);
 }
 
-bool RouteGuideManager::TryLoadRouteCacheForTarget(double lat, double lon, std::vector<GeoPoint>& points) {
+bool StreetGraphSet::TryLoadRouteCacheForTarget(GeoPoint target, GeoPolyline& points) {
   points.clear();
-  const std::string key = RouteCacheKeyFor(lat, lon);
+  const std::string key = RouteCacheKeyFor(target.lat, target.lon);
   if (key.empty()) return false;
   PointListRead r = ReadPointListPref(key);
   if (r.status == CacheReadStatus::Corrupt) {
@@ -103,25 +105,24 @@ bool RouteGuideManager::TryLoadRouteCacheForTarget(double lat, double lon, std::
   return true;
 }
 
-const SignedList<GeoPoint>* RouteGuideManager::TryLoadRouteCacheForTargetCached() {
-  const std::string key = RouteCacheKeyFor(targetLat, targetLon);
+const SignedList<GeoPoint>* StreetGraphSet::TryLoadRouteCacheForTargetCached(GeoPoint target) {
+  const std::string key = RouteCacheKeyFor(target.lat, target.lon);
   const std::size_t length = engine::Prefs::HasKey(key) ? engine::Prefs::GetString(key).size() : 0;
   const std::string memo = key + "|" + std::to_string(length);
-  if (memo != targetCacheKeyLoaded) {
-    targetCacheKeyLoaded = memo;
-    std::vector<GeoPoint> points;
-    if (TryLoadRouteCacheForTarget(targetLat, targetLon, points)) {
-      targetCacheLoaded = SignedList<GeoPoint>(std::move(points));
+  if (memo != targetCacheKeyLoaded_) {
+    targetCacheKeyLoaded_ = memo;
+    GeoPolyline points;
+    if (TryLoadRouteCacheForTarget(target, points)) {
+      targetCacheLoaded_ = SignedList<GeoPoint>(std::move(points));
     } else {
-      targetCacheLoaded.reset();
+      targetCacheLoaded_.reset();
     }
   }
-  return targetCacheLoaded ? &*targetCacheLoaded : nullptr;
+  return targetCacheLoaded_ ? &*targetCacheLoaded_ : nullptr;
 }
 
-bool RouteGuideManager::HasRouteCacheForCurrentTarget() const {
-  if (!hasTargetGeo) return false;
-  const std::string key = RouteCacheKeyFor(targetLat, targetLon);
+bool StreetGraphSet::HasRouteCacheForTarget(GeoPoint target) const {
+  const std::string key = RouteCacheKeyFor(target.lat, target.lon);
   return !key.empty() && engine::Prefs::HasKey(key);
 }
 
