@@ -1,5 +1,6 @@
-# One helper per kind of target, so every target gets the same warnings and the
-# sanitizer build is a single switch (KEMU_SANITIZE).
+# One helper per kind of target, so every target gets the same warnings and
+# each sanitizer build is a single switch (KEMU_SANITIZE: address and
+# undefined behaviour; KEMU_TSAN: threads).
 
 function(kemu_apply_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
@@ -10,6 +11,10 @@ function(kemu_apply_flags target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(KEMU_TSAN)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
 endfunction()
 
@@ -30,6 +35,9 @@ function(kemu_add_library name)
   kemu_apply_flags(${name})
   if(KEMU_SANITIZE)
     target_link_options(${name} INTERFACE -fsanitize=address,undefined)
+  endif()
+  if(KEMU_TSAN)
+    target_link_options(${name} INTERFACE -fsanitize=thread)
   endif()
 endfunction()
 
