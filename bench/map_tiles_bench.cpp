@@ -34,7 +34,8 @@ using Opt = kemu::KemuTileTextureOptimizer;
 
 // The worst case for block compression: noise, not one flat 4 x 4 block.
 std::shared_ptr<engine::Texture2D> NoiseTile(int side) {
-  auto t = std::make_shared<engine::Texture2D>(side, side, engine::TextureFormat::RGBA32, engine::Texture2D::FullMipCount(side, side));
+  auto t = std::make_shared<engine::Texture2D>(side, side, engine::TextureFormat::RGBA32,
+                                               engine::Texture2D::FullMipCount(side, side));
   auto data = t->MutablePixelData(0);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
   t->Apply(true);
@@ -44,16 +45,20 @@ std::shared_ptr<engine::Texture2D> NoiseTile(int side) {
 // What street map tiles mostly are: flat land and water, a grid of roads
 // with outlines, and a few small noisy patches standing for labels.
 std::shared_ptr<engine::Texture2D> StreetTile(int side) {
-  auto t = std::make_shared<engine::Texture2D>(side, side, engine::TextureFormat::RGBA32, engine::Texture2D::FullMipCount(side, side));
+  auto t = std::make_shared<engine::Texture2D>(side, side, engine::TextureFormat::RGBA32,
+                                               engine::Texture2D::FullMipCount(side, side));
   auto data = t->MutablePixelData(0);
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x) {
       const int road = std::min((x + 32) % 128, (y + 32) % 128) * 512 / side;
-      std::uint8_t c[3] = {242, 239, 233};  // land
+      std::uint8_t c[3] = {242, 239, 233};                               // land
       if (x * 3 + y * 2 > side * 4) c[0] = 170, c[1] = 211, c[2] = 223;  // sea
       if (road < 8) c[0] = c[1] = c[2] = static_cast<std::uint8_t>(road < 6 ? 255 : 190);
-      if ((x / 48 + y / 40) % 7 == 0 && x % 48 < 30 && y % 40 < 8) c[0] = c[1] = c[2] = static_cast<std::uint8_t>(((x * 7 + y * 13) * 2654435761u) >> 24);
-      std::uint8_t* p = data.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4;
+      if ((x / 48 + y / 40) % 7 == 0 && x % 48 < 30 && y % 40 < 8)
+        c[0] = c[1] = c[2] = static_cast<std::uint8_t>(((x * 7 + y * 13) * 2654435761u) >> 24);
+      std::uint8_t* p =
+          data.data() +
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4;
       p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
     }
   t->Apply(true);
@@ -68,7 +73,8 @@ std::shared_ptr<engine::Texture2D> DecodedTile(int side, const benchmark::State&
 // The optimizer's own stage times, per tile, beside the wall time.
 class StageCounters {
  public:
-  StageCounters() : bucle_(Opt::MsBucle()), mips_(Opt::MsMipmaps()), compresion_(Opt::MsCompresion()), soltar_(Opt::MsSoltar()) {}
+  StageCounters()
+      : bucle_(Opt::MsBucle()), mips_(Opt::MsMipmaps()), compresion_(Opt::MsCompresion()), soltar_(Opt::MsSoltar()) {}
   void Report(benchmark::State& state) const {
     const auto per = benchmark::Counter::kAvgIterations;
     state.counters["bucle_ms"] = benchmark::Counter(Opt::MsBucle() - bucle_, per);
@@ -99,7 +105,10 @@ void BM_OptimizerTileSameSide(benchmark::State& state) {
   stages.Report(state);
   ReportTileBytes(state, last.get());
 }
-BENCHMARK(BM_OptimizerTileSameSide)->ArgNames({"side", "map"})->ArgsProduct({{512, 1024}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimizerTileSameSide)
+    ->ArgNames({"side", "map"})
+    ->ArgsProduct({{512, 1024}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // A 1024-pixel tile brought down to 512 through a temporary render target.
 void BM_OptimizerTileShrink1024To512(benchmark::State& state) {
@@ -114,13 +123,17 @@ void BM_OptimizerTileShrink1024To512(benchmark::State& state) {
   stages.Report(state);
   ReportTileBytes(state, last.get());
 }
-BENCHMARK(BM_OptimizerTileShrink1024To512)->ArgNames({"from", "map"})->Args({1024, 0})->Args({1024, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimizerTileShrink1024To512)
+    ->ArgNames({"from", "map"})
+    ->Args({1024, 0})
+    ->Args({1024, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The yardstick: stb_image_resize to the target side, each mip level resized
 // from the one above down to 4 x 4, and every level encoded with stb_dxt as
 // opaque BC1. Same source texels and the same mip chain as the optimizer.
-std::size_t StbResizeAndDxt(const std::vector<std::uint8_t>& rgba, int srcSide, int side, std::vector<std::uint8_t>& scratch,
-                            std::vector<std::uint8_t>& blocks) {
+std::size_t StbResizeAndDxt(const std::vector<std::uint8_t>& rgba, int srcSide, int side,
+                            std::vector<std::uint8_t>& scratch, std::vector<std::uint8_t>& blocks) {
   std::vector<std::uint8_t> level;
   if (srcSide == side) {
     level = rgba;
@@ -141,7 +154,11 @@ std::size_t StbResizeAndDxt(const std::vector<std::uint8_t>& rgba, int srcSide, 
     for (int by = 0; by < s; by += 4)
       for (int bx = 0; bx < s; bx += 4) {
         for (int row = 0; row < 4; ++row)
-          std::memcpy(block + row * 16, level.data() + (static_cast<std::size_t>(by + row) * static_cast<std::size_t>(s) + static_cast<std::size_t>(bx)) * 4, 16);
+          std::memcpy(
+              block + row * 16,
+              level.data() +
+                  (static_cast<std::size_t>(by + row) * static_cast<std::size_t>(s) + static_cast<std::size_t>(bx)) * 4,
+              16);
         stb_compress_dxt_block(out, block, 0, STB_DXT_NORMAL);
         blocks.insert(blocks.end(), out, out + 8);
       }
@@ -158,7 +175,10 @@ void BM_StbResizeDxt(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(StbResizeAndDxt(rgba, srcSide, side, scratch, blocks));
   state.counters["tile_KiB"] = static_cast<double>(blocks.size()) / 1024.0;
 }
-BENCHMARK(BM_StbResizeDxt)->ArgNames({"from", "map", "to"})->ArgsProduct({{512, 1024}, {0, 1}, {512}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StbResizeDxt)
+    ->ArgNames({"from", "map", "to"})
+    ->ArgsProduct({{512, 1024}, {0, 1}, {512}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ProjectionGeoToLocal(benchmark::State& state) {
   const engine::TileSetProjection p({7.4206, 43.7314}, 19.5, 4096, 4096, 840, 840);

@@ -112,5 +112,11 @@ void BM_RejoinOnAOneKilometreZone(benchmark::State& state) {
 }  // namespace
 
 // 33 points over the crossing leave 23 within 700 m of the player: every one is searched.
-BENCHMARK(BM_RejoinOnAOneKilometreZone)->Arg(24)->Arg(33)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond)
-    ->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RejoinOnAOneKilometreZone)
+    ->Arg(24)
+    ->Arg(33)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);

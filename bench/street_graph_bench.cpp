@@ -75,8 +75,8 @@ LocalStreetGraph& OldTownGraph() {
 // Random points a few metres off random nodes, so that every end snaps; with
 // a distance range, the second point is drawn until it lies that far from the
 // first (the guide's usual hop to the next building is a few hundred metres).
-std::vector<std::pair<Vector2, Vector2>> RandomPairs(const LocalStreetGraph& graph,
-                                                     float minMeters = 0, float maxMeters = 1e9f) {
+std::vector<std::pair<Vector2, Vector2>> RandomPairs(const LocalStreetGraph& graph, float minMeters = 0,
+                                                     float maxMeters = 1e9f) {
   std::mt19937 random(kSeed);
   std::uniform_int_distribution<int> node(0, graph.NodeCount() - 1);
   std::uniform_real_distribution<float> offset(-5, 5);
@@ -103,13 +103,12 @@ std::vector<std::pair<Vector2, Vector2>> RandomPairs(const LocalStreetGraph& gra
 // of short, long and unconnected pairs; the counters are per search.
 void ReportPerSearch(benchmark::State& state, long long allocations) {
   const double searches = static_cast<double>(state.iterations()) * kPairCount;
-  state.counters["time_per_search"] = benchmark::Counter(
-      kPairCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_search"] =
+      benchmark::Counter(kPairCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_search"] = static_cast<double>(allocations) / searches;
 }
 
-void RunFindPath(benchmark::State& state, LocalStreetGraph& graph, float minMeters = 0,
-                 float maxMeters = 1e9f) {
+void RunFindPath(benchmark::State& state, LocalStreetGraph& graph, float minMeters = 0, float maxMeters = 1e9f) {
   const auto pairs = RandomPairs(graph, minMeters, maxMeters);
   kemu::StreetPath path;
   int found = 0;
@@ -117,8 +116,7 @@ void RunFindPath(benchmark::State& state, LocalStreetGraph& graph, float minMete
   long long allocations = 0;
   for (auto _ : state) {
     const long long before = g_allocations.load();
-    for (const auto& [s, g] : pairs)
-      benchmark::DoNotOptimize(graph.FindPath(s, g, kNetworkSnapMeters, path));
+    for (const auto& [s, g] : pairs) benchmark::DoNotOptimize(graph.FindPath(s, g, kNetworkSnapMeters, path));
     allocations += g_allocations.load() - before;
   }
   ReportPerSearch(state, allocations);
@@ -131,9 +129,8 @@ void BM_FindPathMonacoHop(benchmark::State& state) { RunFindPath(state, MonacoGr
 
 // --- Boost Graph side by side -------------------------------------------------
 
-using BoostGraph =
-    boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
-                          boost::property<boost::edge_weight_t, float>>;
+using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
+                                         boost::property<boost::edge_weight_t, float>>;
 using BoostVertex = boost::graph_traits<BoostGraph>::vertex_descriptor;
 
 struct FoundGoal {};
@@ -151,11 +148,8 @@ class StopAtGoal : public boost::default_astar_visitor {
 
 class EuclideanToGoal : public boost::astar_heuristic<BoostGraph, float> {
  public:
-  EuclideanToGoal(const std::vector<Vector2>& nodes, BoostVertex goal)
-      : nodes_(&nodes), goal_(goal) {}
-  float operator()(BoostVertex v) const {
-    return Vector2::Distance((*nodes_)[v], (*nodes_)[goal_]);
-  }
+  EuclideanToGoal(const std::vector<Vector2>& nodes, BoostVertex goal) : nodes_(&nodes), goal_(goal) {}
+  float operator()(BoostVertex v) const { return Vector2::Distance((*nodes_)[v], (*nodes_)[goal_]); }
 
  private:
   const std::vector<Vector2>* nodes_;
@@ -165,16 +159,13 @@ class EuclideanToGoal : public boost::astar_heuristic<BoostGraph, float> {
 // The same nodes and edges as our graph; each search runs from node a of the
 // start's nearest edge to node a of the goal's (snapping is left out of the
 // Boost timing, which favours it).
-void RunBoostAStar(benchmark::State& state, LocalStreetGraph& graph, float minMeters = 0,
-                   float maxMeters = 1e9f) {
+void RunBoostAStar(benchmark::State& state, LocalStreetGraph& graph, float minMeters = 0, float maxMeters = 1e9f) {
   BoostGraph g(graph.NodeCount());
   for (const LocalStreetGraph::Edge& e : graph.Edges()) boost::add_edge(e.a, e.b, e.len, g);
   std::vector<std::pair<BoostVertex, BoostVertex>> ends;
   for (const auto& [s, t] : RandomPairs(graph, minMeters, maxMeters)) {
-    ends.push_back(
-        {static_cast<BoostVertex>(graph.Edges()[graph.NearestEdge(s, kNetworkSnapMeters).edgeId].a),
-         static_cast<BoostVertex>(
-             graph.Edges()[graph.NearestEdge(t, kNetworkSnapMeters).edgeId].a)});
+    ends.push_back({static_cast<BoostVertex>(graph.Edges()[graph.NearestEdge(s, kNetworkSnapMeters).edgeId].a),
+                    static_cast<BoostVertex>(graph.Edges()[graph.NearestEdge(t, kNetworkSnapMeters).edgeId].a)});
   }
   const size_t n = boost::num_vertices(g);
   std::vector<BoostVertex> predecessor(n);
@@ -182,16 +173,14 @@ void RunBoostAStar(benchmark::State& state, LocalStreetGraph& graph, float minMe
   std::vector<boost::default_color_type> color(n);
   auto search = [&](BoostVertex from, BoostVertex to) {
     try {
-      boost::astar_search(g, from, EuclideanToGoal(graph.Nodes(), to),
-                          boost::visitor(StopAtGoal(to))
-                              .predecessor_map(boost::make_iterator_property_map(
-                                  predecessor.begin(), boost::get(boost::vertex_index, g)))
-                              .distance_map(boost::make_iterator_property_map(
-                                  distance.begin(), boost::get(boost::vertex_index, g)))
-                              .rank_map(boost::make_iterator_property_map(
-                                  cost.begin(), boost::get(boost::vertex_index, g)))
-                              .color_map(boost::make_iterator_property_map(
-                                  color.begin(), boost::get(boost::vertex_index, g))));
+      boost::astar_search(
+          g, from, EuclideanToGoal(graph.Nodes(), to),
+          boost::visitor(StopAtGoal(to))
+              .predecessor_map(
+                  boost::make_iterator_property_map(predecessor.begin(), boost::get(boost::vertex_index, g)))
+              .distance_map(boost::make_iterator_property_map(distance.begin(), boost::get(boost::vertex_index, g)))
+              .rank_map(boost::make_iterator_property_map(cost.begin(), boost::get(boost::vertex_index, g)))
+              .color_map(boost::make_iterator_property_map(color.begin(), boost::get(boost::vertex_index, g))));
     } catch (const FoundGoal&) {
       return true;
     }
@@ -209,9 +198,7 @@ void RunBoostAStar(benchmark::State& state, LocalStreetGraph& graph, float minMe
 
 void BM_BoostAStarMonaco(benchmark::State& state) { RunBoostAStar(state, MonacoGraph()); }
 void BM_BoostAStarOldTown(benchmark::State& state) { RunBoostAStar(state, OldTownGraph()); }
-void BM_BoostAStarMonacoHop(benchmark::State& state) {
-  RunBoostAStar(state, MonacoGraph(), 200, 600);
-}
+void BM_BoostAStarMonacoHop(benchmark::State& state) { RunBoostAStar(state, MonacoGraph(), 200, 600); }
 
 // --- Snapping -----------------------------------------------------------------
 
@@ -220,10 +207,9 @@ std::tuple<int, int, int> DensestEdgeCell(const LocalStreetGraph& graph) {
   std::map<std::pair<int, int>, int> counts;
   for (const LocalStreetGraph::Edge& e : graph.Edges()) {
     const Vector2 a = graph.Nodes()[e.a], b = graph.Nodes()[e.b];
-    for (int x = static_cast<int>(std::floor(std::min(a.x, b.x) / 30));
-         x <= std::floor(std::max(a.x, b.x) / 30); ++x) {
-      for (int y = static_cast<int>(std::floor(std::min(a.y, b.y) / 30));
-           y <= std::floor(std::max(a.y, b.y) / 30); ++y) {
+    for (int x = static_cast<int>(std::floor(std::min(a.x, b.x) / 30)); x <= std::floor(std::max(a.x, b.x) / 30); ++x) {
+      for (int y = static_cast<int>(std::floor(std::min(a.y, b.y) / 30)); y <= std::floor(std::max(a.y, b.y) / 30);
+           ++y) {
         ++counts[{x, y}];
       }
     }
@@ -242,20 +228,17 @@ void BM_NearestEdgeDensestOldTownCell(benchmark::State& state) {
   std::mt19937 random(kSeed);
   std::uniform_real_distribution<float> inCell(0, 30);
   std::vector<Vector2> points;
-  for (int i = 0; i < 1024; ++i)
-    points.push_back({cx * 30 + inCell(random), cy * 30 + inCell(random)});
+  for (int i = 0; i < 1024; ++i) points.push_back({cx * 30 + inCell(random), cy * 30 + inCell(random)});
   kemu::StickyEdge sticky;
   long long allocations = 0;
   for (auto _ : state) {
     const long long before = g_allocations.load();
-    for (const Vector2& p : points)
-      benchmark::DoNotOptimize(graph.NearestEdge(p, radius, sticky, 4));
+    for (const Vector2& p : points) benchmark::DoNotOptimize(graph.NearestEdge(p, radius, sticky, 4));
     allocations += g_allocations.load() - before;
   }
   const double snaps = static_cast<double>(state.iterations()) * points.size();
   state.counters["time_per_snap"] = benchmark::Counter(
-      static_cast<double>(points.size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      static_cast<double>(points.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_snap"] = static_cast<double>(allocations) / snaps;
   state.counters["edges_listed_in_cell"] = cellEdges;
 }

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 std::string(fuzzing::AsText(data, size))};
   const std::optional<nlohmann::json> doc = engine::ParseJson(asset);
   if (!doc) return 0;
-  const std::optional<kemu::DialogueTranslationSO> translation = kemu::DialogueTranslationSO::FromJson(asset.name, *doc);
+  const std::optional<kemu::DialogueTranslationSO> translation =
+      kemu::DialogueTranslationSO::FromJson(asset.name, *doc);
   if (!translation) return 0;
   const int lineCount = static_cast<int>(translation->lines.size());
   for (const kemu::DialogueLanguage language : kLanguages) {

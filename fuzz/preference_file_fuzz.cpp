@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const TemporaryFolder temporary;
   const fs::path& folder = temporary.path();
   Empty(folder);
-  std::ofstream(folder / kFileName, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                            static_cast<std::streamsize>(size));
+  std::ofstream(folder / kFileName, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   const engine::DataFolder dataFolder(engine::DataFolderOptions{folder.string()});
   engine::PreferenceStore store(dataFolder);
   const bool keptAside = !dataFolder.Exists(kFileName);

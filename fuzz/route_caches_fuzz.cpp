@@ -23,9 +23,9 @@ void CheckPointList(std::string_view text) {
   CheckPoints(read.points);
   std::string error;
   const kemu::PointListRead again = kemu::ParsePointList(kemu::PointListToJson(read.points, error));
-  fuzzing::Require(error.empty() && again.status == kemu::CacheReadStatus::Loaded &&
-                       again.points.size() == read.points.size(),
-                   "a point list written back loads the same");
+  fuzzing::Require(
+      error.empty() && again.status == kemu::CacheReadStatus::Loaded && again.points.size() == read.points.size(),
+      "a point list written back loads the same");
 }
 
 void CheckPolylineGroup(std::string_view text) {
@@ -36,9 +36,9 @@ void CheckPolylineGroup(std::string_view text) {
   for (const kemu::GeoPolyline& line : read.polylines) CheckPoints(line);
   std::string error;
   const kemu::PolylineGroupRead again = kemu::ParsePolylineGroup(kemu::PolylineGroupToJson(read.polylines, error));
-  fuzzing::Require(error.empty() && again.status == kemu::CacheReadStatus::Loaded &&
-                       again.polylines.size() == read.polylines.size(),
-                   "a polyline group written back loads the same");
+  fuzzing::Require(
+      error.empty() && again.status == kemu::CacheReadStatus::Loaded && again.polylines.size() == read.polylines.size(),
+      "a polyline group written back loads the same");
   for (std::size_t i = 0; i < read.polylines.size(); ++i)
     fuzzing::Require(again.polylines[i].size() == read.polylines[i].size(), "each polyline keeps its points");
 }

@@ -147,14 +147,12 @@ std::vector<std::string_view> SplitCommas(std::string_view line) {
 }
 
 // Reads latitude, longitude pairs from fields[first..first + 3].
-bool ParseEnds(const std::vector<std::string_view>& fields, size_t first, GeoPoint& from,
-               GeoPoint& to) {
+bool ParseEnds(const std::vector<std::string_view>& fields, size_t first, GeoPoint& from, GeoPoint& to) {
   double v[4] = {};
   for (size_t i = 0; i < 4; ++i) {
     if (!kemu::TryParseInvariantDouble(fields[first + i], v[i])) return false;
   }
-  if (std::fabs(v[0]) > 90 || std::fabs(v[2]) > 90 || std::fabs(v[1]) > 180 ||
-      std::fabs(v[3]) > 180) {
+  if (std::fabs(v[0]) > 90 || std::fabs(v[2]) > 90 || std::fabs(v[1]) > 180 || std::fabs(v[3]) > 180) {
     return false;
   }
   from = {v[0], v[1]};
@@ -162,11 +160,9 @@ bool ParseEnds(const std::vector<std::string_view>& fields, size_t first, GeoPoi
   return true;
 }
 
-Route FindRoute(kemu::LocalStreetGraph& graph, GeoPoint from, GeoPoint to, float snapMeters,
-                kemu::StreetPath& path) {
+Route FindRoute(kemu::LocalStreetGraph& graph, GeoPoint from, GeoPoint to, float snapMeters, kemu::StreetPath& path) {
   Route route;
-  route.found =
-      graph.FindPath(graph.ToLocal(from), graph.ToLocal(to), snapMeters, path);
+  route.found = graph.FindPath(graph.ToLocal(from), graph.ToLocal(to), snapMeters, path);
   if (!route.found) return route;
   route.lengthMeters = path.lengthMeters;
   for (const engine::Vector2& p : path.points) route.points.push_back(graph.ToGeo(p));
@@ -203,8 +199,8 @@ struct Query {
 // route. `handle(query, route)` returns false when the line failed; the
 // result is 1 when any line failed, else 0.
 template <typename Handle>
-int ForEachQuery(kemu::LocalStreetGraph& graph, const Options& options, size_t fieldCount,
-                 size_t firstEnd, std::string_view expected, Handle&& handle) {
+int ForEachQuery(kemu::LocalStreetGraph& graph, const Options& options, size_t fieldCount, size_t firstEnd,
+                 std::string_view expected, Handle&& handle) {
   kemu::StreetPath path;
   int status = 0;
   std::string raw;
@@ -219,8 +215,7 @@ int ForEachQuery(kemu::LocalStreetGraph& graph, const Options& options, size_t f
     query.number = number;
     query.line = kemu::TrimAscii(raw);
     query.fields = SplitCommas(query.line);
-    if (query.fields.size() != fieldCount ||
-        !ParseEnds(query.fields, firstEnd, query.from, query.to)) {
+    if (query.fields.size() != fieldCount || !ParseEnds(query.fields, firstEnd, query.from, query.to)) {
       ReportLine(number, query.line, "is not " + std::string(expected));
       handle(query, nullptr);
       status = 1;
@@ -240,8 +235,7 @@ int RunCsv(kemu::LocalStreetGraph& graph, const Options& options) {
                           return true;
                         }
                         char out[64];
-                        std::snprintf(out, sizeof out, "%.2f,%zu\n", route->lengthMeters,
-                                      route->points.size());
+                        std::snprintf(out, sizeof out, "%.2f,%zu\n", route->lengthMeters, route->points.size());
                         std::cout << out;
                         return true;
                       });
@@ -258,8 +252,8 @@ std::string UtcNow() {
 
 double Round7(double degrees) { return std::round(degrees * 1e7) / 1e7; }
 
-kemu::BakedRouteLegs::Leg MakeLeg(const std::vector<std::string_view>& fields, GeoPoint from,
-                                  GeoPoint to, const Route& route, const std::string& bakedUtc) {
+kemu::BakedRouteLegs::Leg MakeLeg(const std::vector<std::string_view>& fields, GeoPoint from, GeoPoint to,
+                                  const Route& route, const std::string& bakedUtc) {
   kemu::BakedRouteLegs::Leg leg;
   leg.routeId = fields[0];
   leg.fromBuildingId = fields[1];

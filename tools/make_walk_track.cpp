@@ -33,7 +33,8 @@ struct LatLon {
 double HaversineMeters(LatLon a, LatLon b) {
   const double p1 = a.lat * kPi / 180, p2 = b.lat * kPi / 180;
   const double dp = p2 - p1, dl = (b.lon - a.lon) * kPi / 180;
-  const double h = std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
+  const double h =
+      std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
   return 2 * kEarthRadiusMeters * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
@@ -172,7 +173,8 @@ std::vector<LatLon> Resample(const std::vector<LatLon>& line, double stepMeters)
 }
 
 void Usage() {
-  std::cerr << "usage: kemu_make_walk_track STREETS OUT.csv [--seed N] [--speed M_PER_S] LAT,LON LAT,LON [LAT,LON...]\n";
+  std::cerr
+      << "usage: kemu_make_walk_track STREETS OUT.csv [--seed N] [--speed M_PER_S] LAT,LON LAT,LON [LAT,LON...]\n";
 }
 
 }  // namespace

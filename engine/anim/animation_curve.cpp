@@ -18,8 +18,7 @@ AnimationCurve AnimationCurve::Linear(float timeStart, float valueStart, float t
 }
 
 void AnimationCurve::AddKey(float time, float value) {
-  auto it = std::lower_bound(keys_.begin(), keys_.end(), time,
-                             [](const Keyframe& k, float t) { return k.time < t; });
+  auto it = std::lower_bound(keys_.begin(), keys_.end(), time, [](const Keyframe& k, float t) { return k.time < t; });
   if (it != keys_.end() && it->time == time) {
     it->value = value;
     return;
@@ -35,8 +34,7 @@ float AnimationCurve::Evaluate(float time) const {
   if (keys_.empty()) return 0.0f;
   if (time <= keys_.front().time) return keys_.front().value;
   if (time >= keys_.back().time) return keys_.back().value;
-  auto hi = std::upper_bound(keys_.begin(), keys_.end(), time,
-                             [](float t, const Keyframe& k) { return t < k.time; });
+  auto hi = std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
   auto lo = hi - 1;
   const float span = hi->time - lo->time;
   const float f = span > 0 ? (time - lo->time) / span : 0.0f;

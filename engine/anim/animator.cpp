@@ -9,10 +9,14 @@ namespace engine {
 
 const char* ToString(AnimatorParameterType type) {
   switch (type) {
-    case AnimatorParameterType::Float: return "Float";
-    case AnimatorParameterType::Int: return "Int";
-    case AnimatorParameterType::Bool: return "Bool";
-    case AnimatorParameterType::Trigger: return "Trigger";
+    case AnimatorParameterType::Float:
+      return "Float";
+    case AnimatorParameterType::Int:
+      return "Int";
+    case AnimatorParameterType::Bool:
+      return "Bool";
+    case AnimatorParameterType::Trigger:
+      return "Trigger";
   }
   return "";
 }
@@ -46,8 +50,8 @@ Animator::Value* Animator::Lookup(const std::string& name, AnimatorParameterType
       Log::Warning(where + "parameter '" + name + "' does not exist in controller '" + controller_->name +
                    "'; declare it there or fix the name.");
     else
-      Log::Warning(where + "parameter '" + name + "' is a " + ToString(it->second.type) + ", not a " +
-                   ToString(type) + "; use the matching setter.");
+      Log::Warning(where + "parameter '" + name + "' is a " + ToString(it->second.type) + ", not a " + ToString(type) +
+                   "; use the matching setter.");
   }
   return nullptr;
 }

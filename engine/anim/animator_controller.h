@@ -14,9 +14,9 @@ const char* ToString(AnimatorParameterType type);
 struct AnimatorParameter {
   std::string name;
   AnimatorParameterType type = AnimatorParameterType::Bool;
-  float defaultFloat = 0;   // Float
-  int defaultInt = 0;       // Int
-  bool defaultBool = false; // Bool
+  float defaultFloat = 0;    // Float
+  int defaultInt = 0;        // Int
+  bool defaultBool = false;  // Bool
 };
 
 struct AnimatorController {

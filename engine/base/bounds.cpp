@@ -45,9 +45,9 @@ void Bounds::Expand(Vector3 amount) {
 std::array<Vector3, 8> Bounds::corners() const {
   std::array<Vector3, 8> out;
   for (int i = 0; i < 8; ++i)
-    out[static_cast<std::size_t>(i)] = center + Vector3{(i & 1) ? extents.x : -extents.x,
-                                                        (i & 2) ? extents.y : -extents.y,
-                                                        (i & 4) ? extents.z : -extents.z};
+    out[static_cast<std::size_t>(i)] =
+        center +
+        Vector3{(i & 1) ? extents.x : -extents.x, (i & 2) ? extents.y : -extents.y, (i & 4) ? extents.z : -extents.z};
   return out;
 }
 

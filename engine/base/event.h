@@ -67,7 +67,8 @@ class Event {
 
   bool Empty() const { return Count() == 0; }
   std::size_t Count() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->live; }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->live; }));
   }
 
   // Calls every listener; an exception escapes and stops the rest.
@@ -150,7 +151,7 @@ class Event {
 
   mutable std::vector<std::shared_ptr<Entry>> entries_;
   ListenerId lastId_ = 0;
-  mutable int walks_ = 0;            // walks under way (listeners may invoke again)
+  mutable int walks_ = 0;              // walks under way (listeners may invoke again)
   mutable bool* destroyed_ = nullptr;  // set by the destructor for the innermost walk
 };
 

@@ -16,9 +16,18 @@ Matrix4x4 Matrix4x4::TRS(Vector3 position, Quaternion rotation, Vector3 scale) {
   const Vector3 cy = q * Vector3{0, scale.y, 0};
   const Vector3 cz = q * Vector3{0, 0, scale.z};
   Matrix4x4 r;
-  r.e[0][0] = cx.x; r.e[0][1] = cy.x; r.e[0][2] = cz.x; r.e[0][3] = position.x;
-  r.e[1][0] = cx.y; r.e[1][1] = cy.y; r.e[1][2] = cz.y; r.e[1][3] = position.y;
-  r.e[2][0] = cx.z; r.e[2][1] = cy.z; r.e[2][2] = cz.z; r.e[2][3] = position.z;
+  r.e[0][0] = cx.x;
+  r.e[0][1] = cy.x;
+  r.e[0][2] = cz.x;
+  r.e[0][3] = position.x;
+  r.e[1][0] = cx.y;
+  r.e[1][1] = cy.y;
+  r.e[1][2] = cz.y;
+  r.e[1][3] = position.y;
+  r.e[2][0] = cx.z;
+  r.e[2][1] = cy.z;
+  r.e[2][2] = cz.z;
+  r.e[2][3] = position.z;
   r.e[3][3] = 1.0f;
   return r;
 }
@@ -80,8 +89,7 @@ Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const {
 }
 
 Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
-  return {e[0][0] * v.x + e[0][1] * v.y + e[0][2] * v.z,
-          e[1][0] * v.x + e[1][1] * v.y + e[1][2] * v.z,
+  return {e[0][0] * v.x + e[0][1] * v.y + e[0][2] * v.z, e[1][0] * v.x + e[1][1] * v.y + e[1][2] * v.z,
           e[2][0] * v.x + e[2][1] * v.y + e[2][2] * v.z};
 }
 

@@ -12,8 +12,7 @@ struct Plane {
   float distance = 0;
 
   constexpr Plane() = default;
-  Plane(Vector3 inNormal, Vector3 inPoint)
-      : normal(inNormal.normalized()), distance(-Vector3::Dot(normal, inPoint)) {}
+  Plane(Vector3 inNormal, Vector3 inPoint) : normal(inNormal.normalized()), distance(-Vector3::Dot(normal, inPoint)) {}
   Plane(Vector3 inNormal, float d) : normal(inNormal.normalized()), distance(d) {}
   // Through three points; clockwise as seen from the positive side.
   Plane(Vector3 a, Vector3 b, Vector3 c)

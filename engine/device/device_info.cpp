@@ -43,19 +43,24 @@ int SystemMemoryMB() {
 
 const char* ToString(ScreenOrientation orientation) {
   switch (orientation) {
-    case ScreenOrientation::Portrait: return "Portrait";
-    case ScreenOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
-    case ScreenOrientation::LandscapeLeft: return "LandscapeLeft";
-    case ScreenOrientation::LandscapeRight: return "LandscapeRight";
-    case ScreenOrientation::AutoRotation: return "AutoRotation";
+    case ScreenOrientation::Portrait:
+      return "Portrait";
+    case ScreenOrientation::PortraitUpsideDown:
+      return "PortraitUpsideDown";
+    case ScreenOrientation::LandscapeLeft:
+      return "LandscapeLeft";
+    case ScreenOrientation::LandscapeRight:
+      return "LandscapeRight";
+    case ScreenOrientation::AutoRotation:
+      return "AutoRotation";
   }
   return "?";
 }
 
 DeviceInfo::DeviceInfo(DeviceInfoOptions options, const DataFolder* folder) : folder_(folder) {
   systemMemoryMB_ = options.systemMemoryMB >= 0 ? options.systemMemoryMB : SystemMemoryMB();
-  processorCount_ = options.processorCount >= 0 ? options.processorCount
-                                                : static_cast<int>(std::thread::hardware_concurrency());
+  processorCount_ =
+      options.processorCount >= 0 ? options.processorCount : static_cast<int>(std::thread::hardware_concurrency());
   if (!SetScreenSize(options.screenWidth, options.screenHeight)) SetScreenSize(1080, 2340);
 }
 

@@ -17,11 +17,11 @@
 namespace engine {
 
 struct MemorySample {
-  bool valid = false;              // both readings succeeded; otherwise every figure is 0
-  std::int64_t pssKB = 0;          // process proportional set size, kB; default 0
-  std::int64_t availableKB = 0;    // memory the system reports available, kB; default 0
-  std::int64_t thresholdKB = 0;    // level at which the system counts memory as low, kB; 0 on Linux
-  bool systemLow = false;          // the system reports low memory; always false on Linux
+  bool valid = false;            // both readings succeeded; otherwise every figure is 0
+  std::int64_t pssKB = 0;        // process proportional set size, kB; default 0
+  std::int64_t availableKB = 0;  // memory the system reports available, kB; default 0
+  std::int64_t thresholdKB = 0;  // level at which the system counts memory as low, kB; 0 on Linux
+  bool systemLow = false;        // the system reports low memory; always false on Linux
 };
 
 // How an earlier run of the app ended, as a phone keeps it.

@@ -13,8 +13,7 @@ std::optional<std::int64_t> ParseProcFieldKB(std::string_view text, std::string_
     if (lineEnd == std::string_view::npos) lineEnd = text.size();
     std::string_view line = text.substr(lineStart, lineEnd - lineStart);
     lineStart = lineEnd + 1;
-    if (line.size() <= field.size() || line.substr(0, field.size()) != field || line[field.size()] != ':')
-      continue;
+    if (line.size() <= field.size() || line.substr(0, field.size()) != field || line[field.size()] != ':') continue;
     line.remove_prefix(field.size() + 1);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     std::int64_t value = 0;

@@ -71,8 +71,9 @@ std::string UrlOpener::Loggable(std::string_view url) {
 bool UrlOpener::Open(std::string_view url) {
   if (!IsOpenable(url)) {
     if (AfterWebScheme(url) != std::string_view::npos) {
-      Log::Warning("[Browser] Refused to open a web address that has no host or has spaces or control "
-                   "characters; percent-encode them.");
+      Log::Warning(
+          "[Browser] Refused to open a web address that has no host or has spaces or control "
+          "characters; percent-encode them.");
     } else {
       Log::Warning("[Browser] Refused to open an address with the scheme " + SchemeOf(url) +
                    ": only http and https addresses are opened.");

@@ -48,10 +48,53 @@ enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
 
 // The keys the game reads. Escape doubles as the device's back key.
 enum class Key {
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-  Space, Enter, Escape, Tab, Backspace, LeftShift, RightShift,
-  UpArrow, DownArrow, LeftArrow, RightArrow,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Digit0,
+  Digit1,
+  Digit2,
+  Digit3,
+  Digit4,
+  Digit5,
+  Digit6,
+  Digit7,
+  Digit8,
+  Digit9,
+  Space,
+  Enter,
+  Escape,
+  Tab,
+  Backspace,
+  LeftShift,
+  RightShift,
+  UpArrow,
+  DownArrow,
+  LeftArrow,
+  RightArrow,
   Count
 };
 
@@ -107,10 +150,10 @@ class Input {
 
  private:
   struct ButtonState {
-    bool down = false;         // raw state after the injected events
-    bool sawPress = false;     // a press was injected since the last frame
-    bool sawRelease = false;   // a release was injected since the last frame
-    bool releaseLater = false; // pressed and released between two frames: release next frame
+    bool down = false;          // raw state after the injected events
+    bool sawPress = false;      // a press was injected since the last frame
+    bool sawRelease = false;    // a release was injected since the last frame
+    bool releaseLater = false;  // pressed and released between two frames: release next frame
     bool held = false, pressed = false, released = false;  // this frame
   };
   struct Finger {

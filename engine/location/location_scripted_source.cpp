@@ -80,8 +80,8 @@ void ScriptedLocationSource::RunDueSteps(const LocationSourceTime& now) {
   // Indexed: a step may add further steps.
   for (std::size_t i = 0; i < steps_.size(); ++i) {
     if (steps_[i].done) continue;
-    const bool due = steps_[i].unscaledSec >= 0 ? now.unscaledSec >= steps_[i].unscaledSec - 1e-9
-                                                : now.frame >= steps_[i].frame;
+    const bool due =
+        steps_[i].unscaledSec >= 0 ? now.unscaledSec >= steps_[i].unscaledSec - 1e-9 : now.frame >= steps_[i].frame;
     if (!due) continue;
     steps_[i].done = true;
     Step step = steps_[i].step;

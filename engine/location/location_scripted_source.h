@@ -25,10 +25,10 @@ class ScriptedLocationSource final : public LocationSource {
     bool permissionGranted = true;  // fine location already granted; default true
     // The user's answer to a permission request; empty: the user never answers.
     std::optional<LocationPermissionAnswer> answer = LocationPermissionAnswer::Granted;
-    double answerDelaySec = 0.5;    // seconds from request to answer; default 0.5
-    bool enabledByUser = true;      // the location switch; default on
-    bool refuseStart = false;       // Start fails at once; default false
-    double initializationSec = 0;   // seconds from Start until the provider gives positions; default 0
+    double answerDelaySec = 0.5;   // seconds from request to answer; default 0.5
+    bool enabledByUser = true;     // the location switch; default on
+    bool refuseStart = false;      // Start fails at once; default false
+    double initializationSec = 0;  // seconds from Start until the provider gives positions; default 0
   };
 
   ScriptedLocationSource();

@@ -34,10 +34,14 @@ CachedService g_cache;
 
 const char* ToString(LocationServiceStatus status) {
   switch (status) {
-    case LocationServiceStatus::Stopped: return "Stopped";
-    case LocationServiceStatus::Initializing: return "Initializing";
-    case LocationServiceStatus::Running: return "Running";
-    case LocationServiceStatus::Failed: return "Failed";
+    case LocationServiceStatus::Stopped:
+      return "Stopped";
+    case LocationServiceStatus::Initializing:
+      return "Initializing";
+    case LocationServiceStatus::Running:
+      return "Running";
+    case LocationServiceStatus::Failed:
+      return "Failed";
   }
   return "?";
 }

@@ -47,8 +47,7 @@ class LocationService final : public Component {
   bool HasUserAuthorizedPermission(std::string_view permission) const;
   // Asynchronous: `onAnswer` (optional) and `permissionAnswered` run in a later
   // frame's update, when the user answers.
-  void RequestUserPermission(std::string_view permission,
-                             std::function<void(LocationPermissionAnswer)> onAnswer = {});
+  void RequestUserPermission(std::string_view permission, std::function<void(LocationPermissionAnswer)> onAnswer = {});
   bool isEnabledByUser() const;
 
   void Start(const LocationStartRequest& request = {});

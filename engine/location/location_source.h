@@ -51,13 +51,13 @@ struct LocationFix {
 
 // The engine's time as a source sees it.
 struct LocationSourceTime {
-  double unscaledSec = 0;   // the engine's unscaled time, seconds since start-up
-  std::int64_t frame = 0;   // the frame being stepped
+  double unscaledSec = 0;  // the engine's unscaled time, seconds since start-up
+  std::int64_t frame = 0;  // the frame being stepped
 };
 
 // What a source reports from one frame's poll.
 struct LocationSourcePoll {
-  std::optional<LocationFix> fix;  // a new position this frame
+  std::optional<LocationFix> fix;                                         // a new position this frame
   std::vector<std::pair<std::string, LocationPermissionAnswer>> answers;  // permission answers that came in
   bool failed = false;   // the provider failed while initialising or running
   bool stopped = false;  // the platform stopped the provider

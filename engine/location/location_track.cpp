@@ -106,7 +106,8 @@ std::optional<double> ParseIsoTime(std::string_view s) {
   if (s.size() < 19 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != ' ') || s[13] != ':' || s[16] != ':')
     return std::nullopt;
   const auto y = field(0, 4), mo = field(5, 2), d = field(8, 2), h = field(11, 2), mi = field(14, 2), se = field(17, 2);
-  if (!y || !mo || !d || !h || !mi || !se || *mo < 1 || *mo > 12 || *d < 1 || *d > 31 || *h > 23 || *mi > 59 || *se > 60)
+  if (!y || !mo || !d || !h || !mi || !se || *mo < 1 || *mo > 12 || *d < 1 || *d > 31 || *h > 23 || *mi > 59 ||
+      *se > 60)
     return std::nullopt;
   std::size_t pos = 19;
   double fraction = 0;
@@ -252,9 +253,9 @@ LocationTrackLoadResult ParseLocationTrackCsv(std::string_view text, const std::
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const auto v = ParseNumber(fields[i]);
       if (!v)
-        return Fail(Where(name, lineNo) + (fields[i].empty() ? std::string("missing ") + kNames[i]
-                                                             : std::string(kNames[i]) + " '" +
-                                                                   TextExcerpt(fields[i]) + "' is not a number"));
+        return Fail(Where(name, lineNo) +
+                    (fields[i].empty() ? std::string("missing ") + kNames[i]
+                                       : std::string(kNames[i]) + " '" + TextExcerpt(fields[i]) + "' is not a number"));
       values[i] = *v;
     }
     if (fields.size() == 4 && values[3] < 0) return Fail(Where(name, lineNo) + "seconds must not be negative");

@@ -25,10 +25,10 @@ inline constexpr double kDefaultTrackAccuracyMeters = 5.0;
 inline constexpr std::size_t kMaxTrackFileBytes = 32u << 20;  // larger files are refused
 
 struct LocationTrackPoint {
-  double latitude = 0;                                 // degrees
-  double longitude = 0;                                // degrees
-  double accuracyMeters = kDefaultTrackAccuracyMeters; // metres
-  double seconds = 0;                                  // since the track's first point
+  double latitude = 0;                                  // degrees
+  double longitude = 0;                                 // degrees
+  double accuracyMeters = kDefaultTrackAccuracyMeters;  // metres
+  double seconds = 0;                                   // since the track's first point
 };
 
 struct LocationTrack {

@@ -14,11 +14,11 @@ namespace engine {
 
 class CameraOrbit : public Component {
  public:
-  float tilt = 45;         // degrees, 0..90; default 45
-  float distance = 140;    // world units from the centre; default 140
-  float yaw = 0;           // degrees; default 0
-  bool lockTilt = false;   // user input may not change the tilt; default false
-  bool lockYaw = false;    // user input may not change the yaw; default false
+  float tilt = 45;        // degrees, 0..90; default 45
+  float distance = 140;   // world units from the centre; default 140
+  float yaw = 0;          // degrees; default 0
+  bool lockTilt = false;  // user input may not change the tilt; default false
+  bool lockYaw = false;   // user input may not change the yaw; default false
   // Follow the terrain's height at the centre. The map is flat here, so the
   // height is the map object's own.
   bool adjustToElevation = true;

@@ -37,7 +37,8 @@ std::shared_ptr<TileFetch> HttpTileFetcher::Fetch(const TileFetchRequest& reques
   http.maxResponseBytes = request.maxBytes;
   http.timeoutSec = request.timeoutSec;
   http.headers.push_back({"Accept", "image/png,image/jpeg;q=0.9,*/*;q=0.5"});
-  auto op = HttpClient::Shared().Send(std::move(http), [cb = std::move(onDone)](const HttpResponse& r) { cb(ToResult(r)); });
+  auto op =
+      HttpClient::Shared().Send(std::move(http), [cb = std::move(onDone)](const HttpResponse& r) { cb(ToResult(r)); });
   return std::make_shared<HttpTileFetch>(std::move(op));
 }
 

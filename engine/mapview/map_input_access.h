@@ -16,7 +16,7 @@ struct MapRawInput {
   std::vector<Vector2> touches;  // screen positions of the fingers down, pixels
   Vector2 mousePosition;         // pixels
   bool mouseLeftHeld = false;
-  float wheelDelta = 0;          // wheel steps this frame; positive zooms in
+  float wheelDelta = 0;  // wheel steps this frame; positive zooms in
 };
 
 class MapInputAccess {

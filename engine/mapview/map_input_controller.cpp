@@ -11,9 +11,12 @@ namespace engine {
 
 const char* ToString(MapZoomSource source) {
   switch (source) {
-    case MapZoomSource::Gesture: return "Gesture";
-    case MapZoomSource::Wheel: return "Wheel";
-    case MapZoomSource::DoubleTap: return "DoubleTap";
+    case MapZoomSource::Gesture:
+      return "Gesture";
+    case MapZoomSource::Wheel:
+      return "Wheel";
+    case MapZoomSource::DoubleTap:
+      return "DoubleTap";
   }
   return "?";
 }

@@ -23,13 +23,13 @@ const char* ToString(MapZoomSource source);
 
 class MapInputController : public Component {
  public:
-  bool allowUserControl = true;   // one-finger dragging moves the map; default true
-  bool allowZoom = true;          // pinch, wheel and double tap zoom; default true
-  bool zoomInOnDoubleTap = true;  // a double tap zooms in one level; default true
-  float wheelZoomStep = 0.25f;    // zoom levels per wheel step; default 0.25
-  double doubleTapMaxSec = 0.3;   // the second tap must follow within this; default 0.3 s
-  float tapMaxMovePx = 20;        // a tap moves less than this; default 20 px
-  float dragMapPxPerScreenPx = 1; // map pixels moved per screen pixel dragged; default 1
+  bool allowUserControl = true;    // one-finger dragging moves the map; default true
+  bool allowZoom = true;           // pinch, wheel and double tap zoom; default true
+  bool zoomInOnDoubleTap = true;   // a double tap zooms in one level; default true
+  float wheelZoomStep = 0.25f;     // zoom levels per wheel step; default 0.25
+  double doubleTapMaxSec = 0.3;    // the second tap must follow within this; default 0.3 s
+  float tapMaxMovePx = 20;         // a tap moves less than this; default 20 px
+  float dragMapPxPerScreenPx = 1;  // map pixels moved per screen pixel dragged; default 1
 
   // Asked before any zoom change; true lets it happen. Unset: every change passes.
   std::function<bool(MapZoomSource, float newZoom)> OnValidateZoom;

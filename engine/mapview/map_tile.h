@@ -30,7 +30,8 @@ class MapTile : public std::enable_shared_from_this<MapTile> {
 
   // A 64-bit key unique per (zoom, x, y).
   static std::uint64_t MakeKey(int zoom, int x, int y) {
-    return (static_cast<std::uint64_t>(zoom) << 56) | (static_cast<std::uint64_t>(x) << 28) | static_cast<std::uint64_t>(y);
+    return (static_cast<std::uint64_t>(zoom) << 56) | (static_cast<std::uint64_t>(x) << 28) |
+           static_cast<std::uint64_t>(y);
   }
 
   int zoom() const { return zoom_; }

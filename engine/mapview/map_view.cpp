@@ -15,7 +15,6 @@ MapView::~MapView() = default;
 
 void MapView::Awake() { tiles_->SetCache(gameObject().GetComponent<TileCache>()); }
 
-
 int MapView::zoomLevel() const { return static_cast<int>(std::floor(zoom_)); }
 
 float MapView::ClampZoom(float z) const {
@@ -54,8 +53,9 @@ GeoPoint MapView::ClampCenter(GeoPoint c) const {
   c.lat = WebMercator::ClampLatitude(c.lat);
   if (!locationRange_) return c;
   const LocationRange& r = *locationRange_;
-  if (!r.limitsBorder) return {std::clamp(c.lon, std::min(r.minLon, r.maxLon), std::max(r.minLon, r.maxLon)),
-                               std::clamp(c.lat, std::min(r.minLat, r.maxLat), std::max(r.minLat, r.maxLat))};
+  if (!r.limitsBorder)
+    return {std::clamp(c.lon, std::min(r.minLon, r.maxLon), std::max(r.minLon, r.maxLon)),
+            std::clamp(c.lat, std::min(r.minLat, r.maxLat), std::max(r.minLat, r.maxLat))};
   // In normalised Mercator units the visible half extent is the same everywhere.
   const double world = WebMercator::WorldSizePx(zoom_);
   const double hx = halfExtentPxX_ / world, hy = halfExtentPxY_ / world;

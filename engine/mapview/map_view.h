@@ -24,16 +24,16 @@ namespace engine {
 class TileSetControl;
 
 struct ZoomRange {
-  float minZoom = 1;             // lowest zoom allowed; default 1
-  float maxZoom = 20.999f;       // highest zoom allowed; default 20.999
-  float absoluteMin = 1;         // the view never goes below this; default 1
-  float absoluteMax = 20.999f;   // nor above this; default 20.999
+  float minZoom = 1;            // lowest zoom allowed; default 1
+  float maxZoom = 20.999f;      // highest zoom allowed; default 20.999
+  float absoluteMin = 1;        // the view never goes below this; default 1
+  float absoluteMax = 20.999f;  // nor above this; default 20.999
 };
 
 struct LocationRange {
-  double minLat = -90, maxLat = 90;     // degrees; default the whole world
-  double minLon = -180, maxLon = 180;   // degrees; default the whole world
-  bool limitsBorder = true;  // keep the visible border inside, not only the centre; default true
+  double minLat = -90, maxLat = 90;    // degrees; default the whole world
+  double minLon = -180, maxLon = 180;  // degrees; default the whole world
+  bool limitsBorder = true;            // keep the visible border inside, not only the centre; default true
 };
 
 class MapView : public Component {
@@ -50,7 +50,7 @@ class MapView : public Component {
   std::string providerUrl = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
   std::string userAgent = "Kemu/0.1 (city-exploration game for children)";
   Color emptyTileColor{0.5f, 0.5f, 0.5f, 1.0f};  // drawn where no tile (nor parent) is loaded
-  int parentLevels = 2;  // lower zoom levels that stand in for a missing tile; default 2
+  int parentLevels = 2;                          // lower zoom levels that stand in for a missing tile; default 2
 
   float zoom() const { return zoom_; }
   int zoomLevel() const;  // the integer level whose tiles are drawn

@@ -6,8 +6,8 @@
 #include "engine/base/log.h"
 #include "engine/base/process_resets.h"
 #include "engine/mapview/tile_cache.h"
-#include "engine/net/network_state.h"
 #include "engine/mapview/tile_storage_cache.h"
+#include "engine/net/network_state.h"
 
 namespace engine {
 namespace {
@@ -39,11 +39,16 @@ bool ReplaceAll(std::string& s, const std::string& what, const std::string& with
 
 const char* ToString(TileStatus status) {
   switch (status) {
-    case TileStatus::Idle: return "Idle";
-    case TileStatus::Loading: return "Loading";
-    case TileStatus::Loaded: return "Loaded";
-    case TileStatus::Error: return "Error";
-    case TileStatus::Disposed: return "Disposed";
+    case TileStatus::Idle:
+      return "Idle";
+    case TileStatus::Loading:
+      return "Loading";
+    case TileStatus::Loaded:
+      return "Loaded";
+    case TileStatus::Error:
+      return "Error";
+    case TileStatus::Disposed:
+      return "Disposed";
   }
   return "?";
 }
@@ -207,7 +212,8 @@ bool TileManager::Finish(MapTile& tile, const std::string& bytes, std::string& e
     error = std::move(decoded.error);
     return false;
   }
-  decoded.texture->SetName(std::to_string(tile.zoom()) + "/" + std::to_string(tile.x()) + "/" + std::to_string(tile.y()));
+  decoded.texture->SetName(std::to_string(tile.zoom()) + "/" + std::to_string(tile.x()) + "/" +
+                           std::to_string(tile.y()));
   decoded.texture->wrapMode = TextureWrapMode::Clamp;
   if (source.compressTextures) {
     const TextureResult r = decoded.texture->Compress(false);

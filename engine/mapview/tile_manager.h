@@ -7,8 +7,8 @@
 // limit of concurrent downloads shared by every map. Answers arrive on the
 // main thread (through the fetcher) and are decoded there; a tile that
 // loads raises the process-wide tileLoaded event and then this manager's
-// tileChanged, and one that came over the network also tileDownloaded. Tiles that are no longer wanted stay until UnloadUnusedTiles,
-// and pinned tiles (per owner, MapTile::Block) survive even that.
+// tileChanged, and one that came over the network also tileDownloaded. Tiles that are no longer wanted stay until
+// UnloadUnusedTiles, and pinned tiles (per owner, MapTile::Block) survive even that.
 //
 // Failures: no answer, a time-out, 429 and 5xx are transient and retried
 // after 2, 4, 8 s (up to maxAttempts); other HTTP errors and images that do
@@ -46,11 +46,11 @@ struct TileId {
 };
 
 struct TileSourceSettings {
-  std::string urlTemplate;  // address with {z}, {x} and {y}; no default
+  std::string urlTemplate;                                                  // address with {z}, {x} and {y}; no default
   std::string userAgent = "Kemu/0.1 (city-exploration game for children)";  // sent with every download
-  bool mipMaps = true;           // decoded textures get a full mip chain; default true
-  bool compressTextures = false; // compress decoded textures to the GPU format; default false
-  TileDecodeLimits limits{};     // image size limits; defaults in tile_decoder.h
+  bool mipMaps = true;            // decoded textures get a full mip chain; default true
+  bool compressTextures = false;  // compress decoded textures to the GPU format; default false
+  TileDecodeLimits limits{};      // image size limits; defaults in tile_decoder.h
 };
 
 class TileManager {

@@ -138,7 +138,8 @@ void TileSetControl::AddParents(int levels, const Slots& s) {
       const int raw = s.x0 + cand.order % s.width();
       const int col = Wrap((raw >> k) - px0, cols);
       const int row = (cand.id.y >> k) - py0;
-      unsigned char& seen = parentSeen_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col)];
+      unsigned char& seen =
+          parentSeen_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(col)];
       if (seen) continue;
       seen = 1;
       wanted_.push_back({cand.id.zoom - k, cand.id.x >> k, cand.id.y >> k});

@@ -33,18 +33,18 @@ class MapView;
 enum class TileSetDrawingMode { Meshes, Overlay };
 
 struct DrawnTile {
-  int zoom = 0, x = 0, y = 0;           // the slot
-  MapTile* source = nullptr;            // the tile whose texture fills it; nullptr = empty
-  std::shared_ptr<Texture2D> texture;   // the material's main texture
-  Rect uv{0, 0, 1, 1};                  // part of the texture that covers the slot
+  int zoom = 0, x = 0, y = 0;          // the slot
+  MapTile* source = nullptr;           // the tile whose texture fills it; nullptr = empty
+  std::shared_ptr<Texture2D> texture;  // the material's main texture
+  Rect uv{0, 0, 1, 1};                 // part of the texture that covers the slot
   bool fromParent() const { return source && source->zoom() != zoom; }
 };
 
 class TileSetControl : public Component {
  public:
   TileSetDrawingMode drawingMode = TileSetDrawingMode::Meshes;
-  bool useMipmaps = true;         // decoded tiles get mip maps; default true
-  bool compressTextures = true;   // decoded tiles are compressed to the GPU format; default true
+  bool useMipmaps = true;        // decoded tiles get mip maps; default true
+  bool compressTextures = true;  // decoded tiles are compressed to the GPU format; default true
 
   // The mesh shows textureWidth x textureHeight map pixels over sizeX x sizeZ
   // world units (before the object's scale). Defaults 1024 px over 1024 units.

@@ -4,10 +4,14 @@
 
 namespace engine {
 
-TileSetProjection::TileSetProjection(GeoPoint center, double zoom, double texturePxX, double texturePxY, double sizeUnitsX,
-                                     double sizeUnitsY)
-    : center_(center), zoom_(zoom), texX_(std::max(1.0, texturePxX)), texY_(std::max(1.0, texturePxY)),
-      sizeX_(std::max(1e-9, sizeUnitsX)), sizeY_(std::max(1e-9, sizeUnitsY)) {
+TileSetProjection::TileSetProjection(GeoPoint center, double zoom, double texturePxX, double texturePxY,
+                                     double sizeUnitsX, double sizeUnitsY)
+    : center_(center),
+      zoom_(zoom),
+      texX_(std::max(1.0, texturePxX)),
+      texY_(std::max(1.0, texturePxY)),
+      sizeX_(std::max(1e-9, sizeUnitsX)),
+      sizeY_(std::max(1e-9, sizeUnitsY)) {
   const TilePoint n = WebMercator::GeoToNormalized(center_);
   const double world = WebMercator::WorldSizePx(zoom_);
   centerPx_ = {n.x * world, n.y * world};
@@ -41,6 +45,8 @@ TilePoint TileSetProjection::LocalToTile(LocalPoint local, double tileZoom) cons
   return {px / world * tiles, py / world * tiles};
 }
 
-double TileSetProjection::UnitsPerMeter(double lat) const { return unitsPerPixelY() / WebMercator::MetersPerPixel(lat, zoom_); }
+double TileSetProjection::UnitsPerMeter(double lat) const {
+  return unitsPerPixelY() / WebMercator::MetersPerPixel(lat, zoom_);
+}
 
 }  // namespace engine

@@ -22,7 +22,8 @@ struct LocalPoint {
 class TileSetProjection {
  public:
   TileSetProjection() = default;
-  TileSetProjection(GeoPoint center, double zoom, double texturePxX, double texturePxY, double sizeUnitsX, double sizeUnitsY);
+  TileSetProjection(GeoPoint center, double zoom, double texturePxX, double texturePxY, double sizeUnitsX,
+                    double sizeUnitsY);
 
   GeoPoint center() const { return center_; }
   double zoom() const { return zoom_; }

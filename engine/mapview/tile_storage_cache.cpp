@@ -23,8 +23,8 @@ std::uint64_t TileStorageCache::ProviderId(const std::string& urlTemplate) {
 
 const std::string& TileStorageCache::PathText(std::uint64_t providerId, int zoom, int x, int y) const {
   char numbers[96];
-  const int n = std::snprintf(numbers, sizeof numbers, "/%llu/%d/%d_%d.tile", static_cast<unsigned long long>(providerId),
-                              zoom, x, y);
+  const int n = std::snprintf(numbers, sizeof numbers, "/%llu/%d/%d_%d.tile",
+                              static_cast<unsigned long long>(providerId), zoom, x, y);
   pathText_.assign(root_.native());
   if (!pathText_.empty() && pathText_.back() == '/') pathText_.pop_back();
   pathText_.append(numbers, static_cast<std::size_t>(std::max(n, 0)));
@@ -53,7 +53,8 @@ std::optional<std::string> TileStorageCache::Get(std::uint64_t providerId, int z
   return bytes;
 }
 
-TileStorageResult TileStorageCache::Put(std::uint64_t providerId, int zoom, int x, int y, const std::string& bytes) const {
+TileStorageResult TileStorageCache::Put(std::uint64_t providerId, int zoom, int x, int y,
+                                        const std::string& bytes) const {
   if (!enabled()) return {};
   const fs::path path = PathFor(providerId, zoom, x, y);
   std::error_code ec;

@@ -106,8 +106,7 @@ std::optional<HttpResponse> HttpClient::Refusal(const HttpRequest& request) cons
   return std::nullopt;
 }
 
-std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, HttpCallback onDone,
-                                                std::weak_ptr<void> owner) {
+std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, HttpCallback onDone, std::weak_ptr<void> owner) {
   const std::uint64_t id = ++lastId_;
   std::optional<HttpResponse> answer = Refusal(request);
   std::weak_ptr<HttpWorker> sender;

@@ -52,8 +52,7 @@ class HttpClient {
   // answer. When `owner` is given and has expired by then, the answer is
   // dropped and nothing is called. A request that fails CheckHttpRequest is not
   // sent; it is answered InvalidRequest through the same queue.
-  std::shared_ptr<HttpOperation> Send(HttpRequest request, HttpCallback onDone = {},
-                                      std::weak_ptr<void> owner = {});
+  std::shared_ptr<HttpOperation> Send(HttpRequest request, HttpCallback onDone = {}, std::weak_ptr<void> owner = {});
 
   // Hands every queued answer to its operation and callback; returns how many
   // operations became done. A throwing callback is logged; the rest still run.

@@ -22,8 +22,7 @@ using HttpCallback = std::function<void(const HttpResponse&)>;
 
 class HttpOperation {
  public:
-  HttpOperation(std::uint64_t id, HttpCallback callback, std::weak_ptr<void> owner,
-                std::weak_ptr<HttpWorker> worker);
+  HttpOperation(std::uint64_t id, HttpCallback callback, std::weak_ptr<void> owner, std::weak_ptr<HttpWorker> worker);
   HttpOperation(const HttpOperation&) = delete;
   HttpOperation& operator=(const HttpOperation&) = delete;
 

@@ -35,11 +35,9 @@ UrlParts SplitUrl(std::string_view address) {
   }
   std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
   // Unknown schemes must still parse, so the message can name the scheme.
-  const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, std::string(address).c_str(),
-                                      CURLU_NON_SUPPORT_SCHEME);
+  const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, std::string(address).c_str(), CURLU_NON_SUPPORT_SCHEME);
   if (code != CURLUE_OK) {
-    parts.problem = std::string("the address is not a valid absolute URL (") +
-                    curl_url_strerror(code) + ")";
+    parts.problem = std::string("the address is not a valid absolute URL (") + curl_url_strerror(code) + ")";
     return parts;
   }
   parts.scheme = Part(url.get(), CURLUPART_SCHEME);
@@ -87,16 +85,14 @@ std::string CheckAddress(std::string_view url) {
 std::string CheckHeaders(const HttpHeaders& headers) {
   for (const auto& [name, value] : headers) {
     if (!IsToken(name)) return "the header name \"" + name + "\" is not a valid HTTP token";
-    if (!IsSafeHeaderValue(value))
-      return "the value of header \"" + name + "\" holds a line break or NUL";
+    if (!IsSafeHeaderValue(value)) return "the value of header \"" + name + "\" holds a line break or NUL";
   }
   return {};
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -114,17 +110,15 @@ std::string FindHeader(const HttpHeaders& headers, std::string_view name) {
 }
 
 std::string CheckHttpRequest(const HttpRequest& request) {
-  if (!IsMethod(request.method))
-    return "the method \"" + request.method + "\" is not an upper-case HTTP method name";
+  if (!IsMethod(request.method)) return "the method \"" + request.method + "\" is not an upper-case HTTP method name";
   if (std::string problem = CheckAddress(request.url); !problem.empty()) return problem;
   if (std::string problem = CheckHeaders(request.headers); !problem.empty()) return problem;
   if (!IsSafeHeaderValue(request.userAgent)) return "the user agent holds a line break or NUL";
   if (!IsPositiveSeconds(request.timeoutSec))
-    return "timeoutSec must be a positive number of seconds (got " +
-           std::to_string(request.timeoutSec) + ")";
+    return "timeoutSec must be a positive number of seconds (got " + std::to_string(request.timeoutSec) + ")";
   if (!IsPositiveSeconds(request.connectTimeoutSec))
-    return "connectTimeoutSec must be a positive number of seconds (got " +
-           std::to_string(request.connectTimeoutSec) + ")";
+    return "connectTimeoutSec must be a positive number of seconds (got " + std::to_string(request.connectTimeoutSec) +
+           ")";
   if (request.method == "HEAD" && !request.body.empty()) return "a HEAD request cannot carry a body";
   return {};
 }

@@ -13,14 +13,14 @@ namespace engine {
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-  std::string method = "GET";     // upper-case HTTP token; default "GET"
-  std::string url{};              // absolute http:// or https:// address; no default
-  HttpHeaders headers{};          // sent as given, in order; default none
-  std::string body{};             // sent byte for byte (any bytes); default empty
-  double timeoutSec = 30;         // whole exchange, seconds, > 0; default 30
-  double connectTimeoutSec = 10;  // connection set-up, seconds, > 0; default 10
-  bool followRedirects = false;   // API calls never follow redirects; default false
-  std::size_t maxResponseBytes = 8 * 1024 * 1024;  // body cap, bytes; default 8 MiB
+  std::string method = "GET";                                  // upper-case HTTP token; default "GET"
+  std::string url{};                                           // absolute http:// or https:// address; no default
+  HttpHeaders headers{};                                       // sent as given, in order; default none
+  std::string body{};                                          // sent byte for byte (any bytes); default empty
+  double timeoutSec = 30;                                      // whole exchange, seconds, > 0; default 30
+  double connectTimeoutSec = 10;                               // connection set-up, seconds, > 0; default 10
+  bool followRedirects = false;                                // API calls never follow redirects; default false
+  std::size_t maxResponseBytes = 8 * 1024 * 1024;              // body cap, bytes; default 8 MiB
   std::string userAgent = "Kemu/0.1 (city-exploration game)";  // default as shown
 };
 

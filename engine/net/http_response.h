@@ -25,13 +25,13 @@ const char* ToString(HttpOutcome outcome);
 
 struct HttpResponse {
   HttpOutcome outcome = HttpOutcome::Failed;
-  int status = 0;             // HTTP status code; 0 when nothing was answered
-  std::string reason;         // reason phrase of the status line; empty over HTTP/2
-  std::string contentType;    // the Content-Type header; empty when absent
-  HttpHeaders headers;        // answer headers in arrival order (last answer only)
-  std::string body;           // the answer body (bytes as received)
-  std::string error;          // what went wrong; empty for Ok. Never holds request
-                              // headers, queries or credentials.
+  int status = 0;           // HTTP status code; 0 when nothing was answered
+  std::string reason;       // reason phrase of the status line; empty over HTTP/2
+  std::string contentType;  // the Content-Type header; empty when absent
+  HttpHeaders headers;      // answer headers in arrival order (last answer only)
+  std::string body;         // the answer body (bytes as received)
+  std::string error;        // what went wrong; empty for Ok. Never holds request
+                            // headers, queries or credentials.
 
   bool answered() const { return outcome == HttpOutcome::Ok; }
   // Answered with a 2xx status.

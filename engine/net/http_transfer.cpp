@@ -24,14 +24,14 @@ class OptionCheck {
 
 long Milliseconds(double seconds) {
   const double ms = std::ceil(seconds * 1000.0);
-  return ms >= static_cast<double>(std::numeric_limits<long>::max())
-             ? std::numeric_limits<long>::max()
-             : static_cast<long>(ms);
+  return ms >= static_cast<double>(std::numeric_limits<long>::max()) ? std::numeric_limits<long>::max()
+                                                                     : static_cast<long>(ms);
 }
 
 HttpOutcome Classify(CURLcode code) {
   switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: return HttpOutcome::Timeout;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpOutcome::Timeout;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
@@ -42,7 +42,8 @@ HttpOutcome Classify(CURLcode code) {
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
-    case CURLE_PROXY: return HttpOutcome::ConnectionFailed;
+    case CURLE_PROXY:
+      return HttpOutcome::ConnectionFailed;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -50,24 +51,35 @@ HttpOutcome Classify(CURLcode code) {
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS: return HttpOutcome::TlsFailed;
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return HttpOutcome::TlsFailed;
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT: return HttpOutcome::InvalidRequest;
-    case CURLE_FILESIZE_EXCEEDED: return HttpOutcome::TooLarge;
-    default: return HttpOutcome::Failed;
+    case CURLE_URL_MALFORMAT:
+      return HttpOutcome::InvalidRequest;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpOutcome::TooLarge;
+    default:
+      return HttpOutcome::Failed;
   }
 }
 
 const char* Headline(HttpOutcome outcome) {
   switch (outcome) {
-    case HttpOutcome::ConnectionFailed: return "connection failed";
-    case HttpOutcome::TlsFailed: return "secure connection failed";
-    case HttpOutcome::Timeout: return "timeout";
-    case HttpOutcome::TooLarge: return "answer too large";
-    case HttpOutcome::InvalidRequest: return "invalid request";
-    case HttpOutcome::Cancelled: return "cancelled";
+    case HttpOutcome::ConnectionFailed:
+      return "connection failed";
+    case HttpOutcome::TlsFailed:
+      return "secure connection failed";
+    case HttpOutcome::Timeout:
+      return "timeout";
+    case HttpOutcome::TooLarge:
+      return "answer too large";
+    case HttpOutcome::InvalidRequest:
+      return "invalid request";
+    case HttpOutcome::Cancelled:
+      return "cancelled";
     case HttpOutcome::Ok:
-    case HttpOutcome::Failed: break;
+    case HttpOutcome::Failed:
+      break;
   }
   return "request failed";
 }
@@ -93,8 +105,7 @@ std::string HttpTransfer::Prepare() {
   check(curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L), "SSL_VERIFYHOST");
   // The worker thread must never be interrupted by curl's alarm-based timeouts.
   check(curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L), "NOSIGNAL");
-  check(curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, request_.followRedirects ? 1L : 0L),
-        "FOLLOWLOCATION");
+  check(curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, request_.followRedirects ? 1L : 0L), "FOLLOWLOCATION");
   check(curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L), "MAXREDIRS");
   check(curl_easy_setopt(easy_, CURLOPT_USERAGENT, request_.userAgent.c_str()), "USERAGENT");
   check(curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_), "ERRORBUFFER");
@@ -121,12 +132,10 @@ std::string HttpTransfer::SetMethodAndBody() {
     // Every other method goes out with its body and a Content-Length, even an
     // empty one, so the server never waits for a body that will not come.
     check(curl_easy_setopt(easy_, CURLOPT_POST, 1L), "POST");
-    check(curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
-                           static_cast<curl_off_t>(request_.body.size())),
+    check(curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size())),
           "POSTFIELDSIZE_LARGE");
     check(curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.data()), "POSTFIELDS");
-    if (method != "POST")
-      check(curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str()), "CUSTOMREQUEST");
+    if (method != "POST") check(curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str()), "CUSTOMREQUEST");
   }
   return check.take();
 }
@@ -198,11 +207,9 @@ bool HttpTransfer::AcceptHeaderLine(std::string_view line) {
 HttpResponse HttpTransfer::Finish(CURLcode code) {
   if (bodyTooLarge_ || code == CURLE_FILESIZE_EXCEEDED)
     return Failure(HttpOutcome::TooLarge,
-                   "the answer body exceeds the cap of " + std::to_string(request_.maxResponseBytes) +
-                       " bytes");
+                   "the answer body exceeds the cap of " + std::to_string(request_.maxResponseBytes) + " bytes");
   if (headersTooLarge_)
-    return Failure(HttpOutcome::TooLarge,
-                   "the answer headers exceed " + std::to_string(kMaxHeaderBytes) + " bytes");
+    return Failure(HttpOutcome::TooLarge, "the answer headers exceed " + std::to_string(kMaxHeaderBytes) + " bytes");
   if (code != CURLE_OK)
     return Failure(Classify(code), errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(code));
   long status = 0;

@@ -48,10 +48,8 @@ void AddIpv4Defaults(std::string_view table, std::vector<std::string>& names) {
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
     std::string iface, destination, gateway, flags, refCount, use, metric, mask;
-    if (!(fields >> iface >> destination >> gateway >> flags >> refCount >> use >> metric >> mask))
-      continue;
-    if (AllZeros(destination) && AllZeros(mask) && UsableRoute(ParseHexFlags(flags)))
-      names.push_back(iface);
+    if (!(fields >> iface >> destination >> gateway >> flags >> refCount >> use >> metric >> mask)) continue;
+    if (AllZeros(destination) && AllZeros(mask) && UsableRoute(ParseHexFlags(flags))) names.push_back(iface);
   }
 }
 
@@ -63,8 +61,8 @@ void AddIpv6Defaults(std::string_view table, std::vector<std::string>& names) {
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
     std::string destination, prefix, source, sourcePrefix, nextHop, metric, refCount, use, flags, device;
-    if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refCount >>
-          use >> flags >> device))
+    if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refCount >> use >> flags >>
+          device))
       continue;
     if (AllZeros(destination) && AllZeros(prefix) && device != "lo" && UsableRoute(ParseHexFlags(flags)))
       names.push_back(device);
@@ -88,8 +86,8 @@ std::vector<NetworkInterfaceInfo> ReadInterfaces() {
     const auto known = std::find_if(interfaces.begin(), interfaces.end(),
                                     [&](const auto& info) { return info.name == entry->ifa_name; });
     if (known != interfaces.end()) continue;
-    interfaces.push_back({entry->ifa_name, (entry->ifa_flags & IFF_UP) != 0,
-                          (entry->ifa_flags & IFF_RUNNING) != 0, (entry->ifa_flags & IFF_LOOPBACK) != 0});
+    interfaces.push_back({entry->ifa_name, (entry->ifa_flags & IFF_UP) != 0, (entry->ifa_flags & IFF_RUNNING) != 0,
+                          (entry->ifa_flags & IFF_LOOPBACK) != 0});
   }
   freeifaddrs(list);
   return interfaces;
@@ -99,9 +97,12 @@ std::vector<NetworkInterfaceInfo> ReadInterfaces() {
 
 const char* ToString(Reachability reachability) {
   switch (reachability) {
-    case Reachability::NotReachable: return "NotReachable";
-    case Reachability::ReachableViaCarrierDataNetwork: return "ReachableViaCarrierDataNetwork";
-    case Reachability::ReachableViaLocalAreaNetwork: return "ReachableViaLocalAreaNetwork";
+    case Reachability::NotReachable:
+      return "NotReachable";
+    case Reachability::ReachableViaCarrierDataNetwork:
+      return "ReachableViaCarrierDataNetwork";
+    case Reachability::ReachableViaLocalAreaNetwork:
+      return "ReachableViaLocalAreaNetwork";
   }
   return "Unknown";
 }
@@ -123,8 +124,7 @@ Reachability NetworkReachability::Classify(const std::vector<NetworkInterfaceInf
   AddIpv6Defaults(ipv6Routes, routed);
   bool carrier = false;
   for (const std::string& name : routed) {
-    const auto info = std::find_if(interfaces.begin(), interfaces.end(),
-                                   [&](const auto& i) { return i.name == name; });
+    const auto info = std::find_if(interfaces.begin(), interfaces.end(), [&](const auto& i) { return i.name == name; });
     if (info == interfaces.end() || !info->up || !info->running || info->loopback) continue;
     // A local network wins over carrier data, as a phone prefers its Wi-Fi.
     if (!IsCarrierInterface(name)) return Reachability::ReachableViaLocalAreaNetwork;

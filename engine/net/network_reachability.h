@@ -38,8 +38,8 @@ class NetworkReachability {
 
   // The decision itself. `ipv4Routes` is the text of /proc/net/route,
   // `ipv6Routes` that of /proc/net/ipv6_route; either may be empty.
-  static Reachability Classify(const std::vector<NetworkInterfaceInfo>& interfaces,
-                               std::string_view ipv4Routes, std::string_view ipv6Routes);
+  static Reachability Classify(const std::vector<NetworkInterfaceInfo>& interfaces, std::string_view ipv4Routes,
+                               std::string_view ipv6Routes);
 
   // Interface names that mean mobile broadband (ww*, rmnet*, ccmni*, ppp*).
   static bool IsCarrierInterface(std::string_view name);

@@ -14,6 +14,8 @@ std::atomic<bool> g_internetReachable{true};
 
 bool NetworkState::internetReachable() { return g_internetReachable.load(std::memory_order_relaxed); }
 
-void NetworkState::SetInternetReachable(bool reachable) { g_internetReachable.store(reachable, std::memory_order_relaxed); }
+void NetworkState::SetInternetReachable(bool reachable) {
+  g_internetReachable.store(reachable, std::memory_order_relaxed);
+}
 
 }  // namespace engine

@@ -8,8 +8,8 @@ namespace engine {
 
 class BoxCollider : public Collider {
  public:
-  Vector3 center{};          // local units
-  Vector3 size{1, 1, 1};     // local units, full edge lengths
+  Vector3 center{};       // local units
+  Vector3 size{1, 1, 1};  // local units, full edge lengths
 
   Bounds localBox() const { return Bounds(center, size); }
   Bounds bounds() const override;

@@ -10,9 +10,9 @@ class Transform;
 
 struct RaycastHit {
   Collider* collider = nullptr;
-  Vector3 point{};    // world position of the hit
-  Vector3 normal{};   // unit world normal of the surface hit
-  float distance = 0; // world units from the ray's origin
+  Vector3 point{};     // world position of the hit
+  Vector3 normal{};    // unit world normal of the surface hit
+  float distance = 0;  // world units from the ray's origin
   Transform* transform() const;
 };
 

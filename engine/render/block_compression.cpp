@@ -73,12 +73,14 @@ void DecodeBlock(TextureFormat format, const std::uint8_t* block, std::uint8_t (
 void GatherBlock(const std::uint8_t* band, int width, int rows, std::size_t bx, std::uint8_t* block) {
   const int x0 = static_cast<int>(bx * 4);
   for (int r = 0; r < 4; ++r) {
-    const std::uint8_t* row = band + static_cast<std::size_t>(std::min(r, rows - 1)) * static_cast<std::size_t>(width) * 4;
+    const std::uint8_t* row =
+        band + static_cast<std::size_t>(std::min(r, rows - 1)) * static_cast<std::size_t>(width) * 4;
     if (x0 + 4 <= width) {
       std::memcpy(block + r * 16, row + static_cast<std::size_t>(x0) * 4, 16);
       continue;
     }
-    for (int c = 0; c < 4; ++c) std::memcpy(block + r * 16 + c * 4, row + static_cast<std::size_t>(std::min(x0 + c, width - 1)) * 4, 4);
+    for (int c = 0; c < 4; ++c)
+      std::memcpy(block + r * 16 + c * 4, row + static_cast<std::size_t>(std::min(x0 + c, width - 1)) * 4, 4);
   }
 }
 
@@ -86,8 +88,8 @@ void GatherBlock(const std::uint8_t* band, int width, int rows, std::size_t bx, 
 
 bool HasBlockCodec(TextureFormat format) { return format == TextureFormat::DXT1 || format == TextureFormat::DXT5; }
 
-std::vector<std::uint8_t> EncodeBlocks(TextureFormat target, TextureFormat source, std::span<const std::uint8_t> texels, int width,
-                                       int height, bool highQuality) {
+std::vector<std::uint8_t> EncodeBlocks(TextureFormat target, TextureFormat source, std::span<const std::uint8_t> texels,
+                                       int width, int height, bool highQuality) {
   const std::size_t across = BlocksAcross(width), bytes = BlockBytes(target);
   const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(source));
   std::vector<std::uint8_t> out(GpuBytes(target, width, height));
@@ -100,7 +102,8 @@ std::vector<std::uint8_t> EncodeBlocks(TextureFormat target, TextureFormat sourc
   for (int y = 0; y < height; y += 4) {
     const int rows = std::min(4, height - y);
     const std::size_t first = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    DecodeTexelsToRgba(source, texels.data() + first * bpp, static_cast<std::size_t>(rows) * static_cast<std::size_t>(width), band.data());
+    DecodeTexelsToRgba(source, texels.data() + first * bpp,
+                       static_cast<std::size_t>(rows) * static_cast<std::size_t>(width), band.data());
     for (std::size_t bx = 0; bx < across; ++bx, dst += bytes) {
       GatherBlock(band.data(), width, rows, bx, block);
       stb_compress_dxt_block(dst, block, alpha, mode);
@@ -109,7 +112,8 @@ std::vector<std::uint8_t> EncodeBlocks(TextureFormat target, TextureFormat sourc
   return out;
 }
 
-void DecodeBlocks(TextureFormat format, std::span<const std::uint8_t> blocks, int width, int height, std::uint8_t* rgba) {
+void DecodeBlocks(TextureFormat format, std::span<const std::uint8_t> blocks, int width, int height,
+                  std::uint8_t* rgba) {
   const std::size_t across = BlocksAcross(width), bytes = BlockBytes(format);
   std::uint8_t texels[kTexelsPerBlock][4];
   for (int by = 0; by * 4 < height; ++by)
@@ -118,7 +122,9 @@ void DecodeBlocks(TextureFormat format, std::span<const std::uint8_t> blocks, in
       const int x0 = static_cast<int>(bx * 4), y0 = by * 4;
       const int w = std::min(4, width - x0), h = std::min(4, height - y0);
       for (int r = 0; r < h; ++r)
-        std::memcpy(rgba + ((static_cast<std::size_t>(y0 + r)) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4,
+        std::memcpy(rgba + ((static_cast<std::size_t>(y0 + r)) * static_cast<std::size_t>(width) +
+                            static_cast<std::size_t>(x0)) *
+                               4,
                     texels[r * 4], static_cast<std::size_t>(w) * 4);
     }
 }

@@ -19,11 +19,12 @@ bool HasBlockCodec(TextureFormat format);
 
 // Blocks of `target` (a format with a block codec) for a level of
 // width x height texels in the plain format `source`.
-std::vector<std::uint8_t> EncodeBlocks(TextureFormat target, TextureFormat source, std::span<const std::uint8_t> texels, int width,
-                                       int height, bool highQuality);
+std::vector<std::uint8_t> EncodeBlocks(TextureFormat target, TextureFormat source, std::span<const std::uint8_t> texels,
+                                       int width, int height, bool highQuality);
 
 // The RGBA texels (width x height, 4 bytes each) of a level of blocks.
-void DecodeBlocks(TextureFormat format, std::span<const std::uint8_t> blocks, int width, int height, std::uint8_t* rgba);
+void DecodeBlocks(TextureFormat format, std::span<const std::uint8_t> blocks, int width, int height,
+                  std::uint8_t* rgba);
 
 // One texel of a level of blocks `width` texels wide.
 Color32 DecodeBlockTexel(TextureFormat format, std::span<const std::uint8_t> blocks, int width, int x, int y);

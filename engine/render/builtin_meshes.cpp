@@ -65,7 +65,7 @@ std::shared_ptr<const Mesh> BuildQuad() {
 
 std::shared_ptr<const Mesh> BuildCube() {
   MeshBuilder b;
-  const std::array<Vector3, 6> normals = {Vector3{1, 0, 0}, Vector3{-1, 0, 0}, Vector3{0, 1, 0},
+  const std::array<Vector3, 6> normals = {Vector3{1, 0, 0},  Vector3{-1, 0, 0}, Vector3{0, 1, 0},
                                           Vector3{0, -1, 0}, Vector3{0, 0, 1},  Vector3{0, 0, -1}};
   for (const Vector3& n : normals) {
     const Vector3 u = std::fabs(n.y) > 0.5f ? Vector3{1, 0, 0} : Vector3::Cross(Vector3::up(), n);
@@ -146,11 +146,16 @@ std::shared_ptr<const Mesh> BuildCone() {
 
 const char* ToString(PrimitiveType type) {
   switch (type) {
-    case PrimitiveType::Quad: return "Quad";
-    case PrimitiveType::Cube: return "Cube";
-    case PrimitiveType::Sphere: return "Sphere";
-    case PrimitiveType::Cylinder: return "Cylinder";
-    case PrimitiveType::Cone: return "Cone";
+    case PrimitiveType::Quad:
+      return "Quad";
+    case PrimitiveType::Cube:
+      return "Cube";
+    case PrimitiveType::Sphere:
+      return "Sphere";
+    case PrimitiveType::Cylinder:
+      return "Cylinder";
+    case PrimitiveType::Cone:
+      return "Cone";
   }
   return "";
 }
@@ -158,13 +163,13 @@ const char* ToString(PrimitiveType type) {
 std::shared_ptr<const Mesh> BuiltinMeshes::Get(PrimitiveType type) {
   // Built on first use and immutable afterwards, so engines may share them.
   static const std::array<std::shared_ptr<const Mesh>, 5> meshes = {BuildQuad(), BuildCube(), BuildSphere(),
-                                                                   BuildCylinder(), BuildCone()};
+                                                                    BuildCylinder(), BuildCone()};
   return meshes[static_cast<std::size_t>(type)];
 }
 
 std::shared_ptr<const Mesh> BuiltinMeshes::Find(const std::string& name) {
-  for (PrimitiveType t : {PrimitiveType::Quad, PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Cylinder,
-                          PrimitiveType::Cone})
+  for (PrimitiveType t :
+       {PrimitiveType::Quad, PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Cone})
     if (name == ToString(t)) return Get(t);
   return nullptr;
 }

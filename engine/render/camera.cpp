@@ -14,7 +14,8 @@ Camera* Camera::main() {
   for (const auto& o : e->objects()) {
     if (o->isDestroyed() || o->tag() != "MainCamera" || !o->activeInHierarchy()) continue;
     for (const auto& c : o->components())
-      if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && !cam->isDestroyed() && cam->isActiveAndEnabled()) return cam;
+      if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && !cam->isDestroyed() && cam->isActiveAndEnabled())
+        return cam;
   }
   return nullptr;
 }

@@ -21,12 +21,12 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
 class Camera : public Component {
  public:
-  float fieldOfView = 60.0f;        // vertical, degrees
-  float nearClipPlane = 0.3f;       // world units
-  float farClipPlane = 1000.0f;     // world units
+  float fieldOfView = 60.0f;     // vertical, degrees
+  float nearClipPlane = 0.3f;    // world units
+  float farClipPlane = 1000.0f;  // world units
   bool orthographic = false;
-  float orthographicSize = 5.0f;    // half the view height, world units
-  Rect rect{0, 0, 1, 1};            // covered part of the screen, as fractions
+  float orthographicSize = 5.0f;  // half the view height, world units
+  Rect rect{0, 0, 1, 1};          // covered part of the screen, as fractions
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 0.0f};
 

@@ -21,8 +21,8 @@ Plane FromRowSum(const Matrix4x4& m, int row, float sign) {
 FrustumPlanes CalculateFrustumPlanes(const Matrix4x4& m) {
   // Each clip-space bound (-w <= x <= w, ...) is a plane in world space:
   // a sum or difference of the matrix's bottom row and another row.
-  return {FromRowSum(m, 0, 1), FromRowSum(m, 0, -1), FromRowSum(m, 1, 1),
-          FromRowSum(m, 1, -1), FromRowSum(m, 2, 1), FromRowSum(m, 2, -1)};
+  return {FromRowSum(m, 0, 1),  FromRowSum(m, 0, -1), FromRowSum(m, 1, 1),
+          FromRowSum(m, 1, -1), FromRowSum(m, 2, 1),  FromRowSum(m, 2, -1)};
 }
 
 FrustumPlanes CalculateFrustumPlanes(const Camera& camera) {

@@ -20,7 +20,7 @@ struct GradientAlphaKey {
 
 class Gradient {
  public:
-  Gradient();  // white, opaque
+  Gradient();                                         // white, opaque
   static Gradient TwoColors(Color start, Color end);  // alphas from the colours
 
   // Keys are sorted by time; an empty list keeps the previous keys.

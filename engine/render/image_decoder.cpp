@@ -45,7 +45,8 @@ DecodedImage DecodeImage(std::string_view bytes, const ImageDecodeLimits& limits
   using namespace image_decoding;
   if (bytes.empty()) return Failed("empty image");
   if (bytes.size() > limits.maxBytes)
-    return Failed("image of " + std::to_string(bytes.size()) + " bytes exceeds the limit of " + std::to_string(limits.maxBytes));
+    return Failed("image of " + std::to_string(bytes.size()) + " bytes exceeds the limit of " +
+                  std::to_string(limits.maxBytes));
   if (StartsWith(bytes, "\x89PNG\r\n\x1a\n")) return DecodePng(bytes, limits);
   if (StartsWith(bytes, "\xff\xd8")) return DecodeJpeg(bytes, limits);
   return Failed("not a PNG or JPEG image (it starts with " + FirstBytesHex(bytes) + ")");

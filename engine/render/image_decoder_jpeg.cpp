@@ -112,7 +112,8 @@ DecodedImage DecodeJpeg(std::string_view bytes, const ImageDecodeLimits& limits)
   // Working memory beyond the pixels: a progressive image keeps every
   // coefficient (two bytes for each of up to three samples a pixel).
   const long budget = static_cast<long>(limits.maxPixels * 8 + (4u << 20));
-  if (!ReadHeader(&r, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()), budget))
+  if (!ReadHeader(&r, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
+                  budget))
     return broken();
   const JDIMENSION w = r.cinfo.image_width, h = r.cinfo.image_height;
   if (std::string why = SizeError("JPEG", w, h, limits); !why.empty()) return Failed(std::move(why));

@@ -13,9 +13,9 @@ class Light : public Component {
  public:
   LightType type = LightType::Point;
   Color color = Color::white();
-  float intensity = 1.0f;     // multiplier on color
-  float range = 10.0f;        // world units, point and spot lights
-  float spotAngle = 30.0f;    // full cone angle in degrees, spot lights
+  float intensity = 1.0f;   // multiplier on color
+  float range = 10.0f;      // world units, point and spot lights
+  float spotAngle = 30.0f;  // full cone angle in degrees, spot lights
   LightShadows shadows = LightShadows::None;
 };
 

@@ -21,14 +21,14 @@ enum class LineAlignment { View, TransformZ };
 class LineRenderer : public Renderer {
  public:
   bool useWorldSpace = true;
-  bool loop = false;                 // joins the last point back to the first
-  int numCornerVertices = 0;         // extra vertices rounding each corner
-  int numCapVertices = 0;            // extra vertices rounding each end
+  bool loop = false;          // joins the last point back to the first
+  int numCornerVertices = 0;  // extra vertices rounding each corner
+  int numCapVertices = 0;     // extra vertices rounding each end
   LineTextureMode textureMode = LineTextureMode::Stretch;
   LineAlignment alignment = LineAlignment::View;
   AnimationCurve widthCurve = AnimationCurve::Constant(0, 1, 1);
-  float widthMultiplier = 1.0f;      // world units
-  Gradient colorGradient;            // white by default
+  float widthMultiplier = 1.0f;  // world units
+  Gradient colorGradient;        // white by default
 
   int positionCount() const { return static_cast<int>(positions_.size()); }
   // Grows with points at the origin or drops points from the end.

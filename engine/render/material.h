@@ -18,11 +18,11 @@ class Material {
 
   std::string name;
   std::shared_ptr<const Shader> shader;
-  Color color = Color::white();                 // main tint, alpha included
-  std::shared_ptr<Texture2D> mainTexture;       // may stay empty
-  Vector2 mainTextureOffset{0, 0};              // uv units; scrolled for flowing textures
-  Vector2 mainTextureScale{1, 1};               // uv repeats
-  int renderQueue = -1;                         // -1: the shader's own queue
+  Color color = Color::white();            // main tint, alpha included
+  std::shared_ptr<Texture2D> mainTexture;  // may stay empty
+  Vector2 mainTextureOffset{0, 0};         // uv units; scrolled for flowing textures
+  Vector2 mainTextureScale{1, 1};          // uv repeats
+  int renderQueue = -1;                    // -1: the shader's own queue
 };
 
 }  // namespace engine

@@ -27,8 +27,7 @@ void Mesh::SetVertices(std::vector<Vector3> v) {
 
 bool Mesh::SetTriangles(std::vector<int> t) {
   if (t.size() % 3 != 0) {
-    Log::Error(Label(*this) + "triangle list has " + std::to_string(t.size()) +
-               " indices; give three per triangle.");
+    Log::Error(Label(*this) + "triangle list has " + std::to_string(t.size()) + " indices; give three per triangle.");
     return false;
   }
   for (int i : t)

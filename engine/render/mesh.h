@@ -26,9 +26,9 @@ class Mesh {
   // Replacing the vertices drops triangles that no longer fit, and normals
   // and uvs of another length, so the mesh never indexes past its vertices.
   void SetVertices(std::vector<Vector3> v);
-  bool SetTriangles(std::vector<int> t);     // count a multiple of 3, every index < vertexCount
-  bool SetNormals(std::vector<Vector3> n);   // empty or one per vertex
-  bool SetUVs(std::vector<Vector2> uv);      // empty or one per vertex
+  bool SetTriangles(std::vector<int> t);    // count a multiple of 3, every index < vertexCount
+  bool SetNormals(std::vector<Vector3> n);  // empty or one per vertex
+  bool SetUVs(std::vector<Vector2> uv);     // empty or one per vertex
   void Clear();
 
   // Box around the vertices (empty at the origin without vertices).

@@ -16,7 +16,7 @@ namespace engine {
 
 class Renderer : public Component {
  public:
-  int sortingOrder = 0;        // higher draws on top within its layer
+  int sortingOrder = 0;  // higher draws on top within its layer
   bool castShadows = true;
   bool receiveShadows = true;
 

@@ -25,10 +25,13 @@ int Texture2D::FullMipCount(int width, int height) {
 }
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, int mipCount)
-    : width_(std::max(1, width)), height_(std::max(1, height)), format_(format),
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      format_(format),
       mipCount_(std::clamp(mipCount, 1, FullMipCount(width_, height_))) {
   levels_.resize(static_cast<std::size_t>(mipCount_));
-  for (int l = 0; l < mipCount_; ++l) levels_[static_cast<std::size_t>(l)].assign(GpuBytes(format_, LevelWidth(l), LevelHeight(l)), 0);
+  for (int l = 0; l < mipCount_; ++l)
+    levels_[static_cast<std::size_t>(l)].assign(GpuBytes(format_, LevelWidth(l), LevelHeight(l)), 0);
   // Opaque black, as a fresh RGBA texture has always been. Zero BC1 blocks
   // already read so; a BC3 block needs its first alpha end point at 255.
   const std::size_t alphaAt = format_ == TextureFormat::RGBA32 ? 3 : 0;
@@ -58,7 +61,8 @@ bool Texture2D::CheckTexelWrite(const char* what) const {
 
 std::size_t Texture2D::TexelOffset(int x, int y, int level) const {
   const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(format_));
-  return (static_cast<std::size_t>(y) * static_cast<std::size_t>(LevelWidth(level)) + static_cast<std::size_t>(x)) * bpp;
+  return (static_cast<std::size_t>(y) * static_cast<std::size_t>(LevelWidth(level)) + static_cast<std::size_t>(x)) *
+         bpp;
 }
 
 Color32 Texture2D::GpuTexel(int x, int y, int level) const {
@@ -113,7 +117,8 @@ namespace {
 // sides). The texel size is a template argument for the common formats so
 // the inner loop is unrolled.
 template <std::size_t Bpp>
-void AverageBytewise(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh, std::size_t anyBpp = 0) {
+void AverageBytewise(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh,
+                     std::size_t anyBpp = 0) {
   const std::size_t bpp = Bpp ? Bpp : anyBpp;
   const std::size_t srcRow = static_cast<std::size_t>(sw) * bpp;
   const bool even = sw == 2 * dw;
@@ -122,13 +127,15 @@ void AverageBytewise(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst,
     const std::uint8_t* r1 = src + static_cast<std::size_t>(std::min(2 * y + 1, sh - 1)) * srcRow;
     if (even) {
       for (int x = 0; x < dw; ++x, dst += bpp, r0 += 2 * bpp, r1 += 2 * bpp)
-        for (std::size_t c = 0; c < bpp; ++c) dst[c] = static_cast<std::uint8_t>((r0[c] + r0[bpp + c] + r1[c] + r1[bpp + c] + 2) / 4);
+        for (std::size_t c = 0; c < bpp; ++c)
+          dst[c] = static_cast<std::uint8_t>((r0[c] + r0[bpp + c] + r1[c] + r1[bpp + c] + 2) / 4);
       continue;
     }
     for (int x = 0; x < dw; ++x, dst += bpp) {
       const std::size_t a = static_cast<std::size_t>(std::min(2 * x, sw - 1)) * bpp;
       const std::size_t b = static_cast<std::size_t>(std::min(2 * x + 1, sw - 1)) * bpp;
-      for (std::size_t c = 0; c < bpp; ++c) dst[c] = static_cast<std::uint8_t>((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
+      for (std::size_t c = 0; c < bpp; ++c)
+        dst[c] = static_cast<std::uint8_t>((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
     }
   }
 }
@@ -144,10 +151,14 @@ void Texture2D::BuildMips() {
     std::uint8_t* dst = levels_[static_cast<std::size_t>(l)].data();
     const int sw = LevelWidth(l - 1), sh = LevelHeight(l - 1);
     const int dw = LevelWidth(l), dh = LevelHeight(l);
-    if (bytewise && bpp == 3) AverageBytewise<3>(src, sw, sh, dst, dw, dh);
-    else if (bytewise && bpp == 4) AverageBytewise<4>(src, sw, sh, dst, dw, dh);
-    else if (bytewise) AverageBytewise<0>(src, sw, sh, dst, dw, dh, bpp);
-    else AverageDecoded(src, sw, sh, dst, dw, dh);
+    if (bytewise && bpp == 3)
+      AverageBytewise<3>(src, sw, sh, dst, dw, dh);
+    else if (bytewise && bpp == 4)
+      AverageBytewise<4>(src, sw, sh, dst, dw, dh);
+    else if (bytewise)
+      AverageBytewise<0>(src, sw, sh, dst, dw, dh, bpp);
+    else
+      AverageDecoded(src, sw, sh, dst, dw, dh);
   }
 }
 
@@ -162,7 +173,9 @@ void Texture2D::AverageDecoded(const std::uint8_t* src, int sw, int sh, std::uin
       const std::size_t b = static_cast<std::size_t>(std::min(2 * x + 1, sw - 1)) * bpp;
       const Color32 q[4] = {DecodeTexel(format_, r0 + a), DecodeTexel(format_, r0 + b), DecodeTexel(format_, r1 + a),
                             DecodeTexel(format_, r1 + b)};
-      auto avg = [&](auto field) { return static_cast<std::uint8_t>((q[0].*field + q[1].*field + q[2].*field + q[3].*field + 2) / 4); };
+      auto avg = [&](auto field) {
+        return static_cast<std::uint8_t>((q[0].*field + q[1].*field + q[2].*field + q[3].*field + 2) / 4);
+      };
       EncodeTexel(format_, {avg(&Color32::r), avg(&Color32::g), avg(&Color32::b), avg(&Color32::a)}, dst);
     }
   }
@@ -183,7 +196,8 @@ TextureResult Texture2D::Compress(bool highQuality) {
   const auto target = TextureSettings::compressedFormat(HasAlpha(format_));
   if (!target) return TextureResult::Fail("this device has no GPU texture compression format");
   if (!HasBlockCodec(*target))
-    return TextureResult::Fail(std::string("this device compresses to ") + ToString(*target) + ", for which there is no encoder here");
+    return TextureResult::Fail(std::string("this device compresses to ") + ToString(*target) +
+                               ", for which there is no encoder here");
   if (width_ % 4 != 0 || height_ % 4 != 0)
     return TextureResult::Fail("block compression needs sides that are multiples of 4, not " + std::to_string(width_) +
                                "x" + std::to_string(height_));

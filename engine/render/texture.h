@@ -132,8 +132,8 @@ struct SpriteBorder {
 
 struct Sprite {
   std::shared_ptr<Texture2D> texture;
-  Rect rect;                   // pixels inside the texture
-  Vector2 pivot{0.5f, 0.5f};   // normalised inside rect
+  Rect rect;                  // pixels inside the texture
+  Vector2 pivot{0.5f, 0.5f};  // normalised inside rect
   float pixelsPerUnit = 100.0f;
   SpriteBorder border;
   std::string name;

@@ -26,7 +26,9 @@ Pool& P() {
 }  // namespace
 
 RenderTexture::RenderTexture(int width, int height, bool sRGB)
-    : width_(std::max(1, width)), height_(std::max(1, height)), sRGB_(sRGB),
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      sRGB_(sRGB),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0) {}
 
 std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height, bool sRGB) {
@@ -63,8 +65,10 @@ TextureResult Blit(const Texture2D& src, RenderTexture& dst) {
   auto resize = [&](const std::uint8_t* rgba) {
     ResizeRgba(rgba, src.width(), src.height(), dst.pixels().data(), dst.width(), dst.height(), ResizeFilter::Bilinear);
   };
-  if (src.format() == TextureFormat::RGBA32) resize(src.GpuLevelData(0).data());  // already RGBA: no copy
-  else resize(DecodeLevelRgba(src).data());
+  if (src.format() == TextureFormat::RGBA32)
+    resize(src.GpuLevelData(0).data());  // already RGBA: no copy
+  else
+    resize(DecodeLevelRgba(src).data());
   return {};
 }
 
@@ -76,14 +80,18 @@ TextureResult ReadPixels(Texture2D& dst, int x, int y, int w, int h, int dstX, i
   if (dstX < 0 || dstY < 0 || dstX + w > dst.width() || dstY + h > dst.height())
     return TextureResult::Fail("ReadPixels rectangle does not fit the destination texture");
   if (IsCompressedFormat(dst.format()))
-    return TextureResult::Fail(std::string("ReadPixels cannot write texels into a ") + ToString(dst.format()) + " texture");
+    return TextureResult::Fail(std::string("ReadPixels cannot write texels into a ") + ToString(dst.format()) +
+                               " texture");
   auto data = dst.MutablePixelData(0);
   if (data.empty()) return TextureResult::Fail("ReadPixels needs a readable destination texture");
   const auto bpp = static_cast<std::size_t>(StorageBytesPerPixel(dst.format()));
   const auto& px = src->pixels();
   for (int row = 0; row < h; ++row) {
-    const std::size_t s = (static_cast<std::size_t>(y + row) * static_cast<std::size_t>(src->width()) + static_cast<std::size_t>(x)) * 4;
-    const std::size_t d = (static_cast<std::size_t>(dstY + row) * static_cast<std::size_t>(dst.width()) + static_cast<std::size_t>(dstX)) * bpp;
+    const std::size_t s =
+        (static_cast<std::size_t>(y + row) * static_cast<std::size_t>(src->width()) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t d = (static_cast<std::size_t>(dstY + row) * static_cast<std::size_t>(dst.width()) +
+                           static_cast<std::size_t>(dstX)) *
+                          bpp;
     EncodeRgbaToTexels(dst.format(), px.data() + s, static_cast<std::size_t>(w), data.data() + d);
   }
   return {};

@@ -22,30 +22,40 @@ void AreaAxis(const float* in, int inCount, int stride, float* out, int outCount
       const double w = std::min<double>(b, i + 1) - std::max<double>(a, i);
       if (w <= 0) continue;
       total += w;
-      for (int c = 0; c < channels; ++c) acc[c] += static_cast<float>(w) * in[static_cast<std::size_t>(i) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(c)];
+      for (int c = 0; c < channels; ++c)
+        acc[c] += static_cast<float>(w) *
+                  in[static_cast<std::size_t>(i) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(c)];
     }
     for (int c = 0; c < channels; ++c)
-      out[static_cast<std::size_t>(o) * static_cast<std::size_t>(outStride) + static_cast<std::size_t>(c)] = total > 0 ? static_cast<float>(acc[c] / total) : 0.0f;
+      out[static_cast<std::size_t>(o) * static_cast<std::size_t>(outStride) + static_cast<std::size_t>(c)] =
+          total > 0 ? static_cast<float>(acc[c] / total) : 0.0f;
   }
 }
 
 void ResizeArea(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh) {
   // Horizontal pass into floats (sh rows of dw), then vertical.
-  std::vector<float> in(static_cast<std::size_t>(sw) * 4), tmp(static_cast<std::size_t>(dw) * static_cast<std::size_t>(sh) * 4);
+  std::vector<float> in(static_cast<std::size_t>(sw) * 4),
+      tmp(static_cast<std::size_t>(dw) * static_cast<std::size_t>(sh) * 4);
   for (int y = 0; y < sh; ++y) {
-    for (int i = 0; i < sw * 4; ++i) in[static_cast<std::size_t>(i)] = src[static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) * 4 + static_cast<std::size_t>(i)];
+    for (int i = 0; i < sw * 4; ++i)
+      in[static_cast<std::size_t>(i)] =
+          src[static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) * 4 + static_cast<std::size_t>(i)];
     AreaAxis(in.data(), sw, 4, tmp.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(dw) * 4, dw, 4, 4);
   }
   std::vector<float> column(static_cast<std::size_t>(sh) * 4), outColumn(static_cast<std::size_t>(dh) * 4);
   for (int x = 0; x < dw; ++x) {
     for (int y = 0; y < sh; ++y)
       for (int c = 0; c < 4; ++c)
-        column[static_cast<std::size_t>(y) * 4 + static_cast<std::size_t>(c)] = tmp[(static_cast<std::size_t>(y) * static_cast<std::size_t>(dw) + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(c)];
+        column[static_cast<std::size_t>(y) * 4 + static_cast<std::size_t>(c)] =
+            tmp[(static_cast<std::size_t>(y) * static_cast<std::size_t>(dw) + static_cast<std::size_t>(x)) * 4 +
+                static_cast<std::size_t>(c)];
     AreaAxis(column.data(), sh, 4, outColumn.data(), dh, 4, 4);
     for (int y = 0; y < dh; ++y)
       for (int c = 0; c < 4; ++c)
-        dst[(static_cast<std::size_t>(y) * static_cast<std::size_t>(dw) + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(c)] =
-            static_cast<std::uint8_t>(std::lround(std::clamp(outColumn[static_cast<std::size_t>(y) * 4 + static_cast<std::size_t>(c)], 0.0f, 255.0f)));
+        dst[(static_cast<std::size_t>(y) * static_cast<std::size_t>(dw) + static_cast<std::size_t>(x)) * 4 +
+            static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>(std::lround(
+                std::clamp(outColumn[static_cast<std::size_t>(y) * 4 + static_cast<std::size_t>(c)], 0.0f, 255.0f)));
   }
 }
 
@@ -62,7 +72,8 @@ std::vector<Tap> BilinearTaps(int in, int out, std::size_t stride) {
   for (int o = 0; o < out; ++o) {
     const double f = std::clamp((o + 0.5) * scale - 0.5, 0.0, static_cast<double>(in - 1));
     const int i0 = static_cast<int>(f), i1 = std::min(i0 + 1, in - 1);
-    taps[static_cast<std::size_t>(o)] = {static_cast<std::size_t>(i0) * stride, static_cast<std::size_t>(i1) * stride, static_cast<float>(f - i0)};
+    taps[static_cast<std::size_t>(o)] = {static_cast<std::size_t>(i0) * stride, static_cast<std::size_t>(i1) * stride,
+                                         static_cast<float>(f - i0)};
   }
   return taps;
 }
@@ -104,8 +115,10 @@ void ResizeBilinear(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, 
 
 void ResizeRgba(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, int dw, int dh, ResizeFilter filter) {
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-  if (filter == ResizeFilter::Area) ResizeArea(src, sw, sh, dst, dw, dh);
-  else ResizeBilinear(src, sw, sh, dst, dw, dh);
+  if (filter == ResizeFilter::Area)
+    ResizeArea(src, sw, sh, dst, dw, dh);
+  else
+    ResizeBilinear(src, sw, sh, dst, dw, dh);
 }
 
 std::vector<std::uint8_t> DecodeLevelRgba(const Texture2D& src, int level) {
@@ -114,22 +127,26 @@ std::vector<std::uint8_t> DecodeLevelRgba(const Texture2D& src, int level) {
   std::vector<std::uint8_t> out(texels * 4);
   const auto data = src.GpuLevelData(level);
   if (data.empty()) return out;
-  if (HasBlockCodec(src.format())) DecodeBlocks(src.format(), data, w, h, out.data());
-  else if (!IsCompressedFormat(src.format())) DecodeTexelsToRgba(src.format(), data.data(), texels, out.data());
+  if (HasBlockCodec(src.format()))
+    DecodeBlocks(src.format(), data, w, h, out.data());
+  else if (!IsCompressedFormat(src.format()))
+    DecodeTexelsToRgba(src.format(), data.data(), texels, out.data());
   return out;
 }
 
-std::shared_ptr<Texture2D> ResizeTexture(const Texture2D& src, int w, int h, ResizeFilter filter, TextureFormat format) {
+std::shared_ptr<Texture2D> ResizeTexture(const Texture2D& src, int w, int h, ResizeFilter filter,
+                                         TextureFormat format) {
   if (src.destroyed() || w <= 0 || h <= 0 || IsCompressedFormat(format)) {
-    Log::Error(std::string("[ResizeTexture] needs a live source, a positive size and a plain format; got ") + std::to_string(w) +
-               "x" + std::to_string(h) + " " + ToString(format) + ".");
+    Log::Error(std::string("[ResizeTexture] needs a live source, a positive size and a plain format; got ") +
+               std::to_string(w) + "x" + std::to_string(h) + " " + ToString(format) + ".");
     return nullptr;
   }
   const auto rgba = DecodeLevelRgba(src);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   ResizeRgba(rgba.data(), src.width(), src.height(), out.data(), w, h, filter);
   auto tex = std::make_shared<Texture2D>(w, h, format);
-  EncodeRgbaToTexels(format, out.data(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h), tex->MutablePixelData(0).data());
+  EncodeRgbaToTexels(format, out.data(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
+                     tex->MutablePixelData(0).data());
   tex->filterMode = src.filterMode;
   tex->wrapMode = src.wrapMode;
   return tex;

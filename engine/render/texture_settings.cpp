@@ -29,9 +29,12 @@ constexpr int kForcedMinimumAniso = 9;
 
 const char* ToString(AnisotropicFiltering mode) {
   switch (mode) {
-    case AnisotropicFiltering::Disable: return "Disable";
-    case AnisotropicFiltering::Enable: return "Enable";
-    case AnisotropicFiltering::ForceEnable: return "ForceEnable";
+    case AnisotropicFiltering::Disable:
+      return "Disable";
+    case AnisotropicFiltering::Enable:
+      return "Enable";
+    case AnisotropicFiltering::ForceEnable:
+      return "ForceEnable";
   }
   return "?";
 }
@@ -42,16 +45,22 @@ void TextureSettings::SetAnisotropicFiltering(AnisotropicFiltering mode) { S().a
 int TextureSettings::EffectiveAnisoLevel(int textureAnisoLevel) {
   const int level = std::clamp(textureAnisoLevel, 0, 16);
   switch (S().aniso) {
-    case AnisotropicFiltering::Disable: return 1;
-    case AnisotropicFiltering::Enable: return std::max(1, level);
-    case AnisotropicFiltering::ForceEnable: return std::max(kForcedMinimumAniso, level);
+    case AnisotropicFiltering::Disable:
+      return 1;
+    case AnisotropicFiltering::Enable:
+      return std::max(1, level);
+    case AnisotropicFiltering::ForceEnable:
+      return std::max(kForcedMinimumAniso, level);
   }
   return 1;
 }
 
-std::optional<TextureFormat> TextureSettings::compressedFormat(bool withAlpha) { return withAlpha ? S().alpha : S().opaque; }
+std::optional<TextureFormat> TextureSettings::compressedFormat(bool withAlpha) {
+  return withAlpha ? S().alpha : S().opaque;
+}
 
-void TextureSettings::SetCompressedFormats(std::optional<TextureFormat> opaque, std::optional<TextureFormat> withAlpha) {
+void TextureSettings::SetCompressedFormats(std::optional<TextureFormat> opaque,
+                                           std::optional<TextureFormat> withAlpha) {
   S().opaque = opaque;
   S().alpha = withAlpha;
 }

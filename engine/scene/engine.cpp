@@ -107,7 +107,7 @@ void Engine::Boot(const std::string& firstScene) {
 // runs waits for the end of the frame, and a component marked for destruction
 // gets no further callbacks but OnDisable/OnDestroy.
 void Engine::Step() {
-  AdvanceClocks();                                // frame-quantised times for everyone below
+  AdvanceClocks();  // frame-quantised times for everyone below
   routines_.SetCurrentFrame(times_.frameCount);
   RunPhaseHooks(FramePhase::Input);               // this frame's touches, mouse and keys
   RaiseFocusChanges();                            // focus gained or lost since the last frame
@@ -121,7 +121,7 @@ void Engine::Step() {
   // Rendering would happen here; headless, what would be drawn is data.
   routines_.ResumeEndOfFramePhase(times_.frameCount);
   RunPhaseHooks(FramePhase::EndOfFrame);
-  DestroyMarked();                                // Destroy takes effect now
+  DestroyMarked();  // Destroy takes effect now
 }
 
 void Engine::AdvanceClocks() {
@@ -316,8 +316,8 @@ void Engine::DestroyMarked() {
 
 void Engine::DestroyComponentNow(Component* c) {
   GameObject& owner = c->gameObject();
-  auto it = std::find_if(owner.components_.begin(), owner.components_.end(),
-                         [c](const auto& p) { return p.get() == c; });
+  auto it =
+      std::find_if(owner.components_.begin(), owner.components_.end(), [c](const auto& p) { return p.get() == c; });
   if (it == owner.components_.end()) return;
   c->destroyRequested_ = true;
   DisableComponent(c);

@@ -31,13 +31,13 @@ namespace engine {
 enum class FramePhase { Input, AsyncOperations, BeforeRender, EndOfFrame };
 
 struct EngineOptions {
-  Clock* clock = nullptr;            // not owned; default nullptr = a RealClock owned by the engine
-  std::string dataPath;              // persistent data folder; default empty = $XDG_DATA_HOME/kemu
+  Clock* clock = nullptr;                   // not owned; default nullptr = a RealClock owned by the engine
+  std::string dataPath;                     // persistent data folder; default empty = $XDG_DATA_HOME/kemu
   std::string resourcesRoot = "resources";  // folder of authored resources; default "resources"
-  DeviceInfoOptions device;          // RAM, cores, screen; defaults read from the machine
-  MemorySamplerOptions memory;       // /proc files of the memory sample
-  UrlOpenerOptions urlOpener;        // how web addresses open; default launches xdg-open
-  bool offline = false;              // only loopback requests are sent (HttpClient::SetOffline); default false
+  DeviceInfoOptions device;                 // RAM, cores, screen; defaults read from the machine
+  MemorySamplerOptions memory;              // /proc files of the memory sample
+  UrlOpenerOptions urlOpener;               // how web addresses open; default launches xdg-open
+  bool offline = false;                     // only loopback requests are sent (HttpClient::SetOffline); default false
 };
 
 class Engine {

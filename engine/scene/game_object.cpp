@@ -13,7 +13,10 @@ std::atomic<ObjectId> g_lastObjectId{0};
 }  // namespace
 
 GameObject::GameObject(Engine& engine, std::string name)
-    : engine_(&engine), id_(++g_lastObjectId), name_(std::move(name)), transform_(*this),
+    : engine_(&engine),
+      id_(++g_lastObjectId),
+      name_(std::move(name)),
+      transform_(*this),
       life_(std::make_shared<const int>(0)) {}
 
 GameObject::~GameObject() = default;

@@ -119,9 +119,8 @@ std::size_t RoutineScheduler::CountOf(const Component* owner) const {
 }
 
 std::size_t RoutineScheduler::count() const {
-  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
-    return !e.cancelled && !e.handle.promise().finished;
-  }));
+  return static_cast<std::size_t>(std::count_if(
+      entries_.begin(), entries_.end(), [](const Entry& e) { return !e.cancelled && !e.handle.promise().finished; }));
 }
 
 void RoutineScheduler::ResumePhase(Routine::WaitPhase phase, std::int64_t frame) {
@@ -187,9 +186,7 @@ bool ChildAwaiter::await_suspend(Routine::Handle h) {
   return true;
 }
 
-ConditionAwaiter MakeAwaiter(Routine::promise_type& p, NextFrame) {
-  return {&p, nullptr, Routine::WaitPhase::Frame};
-}
+ConditionAwaiter MakeAwaiter(Routine::promise_type& p, NextFrame) { return {&p, nullptr, Routine::WaitPhase::Frame}; }
 
 ConditionAwaiter MakeAwaiter(Routine::promise_type& p, EndOfFrame) {
   return {&p, nullptr, Routine::WaitPhase::EndOfFrame};

@@ -73,7 +73,10 @@ class Routine {
   Routine() = default;
   Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
   Routine& operator=(Routine&& o) noexcept {
-    if (this != &o) { Reset(); handle_ = std::exchange(o.handle_, {}); }
+    if (this != &o) {
+      Reset();
+      handle_ = std::exchange(o.handle_, {});
+    }
     return *this;
   }
   Routine(const Routine&) = delete;
@@ -97,11 +100,21 @@ class Routine {
 
 struct NextFrame {};
 struct EndOfFrame {};
-struct WaitSeconds { double seconds = 0; };   // game time
-struct WaitUnscaled { double seconds = 0; };  // unscaled real time, frame-quantised
-struct WaitRealtime { double seconds = 0; };  // real time since start-up, read each check
-struct WaitUntil { std::function<bool()> condition; };
-struct WaitWhile { std::function<bool()> condition; };
+struct WaitSeconds {
+  double seconds = 0;
+};  // game time
+struct WaitUnscaled {
+  double seconds = 0;
+};  // unscaled real time, frame-quantised
+struct WaitRealtime {
+  double seconds = 0;
+};  // real time since start-up, read each check
+struct WaitUntil {
+  std::function<bool()> condition;
+};
+struct WaitWhile {
+  std::function<bool()> condition;
+};
 
 template <typename T>
 concept AsyncLike = requires(const T& op) {
@@ -110,7 +123,10 @@ concept AsyncLike = requires(const T& op) {
 
 // A shared pointer to an asynchronous operation (scene load, HTTP exchange).
 template <typename P>
-concept AsyncPointer = requires { typename P::element_type; } && AsyncLike<typename P::element_type>;
+concept AsyncPointer = requires {
+  typename P::element_type;
+}
+&&AsyncLike<typename P::element_type>;
 
 // A handle to a started routine; it reads as stopped once the routine ends.
 class RoutineHandle {

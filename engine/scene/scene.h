@@ -20,14 +20,15 @@ enum class LoadSceneMode { Single, Additive };
 using SceneBuilder = std::function<void(Engine&, Scene&)>;
 
 struct SceneDef {
-  SceneBuilder builder;       // creates the scene's objects
-  double loadSeconds = 0.0;   // unscaled time a load takes (at least one frame); lets tests and
-                              // the headless app stand in for slow loads
+  SceneBuilder builder;      // creates the scene's objects
+  double loadSeconds = 0.0;  // unscaled time a load takes (at least one frame); lets tests and
+                             // the headless app stand in for slow loads
 };
 
 class Scene {
  public:
-  Scene(int handle, std::string name, bool persistent) : handle_(handle), name_(std::move(name)), persistent_(persistent) {}
+  Scene(int handle, std::string name, bool persistent)
+      : handle_(handle), name_(std::move(name)), persistent_(persistent) {}
   int handle() const { return handle_; }
   const std::string& name() const { return name_; }
   bool isLoaded() const { return loaded_; }

@@ -46,7 +46,10 @@ class Transform {
   void SetRotation(Quaternion world);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
-  void SetPositionAndRotation(Vector3 p, Quaternion q) { SetPosition(p); SetRotation(q); }
+  void SetPositionAndRotation(Vector3 p, Quaternion q) {
+    SetPosition(p);
+    SetRotation(q);
+  }
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 up() const { return rotation() * Vector3::up(); }
@@ -56,7 +59,9 @@ class Transform {
   Vector3 InverseTransformPoint(Vector3 world) const;
   Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
   Vector3 InverseTransformDirection(Vector3 world) const { return rotation().inverse() * world; }
-  void Rotate(Vector3 eulerDegrees) { localRotation_ = (localRotation_ * Quaternion::Euler(eulerDegrees)).normalized(); }
+  void Rotate(Vector3 eulerDegrees) {
+    localRotation_ = (localRotation_ * Quaternion::Euler(eulerDegrees)).normalized();
+  }
   void LookAt(Vector3 worldTarget, Vector3 worldUp = Vector3::up());
 
  private:

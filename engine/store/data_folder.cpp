@@ -111,8 +111,9 @@ DataFolder::DataFolder(DataFolderOptions options)
 
 bool DataFolder::Prepare() {
   if (path_.empty()) {
-    Log::Error("[DataFolder] No data folder: neither XDG_DATA_HOME nor a home folder is known. "
-               "Pass --data-dir with a writable folder.");
+    Log::Error(
+        "[DataFolder] No data folder: neither XDG_DATA_HOME nor a home folder is known. "
+        "Pass --data-dir with a writable folder.");
     return false;
   }
   if (!MakeFolders(path_)) {
@@ -297,8 +298,10 @@ std::string DataFolder::MoveAside(std::string_view name, std::string_view suffix
     LogFileError("move aside", path, errno);
     return {};
   }
-  Log::Error("[DataFolder] Could not move " + QuotedName(path) + " aside: 100 earlier copies are in the way. "
-             "Remove old '" + std::string(name) + std::string(suffix) + "' files.");
+  Log::Error("[DataFolder] Could not move " + QuotedName(path) +
+             " aside: 100 earlier copies are in the way. "
+             "Remove old '" +
+             std::string(name) + std::string(suffix) + "' files.");
   return {};
 }
 

@@ -111,8 +111,8 @@ void PreferenceStore::KeepCorruptFile(const std::string& why) {
                  "the next save. Copy it elsewhere now to keep it.");
     return;
   }
-  Log::Warning("[Prefs] The preference file '" + path + "' is unusable (" + why + "); it was kept as '" +
-               aside + "' and preferences start empty (settings are back to their defaults). "
+  Log::Warning("[Prefs] The preference file '" + path + "' is unusable (" + why + "); it was kept as '" + aside +
+               "' and preferences start empty (settings are back to their defaults). "
                "Inspect or delete that copy.");
 }
 

@@ -65,8 +65,10 @@ std::optional<std::string> ResourceFolder::Resolve(std::string_view path) const 
   if (ec) return std::nullopt;
   const std::string text = real.string();
   if (text != canonicalRoot_ && text.rfind(canonicalRoot_ + "/", 0) != 0) {
-    Log::Error("[Resources] '" + std::string(path) + "' leads outside the resources folder through a link; "
-               "it is not loaded. Keep resources inside '" + root_ + "'.");
+    Log::Error("[Resources] '" + std::string(path) +
+               "' leads outside the resources folder through a link; "
+               "it is not loaded. Keep resources inside '" +
+               root_ + "'.");
     return std::nullopt;
   }
   return text;

@@ -19,10 +19,10 @@ namespace kemu {
 namespace {
 
 constexpr const char* kLogPrefix = "[Connectivity] ";
-constexpr double kTiron = 0.75;              // a frame longer than this is a hitch, seconds
+constexpr double kTiron = 0.75;               // a frame longer than this is a hitch, seconds
 constexpr double kReintentoTrasTiron = 0.75;  // probe again after an ignored failure, seconds
-constexpr double kMargenCargaEscena = 0.5;   // a scene load this close before a probe spoils it, seconds
-constexpr double kPasoVigilancia = 0.25;     // interface watch period, real seconds
+constexpr double kMargenCargaEscena = 0.5;    // a scene load this close before a probe spoils it, seconds
+constexpr double kPasoVigilancia = 0.25;      // interface watch period, real seconds
 
 using Singleton = SceneSingleton<ConnectivityService>;
 double g_ultimoTraficoOk = -100;
@@ -49,9 +49,7 @@ bool InterfazArriba(engine::Reachability r) { return r != engine::Reachability::
 
 ConnectivityService::ConnectivityService(ConnectivitySettings s) : settings(std::move(s)) {}
 
-ConnectivityService::~ConnectivityService() {
-  Liberar(enVuelo_);
-}
+ConnectivityService::~ConnectivityService() { Liberar(enVuelo_); }
 
 ConnectivityService* ConnectivityService::Instance() { return Singleton::Instance(); }
 double ConnectivityService::ultimoTraficoOk() { return g_ultimoTraficoOk; }

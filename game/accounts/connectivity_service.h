@@ -33,15 +33,15 @@ namespace kemu {
 
 // Fields of the service; all times are seconds of unscaled real time.
 struct ConnectivitySettings {
-  float intervaloConConexion = 10;                // between probes while online and well; default 10
-  float timeoutConConexion = 8;                   // each probe request's limit while online; default 8
-  int fallosParaDeclararSinConexion = 3;          // consecutive failures to go offline (<1 counts 1); default 3
-  float esperaTrasPrimerFallo = 1;                // wait after a failure while online (x2 while held back); default 1
-  float segundosMinimosDeFallaConInterfaz = 20;   // with an interface up, failures must span this; default 20
-  float segundosEvidenciaPasiva = 20;             // traffic this recent proves the connection; default 20
-  float intervaloSinConexion = 1.5f;              // between probes while offline; default 1.5
-  float timeoutSinConexion = 3;                   // each probe request's limit while offline; default 3
-  float segundosSinInterfazParaDeclarar = 1;      // no interface this long forces a probe; default 1
+  float intervaloConConexion = 10;               // between probes while online and well; default 10
+  float timeoutConConexion = 8;                  // each probe request's limit while online; default 8
+  int fallosParaDeclararSinConexion = 3;         // consecutive failures to go offline (<1 counts 1); default 3
+  float esperaTrasPrimerFallo = 1;               // wait after a failure while online (x2 while held back); default 1
+  float segundosMinimosDeFallaConInterfaz = 20;  // with an interface up, failures must span this; default 20
+  float segundosEvidenciaPasiva = 20;            // traffic this recent proves the connection; default 20
+  float intervaloSinConexion = 1.5f;             // between probes while offline; default 1.5
+  float timeoutSinConexion = 3;                  // each probe request's limit while offline; default 3
+  float segundosSinInterfazParaDeclarar = 1;     // no interface this long forces a probe; default 1
   // Backend origin (scheme and host); the API root "/api" is probed, following
   // redirects. Default: the project's backend placeholder, to be set with the
   // backend client's own origin.

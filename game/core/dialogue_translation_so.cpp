@@ -17,10 +17,14 @@ const std::string& Pick(const std::string& translated, const std::string& fallba
 std::string DialogueTranslationSO::GetCharacterName(DialogueLanguage language, std::string_view sourceName) const {
   const std::string source(sourceName);
   switch (language) {
-    case DialogueLanguage::English: return Pick(characterNameEN, source);
-    case DialogueLanguage::German: return Pick(characterNameDE, source);
-    case DialogueLanguage::Raramuri: return Pick(characterNameRA, source);
-    case DialogueLanguage::Spanish: break;
+    case DialogueLanguage::English:
+      return Pick(characterNameEN, source);
+    case DialogueLanguage::German:
+      return Pick(characterNameDE, source);
+    case DialogueLanguage::Raramuri:
+      return Pick(characterNameRA, source);
+    case DialogueLanguage::Spanish:
+      break;
   }
   return source;
 }
@@ -32,20 +36,28 @@ std::string DialogueTranslationSO::GetLineText(DialogueLanguage language, int li
     return original;
   const TranslatedLine& line = lines[static_cast<std::size_t>(lineIndex)];
   switch (language) {
-    case DialogueLanguage::English: return Pick(line.textEN, original);
-    case DialogueLanguage::German: return Pick(line.textDE, original);
-    case DialogueLanguage::Raramuri: return Pick(line.textRA, original);
-    case DialogueLanguage::Spanish: break;
+    case DialogueLanguage::English:
+      return Pick(line.textEN, original);
+    case DialogueLanguage::German:
+      return Pick(line.textDE, original);
+    case DialogueLanguage::Raramuri:
+      return Pick(line.textRA, original);
+    case DialogueLanguage::Spanish:
+      break;
   }
   return original;
 }
 
 std::string DialogueTranslationSO::GetVoiceClip(DialogueLanguage language) const {
   switch (language) {
-    case DialogueLanguage::English: return voiceEN.empty() ? voiceES : voiceEN;
-    case DialogueLanguage::German: return voiceDE.empty() ? voiceES : voiceDE;
-    case DialogueLanguage::Raramuri: return {};
-    case DialogueLanguage::Spanish: break;
+    case DialogueLanguage::English:
+      return voiceEN.empty() ? voiceES : voiceEN;
+    case DialogueLanguage::German:
+      return voiceDE.empty() ? voiceES : voiceDE;
+    case DialogueLanguage::Raramuri:
+      return {};
+    case DialogueLanguage::Spanish:
+      break;
   }
   return voiceES;
 }

@@ -112,9 +112,9 @@ void KemuDeviceMemory::StartForensics() {
     const std::string previous = KemuForensicFile::ReadTrimmed(StateFileName);
     s.previousSessionSummary = BuildSummary(previous, ReadExitReasons());
     Log("INICIO sesion. " + s.previousSessionSummary + " | device=" + DeviceModel() +
-        " ram=" + std::to_string(engine::Device::Get().systemMemoryMB()) + "MB gpu=headless api=Null tier=" +
-        KemuDeviceTierName(Tier()) +
-        " soft=" + std::to_string(SoftLimitMB()) + "MB hard=" + std::to_string(HardLimitMB()) + "MB");
+        " ram=" + std::to_string(engine::Device::Get().systemMemoryMB()) +
+        "MB gpu=headless api=Null tier=" + KemuDeviceTierName(Tier()) + " soft=" + std::to_string(SoftLimitMB()) +
+        "MB hard=" + std::to_string(HardLimitMB()) + "MB");
     WriteState("RUNNING");
   } catch (const std::exception& ex) {
     engine::Log::Warning(std::string("[KemuForensics] StartForensics: ") + ex.what());
@@ -138,12 +138,12 @@ void KemuDeviceMemory::NotifyPause(bool paused) {
 }
 
 std::string KemuDeviceMemory::ReasonName(int code) {
-  static constexpr const char* kNames[] = {"EXIT_SELF",         "SIGNALED",       "LOW_MEMORY",
-                                           "CRASH_JAVA",        "CRASH_NATIVE",   "ANR",
-                                           "INIT_FAILURE",      "PERMISSION_CHANGE",
-                                           "EXCESSIVE_RESOURCE_USAGE", "USER_REQUESTED",
-                                           "USER_STOPPED",      "DEPENDENCY_DIED", "OTHER",
-                                           "FREEZER",           "PACKAGE_STATE_CHANGE", "PACKAGE_UPDATED"};
+  static constexpr const char* kNames[] = {"EXIT_SELF",      "SIGNALED",          "LOW_MEMORY",
+                                           "CRASH_JAVA",     "CRASH_NATIVE",      "ANR",
+                                           "INIT_FAILURE",   "PERMISSION_CHANGE", "EXCESSIVE_RESOURCE_USAGE",
+                                           "USER_REQUESTED", "USER_STOPPED",      "DEPENDENCY_DIED",
+                                           "OTHER",          "FREEZER",           "PACKAGE_STATE_CHANGE",
+                                           "PACKAGE_UPDATED"};
   if (code >= 1 && code <= 16) return kNames[code - 1];
   return "REASON_" + std::to_string(code);
 }

@@ -18,11 +18,11 @@ namespace kemu {
 class KemuDeviceMemory {
  public:
   struct MemSample {
-    bool valid = false;           // false when the platform could not measure; then do not use it
-    std::int64_t pssMB = 0;       // the process's memory, MB
-    std::int64_t availMB = 0;     // memory the system reports available, MB
-    std::int64_t thresholdMB = 0; // the system's low-memory threshold, MB (0: not reported)
-    bool systemLow = false;       // the system reports low memory
+    bool valid = false;            // false when the platform could not measure; then do not use it
+    std::int64_t pssMB = 0;        // the process's memory, MB
+    std::int64_t availMB = 0;      // memory the system reports available, MB
+    std::int64_t thresholdMB = 0;  // the system's low-memory threshold, MB (0: not reported)
+    bool systemLow = false;        // the system reports low memory
   };
 
   static constexpr std::int64_t MaxLogBytes = 65536;

@@ -4,9 +4,12 @@ namespace kemu {
 
 const char* KemuDeviceTierName(KemuDeviceTier tier) {
   switch (tier) {
-    case KemuDeviceTier::Low: return "Low";
-    case KemuDeviceTier::Mid: return "Mid";
-    case KemuDeviceTier::High: return "High";
+    case KemuDeviceTier::Low:
+      return "Low";
+    case KemuDeviceTier::Mid:
+      return "Mid";
+    case KemuDeviceTier::High:
+      return "High";
   }
   return "Mid";
 }

@@ -54,8 +54,8 @@ void KemuDiagnosticoPantalla::ResetStatics() {
 
 void KemuDiagnosticoPantalla::Start() {
   const std::string& previo = KemuDeviceMemory::PreviousSessionSummary();
-  cabecera = "CIERRE ANTERIOR: " + (previo.empty() ? std::string("(sin datos todavia; disponible tras el 1er cierre)")
-                                                   : previo);
+  cabecera = "CIERRE ANTERIOR: " +
+             (previo.empty() ? std::string("(sin datos todavia; disponible tras el 1er cierre)") : previo);
 }
 
 void KemuDiagnosticoPantalla::Update() {
@@ -77,26 +77,24 @@ void KemuDiagnosticoPantalla::LeerPulsaciones() {
     if (t.phase == engine::TouchPhase::Began && t.fingerId != engine::Input::kMouseFingerId) Pulsar(t.position);
 }
 
-void KemuDiagnosticoPantalla::OnDestroy() {
-  Singleton::Release(*this);
-}
+void KemuDiagnosticoPantalla::OnDestroy() { Singleton::Release(*this); }
 
 void KemuDiagnosticoPantalla::Medir() {
   const Fuentes& f = fuentes();
   const auto m = KemuDeviceMemory::Sample();
   std::string v = "gama=" + std::string(KemuDeviceTierName(KemuDeviceMemory::Tier())) +
-                  "  RAM=" + std::to_string(KemuDeviceMemory::TotalRamMB()) + "MB  limites soft/hard=" +
-                  std::to_string(KemuDeviceMemory::SoftLimitMB()) + "/" + std::to_string(KemuDeviceMemory::HardLimitMB()) +
-                  "MB\n";
+                  "  RAM=" + std::to_string(KemuDeviceMemory::TotalRamMB()) +
+                  "MB  limites soft/hard=" + std::to_string(KemuDeviceMemory::SoftLimitMB()) + "/" +
+                  std::to_string(KemuDeviceMemory::HardLimitMB()) + "MB\n";
   if (m.valid)
-    v += "PSS=" + std::to_string(m.pssMB) + "MB  libre=" + std::to_string(m.availMB) + "MB  umbral=" +
-         std::to_string(m.thresholdMB) + "MB  sistemaBajo=" + (m.systemLow ? "True" : "False");
+    v += "PSS=" + std::to_string(m.pssMB) + "MB  libre=" + std::to_string(m.availMB) +
+         "MB  umbral=" + std::to_string(m.thresholdMB) + "MB  sistemaBajo=" + (m.systemLow ? "True" : "False");
   else
     v += "PSS=(no disponible en Editor)";
-  v += "\nmotor=" + std::to_string(f.motorTotalMB()) + "MB  gpu=" + std::to_string(f.gpuMB()) + "MB  heap=" +
-       std::to_string(f.heapUsadoMB()) + "/" + std::to_string(f.heapReservadoMB()) + "MB\ntiles=" +
-       std::to_string(f.tilesCargados()) + " a " + std::to_string(f.resolucionTilesPx()) + "px  presion=" +
-       f.presion() + "\n" + f.resumenOptimizador();
+  v += "\nmotor=" + std::to_string(f.motorTotalMB()) + "MB  gpu=" + std::to_string(f.gpuMB()) +
+       "MB  heap=" + std::to_string(f.heapUsadoMB()) + "/" + std::to_string(f.heapReservadoMB()) +
+       "MB\ntiles=" + std::to_string(f.tilesCargados()) + " a " + std::to_string(f.resolucionTilesPx()) +
+       "px  presion=" + f.presion() + "\n" + f.resumenOptimizador();
   vivo = std::move(v);
 }
 

@@ -23,7 +23,7 @@ class KemuDiagnosticoPantalla : public engine::Component {
   // the tile count, the target side and the optimizer's summary when it
   // configures the overlay.
   struct Fuentes {
-    std::function<int()> tilesCargados = [] { return -1; };       // -1: no map view
+    std::function<int()> tilesCargados = [] { return -1; };  // -1: no map view
     std::function<int()> resolucionTilesPx = [] { return 0; };
     std::function<std::string()> presion = [] { return std::string("-"); };
     std::function<std::string()> resumenOptimizador = [] { return std::string(); };

@@ -6,9 +6,7 @@
 
 namespace kemu {
 
-float KemuFrameEstable::Dt() {
-  return std::min(static_cast<float>(engine::Time::unscaledDeltaTime()), MaxDtSec);
-}
+float KemuFrameEstable::Dt() { return std::min(static_cast<float>(engine::Time::unscaledDeltaTime()), MaxDtSec); }
 
 engine::Routine KemuFrameEstable::Esperar() {
   const double inicio = engine::Time::realtimeSinceStartup();

@@ -146,8 +146,7 @@ engine::Routine KemuSceneTransition::Cargar(std::string nombreEscena, bool avisa
 
 // The hold ends with Liberar, with a pending request, or at its deadline.
 engine::Routine KemuSceneTransition::Sostener() {
-  while (_retener && _pendiente.empty() && engine::Time::unscaledTime() < _retenerHasta)
-    co_await engine::NextFrame{};
+  while (_retener && _pendiente.empty() && engine::Time::unscaledTime() < _retenerHasta) co_await engine::NextFrame{};
   _retener = false;
 }
 
@@ -194,8 +193,7 @@ void KemuSceneTransition::Update() {
   const double now = engine::Time::unscaledTime();
   if (_retener && now > _retenerHasta) _retener = false;
   const float cubierto = CoveredSeconds(now);
-  if (!TransicionViva() && !_retener && cubierto > SegundosLiberacionForzada && _grupo->alpha > kOpaco &&
-      !_liberando) {
+  if (!TransicionViva() && !_retener && cubierto > SegundosLiberacionForzada && _grupo->alpha > kOpaco && !_liberando) {
     _liberando = true;
     _rutinaLiberar = StartRoutine(LiberarForzado());
   }

@@ -34,12 +34,12 @@ namespace kemu {
 
 class KemuSceneTransition : public engine::Component {
  public:
-  static constexpr float DuracionSalida = 0.2f;         // covering fade, s
-  static constexpr float DuracionEntrada = 0.28f;       // uncovering fade and forced release, s
-  static constexpr float SegundosAntesDeMarca = 0.6f;   // covered this long, the card shows unasked
-  static constexpr float MaxRetener = 12.0f;            // longest hold, s
+  static constexpr float DuracionSalida = 0.2f;        // covering fade, s
+  static constexpr float DuracionEntrada = 0.28f;      // uncovering fade and forced release, s
+  static constexpr float SegundosAntesDeMarca = 0.6f;  // covered this long, the card shows unasked
+  static constexpr float MaxRetener = 12.0f;           // longest hold, s
   static constexpr float SegundosLiberacionForzada = 1.5f;
-  static constexpr int MaxCadena = 4;                   // chained loads after the first
+  static constexpr int MaxCadena = 4;  // chained loads after the first
   static constexpr const char* NombreObjeto = "KemuSceneTransition";
 
   static constexpr engine::Color ColorFundido{0.98f, 0.965f, 0.945f, 1.0f};
@@ -74,8 +74,8 @@ class KemuSceneTransition : public engine::Component {
  private:
   void ConstruirOverlay();
   void ConstruirMarca(engine::GameObject& padre);
-  engine::Text* NuevoTexto(engine::GameObject& padre, const std::string& nombre, const std::string& contenido,
-                           int tam, engine::FontStyle estilo, engine::Color color, engine::Vector2 anchorMin,
+  engine::Text* NuevoTexto(engine::GameObject& padre, const std::string& nombre, const std::string& contenido, int tam,
+                           engine::FontStyle estilo, engine::Color color, engine::Vector2 anchorMin,
                            engine::Vector2 anchorMax, engine::TextAnchor alineacion);
   static void Llenar(engine::RectTransform& rt);
 
@@ -103,10 +103,10 @@ class KemuSceneTransition : public engine::Component {
   bool _retener = false;
   double _retenerHasta = 0;  // unscaled s
   bool _liberando = false;
-  double _opacoDesde = -1;   // unscaled s; -1 while not opaque
+  double _opacoDesde = -1;  // unscaled s; -1 while not opaque
   std::string _pendiente;
-  engine::RoutineHandle _rutina;          // the running Transicion
-  engine::RoutineHandle _rutinaLiberar;   // the running LiberarForzado
+  engine::RoutineHandle _rutina;         // the running Transicion
+  engine::RoutineHandle _rutinaLiberar;  // the running LiberarForzado
 };
 
 }  // namespace kemu

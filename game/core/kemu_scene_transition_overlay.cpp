@@ -107,8 +107,8 @@ void KemuSceneTransition::ConstruirMarca(engine::GameObject& padre) {
   NuevoTexto(*marca, "LogoTexto", "KeMu", 150, engine::FontStyle::Bold, KeMuBrandColors::Azul, {0.1f, 0.88f},
              {0.9f, 0.95f}, engine::TextAnchor::MiddleCenter);
 
-  engine::Text* sub = NuevoTexto(*marca, "Subtitulo", "", 52, engine::FontStyle::Normal,
-                                 {0.96f, 0.99f, 0.97f, 0.9f}, {0.5f, 1}, {0.5f, 1}, engine::TextAnchor::MiddleCenter);
+  engine::Text* sub = NuevoTexto(*marca, "Subtitulo", "", 52, engine::FontStyle::Normal, {0.96f, 0.99f, 0.97f, 0.9f},
+                                 {0.5f, 1}, {0.5f, 1}, engine::TextAnchor::MiddleCenter);
   Arriba(sub->gameObject(), {940, 86}, {0, -515});
   _subtitulo = sub;
   engine::Text* lema = NuevoTexto(*marca, "Lema", "", 40, engine::FontStyle::Italic, KeMuBrandColors::Amarillo,

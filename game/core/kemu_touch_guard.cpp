@@ -103,7 +103,8 @@ bool KemuTouchGuard::HayTouch() {
 int KemuTouchGuard::DedosReales() {
   if (KemuTouchGuard* g = instance()) {
     const auto& v = g->vivos();
-    return static_cast<int>(std::count_if(v.begin(), v.end(), [](const engine::Touch& t) { return engine::IsInProgress(t.phase); }));
+    return static_cast<int>(
+        std::count_if(v.begin(), v.end(), [](const engine::Touch& t) { return engine::IsInProgress(t.phase); }));
   }
   if (!HayTouch()) return 0;
   return engine::Input::Current().pressedTouchSlotCount();

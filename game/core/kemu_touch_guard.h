@@ -23,10 +23,10 @@ namespace kemu {
 class KemuTouchGuard : public engine::Component {
  public:
   struct Estado {
-    engine::Vector2 pos;                                 // pixels
+    engine::Vector2 pos;                                  // pixels
     engine::TouchPhase fase = engine::TouchPhase::Began;  // phase last recorded
-    double ultimoCambio = 0;                             // unscaled seconds of the last real change
-    double inicio = 0;                                   // unscaled seconds when first seen
+    double ultimoCambio = 0;                              // unscaled seconds of the last real change
+    double inicio = 0;                                    // unscaled seconds when first seen
   };
 
   // Un toque que no cambia desde hace este tiempo, y despues del cual empezo

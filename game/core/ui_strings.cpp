@@ -115,11 +115,22 @@ bool UIStrings::TryFormat(std::string_view text, const std::vector<std::string>&
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '}') {
-      if (i + 1 < text.size() && text[i + 1] == '}') { out += '}'; ++i; continue; }
+      if (i + 1 < text.size() && text[i + 1] == '}') {
+        out += '}';
+        ++i;
+        continue;
+      }
       return false;
     }
-    if (c != '{') { out += c; continue; }
-    if (i + 1 < text.size() && text[i + 1] == '{') { out += '{'; ++i; continue; }
+    if (c != '{') {
+      out += c;
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '{') {
+      out += '{';
+      ++i;
+      continue;
+    }
     const std::size_t close = text.find('}', i + 1);
     if (close == std::string_view::npos) return false;
     std::size_t index = 0;

@@ -52,8 +52,7 @@ struct Reader {
   bool Line(const json& o, std::size_t index, DialogueLine& line) {
     const std::string where = "line " + std::to_string(index) + ": ";
     if (!o.is_object()) return Fail(where + "must be an object.");
-    if (!String(o, "text", line.text) || !String(o, "voiceClip", line.voiceClip) ||
-        !String(o, "textKey", line.textKey))
+    if (!String(o, "text", line.text) || !String(o, "voiceClip", line.voiceClip) || !String(o, "textKey", line.textKey))
       return false;
     if (o.contains("emotion") && !o["emotion"].is_null()) {
       if (!o["emotion"].is_number_integer()) return Fail(where + "'emotion' must be a number from 0 to 5.");
@@ -66,7 +65,8 @@ struct Reader {
       }
     }
     if (o.contains("overrideTextSpeed") && !o["overrideTextSpeed"].is_null()) {
-      if (!o["overrideTextSpeed"].is_number()) return Fail(where + "'overrideTextSpeed' must be seconds per character.");
+      if (!o["overrideTextSpeed"].is_number())
+        return Fail(where + "'overrideTextSpeed' must be seconds per character.");
       line.overrideTextSpeed = o["overrideTextSpeed"].get<float>();
     }
     if (o.contains("textArgs") && !o["textArgs"].is_null()) {
@@ -90,8 +90,9 @@ CharacterDialogueLoadResult ParseCharacterDialogue(const json& o, std::string_vi
     return {nullptr, r.error};
   }
   bool ok = r.String(o, "id", d->id) && r.String(o, "characterName", d->characterName) &&
-            r.String(o, "characterSprite", d->characterSpritePath) && r.Bool(o, "isInformational", d->isInformational) &&
-            r.String(o, "characterNameKey", d->characterNameKey) && r.Color(o, "nameColor", d->nameColor);
+            r.String(o, "characterSprite", d->characterSpritePath) &&
+            r.Bool(o, "isInformational", d->isInformational) && r.String(o, "characterNameKey", d->characterNameKey) &&
+            r.Color(o, "nameColor", d->nameColor);
   if (ok && o.contains("lines") && !o["lines"].is_null()) {
     if (!o["lines"].is_array()) ok = r.Fail("'lines' must be a list of lines.");
     for (std::size_t i = 0; ok && i < o["lines"].size(); ++i) {
@@ -102,7 +103,8 @@ CharacterDialogueLoadResult ParseCharacterDialogue(const json& o, std::string_vi
   }
   if (!ok) return {nullptr, r.error};
   if (d->id.empty()) {
-    engine::Log::Warning("[CharacterDialogueSO] '" + r.asset + "' has no 'id'; its asset name is used. Add an id so "
+    engine::Log::Warning("[CharacterDialogueSO] '" + r.asset +
+                         "' has no 'id'; its asset name is used. Add an id so "
                          "translations, buildings and routes can name it.");
     d->id = r.asset;
   }
@@ -111,8 +113,7 @@ CharacterDialogueLoadResult ParseCharacterDialogue(const json& o, std::string_vi
 
 CharacterDialogueLoadResult ParseCharacterDialogueText(std::string_view text, std::string_view assetName) {
   json o = json::parse(text, nullptr, false);
-  if (o.is_discarded())
-    return {nullptr, "[CharacterDialogueSO] '" + std::string(assetName) + "': not valid JSON."};
+  if (o.is_discarded()) return {nullptr, "[CharacterDialogueSO] '" + std::string(assetName) + "': not valid JSON."};
   return ParseCharacterDialogue(o, assetName);
 }
 

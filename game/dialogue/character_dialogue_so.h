@@ -29,13 +29,13 @@
 namespace kemu {
 
 struct CharacterDialogueSO {
-  std::string id;                                  // stable asset id; translations match on it
-  std::string characterName;                       // the speaker's name in Spanish
-  std::shared_ptr<engine::Sprite> characterSprite; // portrait; absent hides it
-  std::string characterSpritePath;                 // resource path the portrait comes from; empty: none
-  std::vector<DialogueLine> lines;                 // in the order spoken
-  bool isInformational = false;                    // a notice outside the narrative: no voice
-  std::string characterNameKey;                    // UI-string key of the name; wins when the table has it
+  std::string id;                                    // stable asset id; translations match on it
+  std::string characterName;                         // the speaker's name in Spanish
+  std::shared_ptr<engine::Sprite> characterSprite;   // portrait; absent hides it
+  std::string characterSpritePath;                   // resource path the portrait comes from; empty: none
+  std::vector<DialogueLine> lines;                   // in the order spoken
+  bool isInformational = false;                      // a notice outside the narrative: no voice
+  std::string characterNameKey;                      // UI-string key of the name; wins when the table has it
   engine::Color nameColor = engine::Color::white();  // name colour in the manager's own view
 
   bool IsValid() const { return !lines.empty(); }

@@ -37,9 +37,7 @@ void DialogueManager::Start() {
   if (!_dialogueActive) HideDialoguePanel();
 }
 
-void DialogueManager::OnDestroy() {
-  Singleton::Release(*this);
-}
+void DialogueManager::OnDestroy() { Singleton::Release(*this); }
 
 // --- starting and lines ----------------------------------------------------------
 
@@ -155,7 +153,8 @@ void DialogueManager::RevealCharacter(engine::RichTextLabel& label, int index) {
 
 void DialogueManager::CompleteLineInstantly() {
   StopTyping();
-  if (!_currentDialogue || _currentLineIndex < 0 || _currentLineIndex >= static_cast<int>(_currentDialogue->lines.size()))
+  if (!_currentDialogue || _currentLineIndex < 0 ||
+      _currentLineIndex >= static_cast<int>(_currentDialogue->lines.size()))
     return;
   const CharacterDialogueRef dialogue = _currentDialogue;
   const int index = _currentLineIndex;

@@ -50,7 +50,7 @@ class DialogueManager : public engine::Component {
   static DialogueManager* Instance();
 
   // --- own view (each may be absent; its steps are then skipped) --------------
-  engine::Ref<engine::GameObject> dialoguePanel;        // shown while a dialogue runs
+  engine::Ref<engine::GameObject> dialoguePanel;         // shown while a dialogue runs
   engine::Ref<engine::RichTextLabel> characterNameText;  // the speaker's source name
   engine::Ref<engine::RichTextLabel> dialogueText;       // the line, revealed glyph by glyph
   engine::Ref<engine::Image> characterImage;             // the portrait

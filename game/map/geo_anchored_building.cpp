@@ -27,14 +27,16 @@ namespace {
 constexpr double kDeg2Rad = std::numbers::pi / 180.0;
 
 bool NameExcluded(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return name.find("label") != std::string::npos || name.find("npc_") != std::string::npos;
 }
 
 // A renderer that is part of the building's own model (not a label, a
 // character or a text).
 bool CountsForModel(const engine::Renderer& r) {
-  if (!dynamic_cast<const engine::MeshRenderer*>(&r) && !dynamic_cast<const engine::SkinnedMeshRenderer*>(&r)) return false;
+  if (!dynamic_cast<const engine::MeshRenderer*>(&r) && !dynamic_cast<const engine::SkinnedMeshRenderer*>(&r))
+    return false;
   const engine::GameObject& obj = r.gameObject();
   return !NameExcluded(obj.name()) && !obj.GetComponent<engine::Text>();
 }
@@ -116,8 +118,8 @@ void GeoAnchoredBuilding::LatchFixed() {
 }
 
 void GeoAnchoredBuilding::ConfigurarUbicacionFija(double lat, double lon, float rumboFachada, float giroFachadaModelo,
-                                                  float anchoMetros, float fondoMetros, float ajusteEscala, float exagAltura,
-                                                  float altura, engine::Vector3 tamanoModeloFijo) {
+                                                  float anchoMetros, float fondoMetros, float ajusteEscala,
+                                                  float exagAltura, float altura, engine::Vector3 tamanoModeloFijo) {
   latitudFija = lat;
   longitudFija = lon;
   rumboFachadaGrados = rumboFachada;
@@ -177,8 +179,9 @@ bool GeoAnchoredBuilding::MeasureScale() {
 void GeoAnchoredBuilding::OrientAndScaleFixed() {
   const engine::TileSetControl& tiles = *tileSet_;
   const double bearing = rumboFachadaGrados * kDeg2Rad;
-  engine::Vector3 d = MapGeoMetrics::WorldMeterEast(tiles, targetLat, targetLon) * static_cast<float>(10 * std::sin(bearing)) +
-                      MapGeoMetrics::WorldMeterNorth(tiles, targetLat, targetLon) * static_cast<float>(10 * std::cos(bearing));
+  engine::Vector3 d =
+      MapGeoMetrics::WorldMeterEast(tiles, targetLat, targetLon) * static_cast<float>(10 * std::sin(bearing)) +
+      MapGeoMetrics::WorldMeterNorth(tiles, targetLat, targetLon) * static_cast<float>(10 * std::cos(bearing));
   d.y = 0;
   if (d.sqrMagnitude() > 0.000001f)
     transform().SetRotation(engine::Quaternion::LookRotation(d, engine::Vector3::up()) *
@@ -192,8 +195,8 @@ void GeoAnchoredBuilding::OrientAndScaleFixed() {
   transform().SetLocalScale({s, s * exageracionAltura, s});
 }
 
-float GeoAnchoredBuilding::EscalaReal(engine::Vector3 modelSize, float giroFachadaModelo, float anchoMetros, float fondoMetros,
-                                      float ajuste, float unitsPerMeter) {
+float GeoAnchoredBuilding::EscalaReal(engine::Vector3 modelSize, float giroFachadaModelo, float anchoMetros,
+                                      float fondoMetros, float ajuste, float unitsPerMeter) {
   const long side = std::lround(std::nearbyint(giroFachadaModelo / 90.0f));  // halves to the even side
   const bool facadeAlongX = side % 2 == 0;
   const float facadeSize = facadeAlongX ? modelSize.x : modelSize.z;

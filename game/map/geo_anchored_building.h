@@ -36,18 +36,18 @@ class GeoAnchoredBuilding : public engine::Component {
   static void ResetStatics() { EscalaOffsetsPruebas = EscalaOffsetsPruebasInicial; }
 
   // --- editor-set or set by the route manager --------------------------------
-  float offsetMetersNorth = 90;   // relative mode: metres north (+) / south (-) of the first fix
-  float offsetMetersEast = 0;     // relative mode: metres east (+) / west (-)
-  float heightOffset = 0;         // world height above the map mesh
-  float baseScaleMultiplier = 1;  // relative mode: extra scale after the zoom compensation
-  bool usarUbicacionFija = false;  // fixed real-location mode
+  float offsetMetersNorth = 90;              // relative mode: metres north (+) / south (-) of the first fix
+  float offsetMetersEast = 0;                // relative mode: metres east (+) / west (-)
+  float heightOffset = 0;                    // world height above the map mesh
+  float baseScaleMultiplier = 1;             // relative mode: extra scale after the zoom compensation
+  bool usarUbicacionFija = false;            // fixed real-location mode
   double latitudFija = 0, longitudFija = 0;  // fixed mode: degrees
-  float rumboFachadaGrados = 0;       // fixed mode: bearing the main facade looks to (0 N, 90 E)
-  float giroFachadaModeloGrados = 0;  // model side with the facade, multiples of 90 (0 = +Z, 90 = +X)
-  float anchoRealMetros = 0;          // real facade length, metres; 0 = no limit
-  float fondoRealMetros = 0;          // real depth, metres; 0 = no limit
-  float ajusteEscalaReal = 1;         // fine factor on the real scale
-  float exageracionAltura = 1;        // factor on the height only
+  float rumboFachadaGrados = 0;              // fixed mode: bearing the main facade looks to (0 N, 90 E)
+  float giroFachadaModeloGrados = 0;         // model side with the facade, multiples of 90 (0 = +Z, 90 = +X)
+  float anchoRealMetros = 0;                 // real facade length, metres; 0 = no limit
+  float fondoRealMetros = 0;                 // real depth, metres; 0 = no limit
+  float ajusteEscalaReal = 1;                // fine factor on the real scale
+  float exageracionAltura = 1;               // factor on the height only
 
   // --- read-outs -------------------------------------------------------------
   double TargetLat() const { return targetLat; }

@@ -37,13 +37,20 @@ bool Approximately(float a, float b) {
 
 const char* ToString(GPSStatus status) {
   switch (status) {
-    case GPSStatus::Initializing: return "Initializing";
-    case GPSStatus::Running: return "Running";
-    case GPSStatus::DegradedAccuracy: return "DegradedAccuracy";
-    case GPSStatus::SignalLost: return "SignalLost";
-    case GPSStatus::PermissionDenied: return "PermissionDenied";
-    case GPSStatus::LocationDisabled: return "LocationDisabled";
-    case GPSStatus::Failed: return "Failed";
+    case GPSStatus::Initializing:
+      return "Initializing";
+    case GPSStatus::Running:
+      return "Running";
+    case GPSStatus::DegradedAccuracy:
+      return "DegradedAccuracy";
+    case GPSStatus::SignalLost:
+      return "SignalLost";
+    case GPSStatus::PermissionDenied:
+      return "PermissionDenied";
+    case GPSStatus::LocationDisabled:
+      return "LocationDisabled";
+    case GPSStatus::Failed:
+      return "Failed";
   }
   return "?";
 }
@@ -226,7 +233,8 @@ void GPSLocationService::ReadDevice() {
       signalCurrentlyLost = true;
       char line[128];
       std::snprintf(line, sizeof line,
-                    "[GPS] Senal perdida (%.0fs sin lectura nueva). Se mantiene la ultima posicion conocida.", silentSec);
+                    "[GPS] Senal perdida (%.0fs sin lectura nueva). Se mantiene la ultima posicion conocida.",
+                    silentSec);
       engine::Log::Warning(line);
       OnSignalLost.InvokeIsolated("[GPS] OnSignalLost");
       SetStatus(GPSStatus::SignalLost);
@@ -275,8 +283,8 @@ void GPSLocationService::StopDeviceIfStarted() {
   if (!deviceStarted_) return;
   deviceStarted_ = false;
   engine::LocationService* device = Device();
-  if (device && (device->status() == LocationServiceStatus::Initializing ||
-                 device->status() == LocationServiceStatus::Running))
+  if (device &&
+      (device->status() == LocationServiceStatus::Initializing || device->status() == LocationServiceStatus::Running))
     device->Stop();
 }
 

@@ -23,9 +23,9 @@ GPSTrackReplayResult InstallTrackReplay(engine::Engine& engine, const std::strin
   result.durationSec = loaded.track.durationSec();
   engine::Log::Info("[GPS] Recorrido grabado " + path + ": " + std::to_string(result.pointCount) + " puntos, " +
                     std::to_string(static_cast<long>(result.durationSec)) + " s.");
-  engine::LocationService::Install(
-      engine, std::make_unique<engine::ReplayLocationSource>(
-                  std::move(loaded.track), engine::ReplayLocationSource::Options{options.initializationSec, options.speed}));
+  engine::LocationService::Install(engine, std::make_unique<engine::ReplayLocationSource>(
+                                               std::move(loaded.track), engine::ReplayLocationSource::Options{
+                                                                            options.initializationSec, options.speed}));
   if (options.printFixes) GPSTrackPrinter::Create(engine);
   return result;
 }

@@ -19,9 +19,9 @@ struct GPSTrackReplayOptions {
 
 struct GPSTrackReplayResult {
   bool ok = false;
-  std::string error;         // "FILE:LINE: what is wrong" when !ok; nothing was installed then
+  std::string error;  // "FILE:LINE: what is wrong" when !ok; nothing was installed then
   std::size_t pointCount = 0;
-  double durationSec = 0;    // seconds from the first to the last point
+  double durationSec = 0;  // seconds from the first to the last point
 };
 
 // Loads the track and installs it as the engine's location source. A missing

@@ -25,7 +25,8 @@ constexpr const char* kMarca = "#kemu";
 constexpr int kFallosParaApagar = 8;
 
 bool TerminaEnMarca(const std::string& name) {
-  return name.size() >= std::strlen(kMarca) && name.compare(name.size() - std::strlen(kMarca), std::string::npos, kMarca) == 0;
+  return name.size() >= std::strlen(kMarca) &&
+         name.compare(name.size() - std::strlen(kMarca), std::string::npos, kMarca) == 0;
 }
 
 std::string Uno(double v) {
@@ -117,8 +118,9 @@ void KemuTileTextureOptimizer::AlCargarTile(engine::MapTile& tile) {
   const auto& tex = tile.texture();
   if (!tile.isMapTile() || !tex || TerminaEnMarca(tex->name())) return;
   if (formatoOrigen_.empty()) {
-    formatoOrigen_ = std::to_string(tex->width()) + "x" + std::to_string(tex->height()) + " " + engine::ToString(tex->format()) +
-                     (tex->isReadable() ? " legible" : " no-legible") + " mips=" + std::to_string(tex->mipCount());
+    formatoOrigen_ = std::to_string(tex->width()) + "x" + std::to_string(tex->height()) + " " +
+                     engine::ToString(tex->format()) + (tex->isReadable() ? " legible" : " no-legible") +
+                     " mips=" + std::to_string(tex->mipCount());
   }
   cola_.push_back({tile.weak_from_this(), tex});
   maxCola_ = std::max(maxCola_, static_cast<int>(cola_.size()));
@@ -165,8 +167,9 @@ void KemuTileTextureOptimizer::ProcesarUno(const Pendiente& p) {
   side = std::min(side, src->width());
   const double inicio = AhoraMs();
   const bool encoger = side < src->width();
-  const bool reempaquetar = src->isReadable() && (src->format() == TextureFormat::RGBA32 || src->format() == TextureFormat::ARGB32 ||
-                                                  src->format() == TextureFormat::BGRA32);
+  const bool reempaquetar =
+      src->isReadable() && (src->format() == TextureFormat::RGBA32 || src->format() == TextureFormat::ARGB32 ||
+                            src->format() == TextureFormat::BGRA32);
   if (encoger || reempaquetar || !CompresionEnSitio(*src)) {
     ResultadoProceso r = Procesar(*src, side, true, true);
     if (r.texture) {
@@ -218,16 +221,17 @@ bool KemuTileTextureOptimizer::CompresionEnSitio(Texture2D& texture) {
     const engine::TextureResult r = texture.Compress(false);
     if (!r.ok) {
       if (fallidos_ <= 2)
-        engine::Log::Warning(std::string("[KemuTileTextureOptimizer] Compress en sitio lanzo excepcion (") + engine::ToString(antes) +
-                             "): " + r.error);
+        engine::Log::Warning(std::string("[KemuTileTextureOptimizer] Compress en sitio lanzo excepcion (") +
+                             engine::ToString(antes) + "): " + r.error);
       return false;
     }
     const bool comprimida = EsComprimida(texture.format());
     if (!formatoReportado_) {
       formatoReportado_ = true;
-      engine::Log::Info(std::string("[KemuTileTextureOptimizer] Formato de tile tras Compress: ") + engine::ToString(texture.format()) +
-                        " " + std::to_string(texture.width()) + "x" + std::to_string(texture.height()) + " mips=" +
-                        std::to_string(texture.mipCount()) + " comprimida=" + (comprimida ? "True" : "False") +
+      engine::Log::Info(std::string("[KemuTileTextureOptimizer] Formato de tile tras Compress: ") +
+                        engine::ToString(texture.format()) + " " + std::to_string(texture.width()) + "x" +
+                        std::to_string(texture.height()) + " mips=" + std::to_string(texture.mipCount()) +
+                        " comprimida=" + (comprimida ? "True" : "False") +
                         " plataforma=" + engine::TextureSettings::platformName());
     }
     return comprimida;
@@ -252,15 +256,28 @@ int KemuTileTextureOptimizer::NivelesDeMip(int side) {
 bool KemuTileTextureOptimizer::OrdenDeCanales(TextureFormat format, int (&orden)[3]) {
   switch (format) {
     case TextureFormat::RGB24:
-    case TextureFormat::RGBA32: orden[0] = 0; orden[1] = 1; orden[2] = 2; return true;
-    case TextureFormat::ARGB32: orden[0] = 1; orden[1] = 2; orden[2] = 3; return true;
-    case TextureFormat::BGRA32: orden[0] = 2; orden[1] = 1; orden[2] = 0; return true;
-    default: return false;
+    case TextureFormat::RGBA32:
+      orden[0] = 0;
+      orden[1] = 1;
+      orden[2] = 2;
+      return true;
+    case TextureFormat::ARGB32:
+      orden[0] = 1;
+      orden[1] = 2;
+      orden[2] = 3;
+      return true;
+    case TextureFormat::BGRA32:
+      orden[0] = 2;
+      orden[1] = 1;
+      orden[2] = 0;
+      return true;
+    default:
+      return false;
   }
 }
 
-KemuTileTextureOptimizer::ResultadoProceso KemuTileTextureOptimizer::Procesar(const Texture2D& source, int side, bool free,
-                                                                                bool compress) {
+KemuTileTextureOptimizer::ResultadoProceso KemuTileTextureOptimizer::Procesar(const Texture2D& source, int side,
+                                                                              bool free, bool compress) {
   const int s = std::max(4, side / 4 * 4);
   auto dst = std::make_shared<Texture2D>(s, s, TextureFormat::RGB24, NivelesDeMip(s));
   auto fallar = [&](std::string why) {
@@ -268,8 +285,8 @@ KemuTileTextureOptimizer::ResultadoProceso KemuTileTextureOptimizer::Procesar(co
     return ResultadoProceso{nullptr, std::move(why)};
   };
   int orden[3];
-  const bool rapido = source.isReadable() && source.width() == s && source.height() == s && !EsComprimida(source.format()) &&
-                      OrdenDeCanales(source.format(), orden);
+  const bool rapido = source.isReadable() && source.width() == s && source.height() == s &&
+                      !EsComprimida(source.format()) && OrdenDeCanales(source.format(), orden);
   if (rapido) {
     const double t0 = AhoraMs();
     const auto in = source.GetPixelData(0);
@@ -323,15 +340,16 @@ KemuTileTextureOptimizer::ResultadoProceso KemuTileTextureOptimizer::Procesar(co
 
 std::string KemuTileTextureOptimizer::Resumen() {
   std::string s = "tiles ok=" + std::to_string(procesados_) + " (sitio " + std::to_string(rutaEnSitio_) + " / rapida " +
-                  std::to_string(rutaRapida_) + " / LENTA " + std::to_string(rutaLenta_) + ") fallidos=" + std::to_string(fallidos_) +
-                  " saltados=" + std::to_string(saltados_) + " cola=" + std::to_string(cola_.size()) + " maxCola=" +
-                  std::to_string(maxCola_) + " ms/tile=" + Uno(MsPromedio());
+                  std::to_string(rutaRapida_) + " / LENTA " + std::to_string(rutaLenta_) +
+                  ") fallidos=" + std::to_string(fallidos_) + " saltados=" + std::to_string(saltados_) +
+                  " cola=" + std::to_string(cola_.size()) + " maxCola=" + std::to_string(maxCola_) +
+                  " ms/tile=" + Uno(MsPromedio());
   if (apagadoPorFallos_) s += " [APAGADO]";
   s += " origen=" + (formatoOrigen_.empty() ? std::string("?") : formatoOrigen_);
   if (procesados_ > 0) {
     const double n = procesados_;
-    s += " | POR ETAPA ms/tile: bucle=" + Uno(msBucle_ / n) + " mips=" + Uno(msMipmaps_ / n) + " compresion=" +
-         Uno(msCompresion_ / n) + " soltar=" + Uno(msSoltar_ / n);
+    s += " | POR ETAPA ms/tile: bucle=" + Uno(msBucle_ / n) + " mips=" + Uno(msMipmaps_ / n) +
+         " compresion=" + Uno(msCompresion_ / n) + " soltar=" + Uno(msSoltar_ / n);
   }
   return s;
 }

@@ -51,8 +51,8 @@ class KemuTileTextureOptimizer {
   };
 
   // --- written by other parts ----------------------------------------------------
-  inline static int TopePorPresion = 0;      // cap on the side set under memory pressure; 0 = none
-  inline static int MaxPendientes = 6;       // queue length past which tiles are processed regardless
+  inline static int TopePorPresion = 0;         // cap on the side set under memory pressure; 0 = none
+  inline static int MaxPendientes = 6;          // queue length past which tiles are processed regardless
   inline static bool ModoCargaInicial = false;  // initial-load mode: no time budget
 
   // --- read-only to others -------------------------------------------------------------

@@ -14,7 +14,8 @@ double MetersPerDegLon(double lat) { return MapGeoMetrics::MetersPerDegLat * std
 // The world vector between (lat, lon) and (lat + dLat, lon + dLon). The
 // difference is taken in the mesh's local double precision first: two nearby
 // world positions in floats would lose much of a metre far from the centre.
-engine::Vector3 WorldOfLocalStep(const engine::TileSetControl& tiles, double lat, double lon, double dLon, double dLat) {
+engine::Vector3 WorldOfLocalStep(const engine::TileSetControl& tiles, double lat, double lon, double dLon,
+                                 double dLat) {
   const engine::LocalPoint a = tiles.GeoToLocal(lon, lat);
   const engine::LocalPoint b = tiles.GeoToLocal(lon + dLon, lat + dLat);
   const engine::Transform& t = tiles.transform();

@@ -72,9 +72,12 @@ bool SceneEnded(const BlockEntry& e) {
 
 bool OwnerDestroyed(const BlockEntry& e) {
   switch (e.kind) {
-    case BlockEntry::Kind::Component: return !e.component.isValid();
-    case BlockEntry::Kind::Object: return !e.object.isValid();
-    case BlockEntry::Kind::Plain: return false;
+    case BlockEntry::Kind::Component:
+      return !e.component.isValid();
+    case BlockEntry::Kind::Object:
+      return !e.object.isValid();
+    case BlockEntry::Kind::Plain:
+      return false;
   }
   return false;
 }
@@ -89,8 +92,7 @@ void Purge() {
           "[MapInputGate] Se descarto un bloqueo huerfano (su dueno se destruyo sin llamar a Unblock).");
       s.purgeBuffer.push_back(i);
     } else if (SceneEnded(s.owners[i])) {
-      engine::Log::Warning(
-          "[MapInputGate] Se descarto un bloqueo huerfano (su escena se cerro sin llamar a Unblock).");
+      engine::Log::Warning("[MapInputGate] Se descarto un bloqueo huerfano (su escena se cerro sin llamar a Unblock).");
       s.purgeBuffer.push_back(i);
     }
   }

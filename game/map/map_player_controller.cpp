@@ -31,7 +31,8 @@ bool DialogueActive() {
 
 // Critically damped smoothing of the vector from 0 toward `target` (the game
 // engines' smooth-damp step), with the speed cap on the distance covered.
-engine::Vector2 SmoothDampStep(engine::Vector2 target, engine::Vector2& velocity, float smoothTime, float maxSpeed, float dt) {
+engine::Vector2 SmoothDampStep(engine::Vector2 target, engine::Vector2& velocity, float smoothTime, float maxSpeed,
+                               float dt) {
   const float omega = 2.0f / smoothTime;
   const float x = omega * dt;
   const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
@@ -94,7 +95,9 @@ void MapPlayerController::Start() {
   GPSLocationService* gps = GPSLocationService::Instance();
   if (!map_ || !tileSet_ || !gps) {
     engine::Log::Warning(std::string("[MapPlayerController] Falta ") +
-                         (!map_ ? "la vista del mapa" : !tileSet_ ? "el control del tile-set" : "GPSLocationService") +
+                         (!map_       ? "la vista del mapa"
+                          : !tileSet_ ? "el control del tile-set"
+                                      : "GPSLocationService") +
                          " en la escena: el avatar queda desactivado.");
     failed_ = true;
     SetEnabled(false);

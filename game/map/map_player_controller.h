@@ -39,7 +39,8 @@ class MapPlayerController : public engine::Component {
  public:
   // (lat, lon, sticky edge in/out) -> snapped (lat, lon) and distance in metres; false when no
   // street is near. The route guide installs its TrySnapGeoToStreet here while it exists.
-  using StreetSnapper = std::function<bool(double lat, double lon, int& stickyEdge, double& sLat, double& sLon, float& distMeters)>;
+  using StreetSnapper =
+      std::function<bool(double lat, double lon, int& stickyEdge, double& sLat, double& sLon, float& distMeters)>;
 
   struct Footprint {
     engine::Ref<GeoAnchoredBuilding> anchor;
@@ -49,9 +50,9 @@ class MapPlayerController : public engine::Component {
   struct Obb {
     const engine::BoxCollider* box = nullptr;
     engine::ObjectId boxId = 0;  // the box's object: ids are never reused, addresses are
-    engine::Vector2 c;       // centre
-    engine::Vector2 ax, az;  // unit vectors of the box's local x and z axes
-    float hx = 0, hz = 0;    // half extents along ax and az, clearance margin included
+    engine::Vector2 c;           // centre
+    engine::Vector2 ax, az;      // unit vectors of the box's local x and z axes
+    float hx = 0, hz = 0;        // half extents along ax and az, clearance margin included
   };
 
   static constexpr double MetersPerDegLat = 111320.0;
@@ -71,24 +72,24 @@ class MapPlayerController : public engine::Component {
 
   // --- editor-set ---------------------------------------------------------
   engine::Transform* playerTransform = nullptr;  // the avatar's root; unset: the object tagged "Player"
-  float initialZoom = 20;                  // the map view's zoom at start
-  float unidadesPorMetroReferencia = 1.41f;  // handed to MapZoomScaleReference.Configure at creation
-  bool followPlayer = true;                // keep the map centred on the avatar
-  float playerHeightOffset = 0;            // world height of the avatar
-  float smoothTime = 0.45f;                // seconds for the shown position to catch up
-  float maxVisibleSpeed = 25;              // metres per second while smoothing
-  float teleportDistanceMeters = 60;       // beyond this gap the avatar jumps
-  float buildingClearanceMargin = 3;       // world units at the reference scale
-  bool neverInsideBuildings = true;        // hard rule; false: the bounded push
-  float maxBuildingPushUnits = 8;          // bounded push: largest push, units at the reference scale
-  float buildingPushFadeUnits = 10;        // bounded push: fade length beyond the largest push, units
+  float initialZoom = 20;                        // the map view's zoom at start
+  float unidadesPorMetroReferencia = 1.41f;      // handed to MapZoomScaleReference.Configure at creation
+  bool followPlayer = true;                      // keep the map centred on the avatar
+  float playerHeightOffset = 0;                  // world height of the avatar
+  float smoothTime = 0.45f;                      // seconds for the shown position to catch up
+  float maxVisibleSpeed = 25;                    // metres per second while smoothing
+  float teleportDistanceMeters = 60;             // beyond this gap the avatar jumps
+  float buildingClearanceMargin = 3;             // world units at the reference scale
+  bool neverInsideBuildings = true;              // hard rule; false: the bounded push
+  float maxBuildingPushUnits = 8;                // bounded push: largest push, units at the reference scale
+  float buildingPushFadeUnits = 10;              // bounded push: fade length beyond the largest push, units
   bool faceWalkingDirection = true;
-  float minMoveForHeadingMeters = 1.5f;    // movement before a new direction is taken
-  float turnSpeedDegrees = 360;            // degrees per second
-  float modelYawOffset = 0;                // degrees added to the walking direction
+  float minMoveForHeadingMeters = 1.5f;  // movement before a new direction is taken
+  float turnSpeedDegrees = 360;          // degrees per second
+  float modelYawOffset = 0;              // degrees added to the walking direction
   bool snapToStreets = true;
-  float velocidadParaCorrer = 0.45f;       // m/s from which the avatar runs
-  float segundosParaFrenar = 0.6f;         // seconds of being slower before it idles
+  float velocidadParaCorrer = 0.45f;          // m/s from which the avatar runs
+  float segundosParaFrenar = 0.6f;            // seconds of being slower before it idles
   std::string parametroCorrer = "IsRunning";  // boolean parameter of the avatar's animator
 
   // --- read-outs -----------------------------------------------------------

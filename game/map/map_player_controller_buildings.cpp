@@ -53,7 +53,7 @@ Vector2 Projected(engine::Vector3 worldDir, engine::Vector3 eastUnit, engine::Ve
 }  // namespace
 
 Vector2 MapPlayerController::ResolverReglaDura(const std::vector<Obb>& boxes, bool hasPrev, Vector2 prev,
-                                              std::vector<Vector2>& cands) {
+                                               std::vector<Vector2>& cands) {
   cands.clear();
   const Vector2 origin{};
   bool inside = false;
@@ -80,7 +80,7 @@ Vector2 MapPlayerController::ResolverReglaDura(const std::vector<Obb>& boxes, bo
 }
 
 Vector2 MapPlayerController::ResolverEmpujeAcotado(const std::vector<Obb>& boxes, float maxPushMeters, float fadeMeters,
-                                                  std::map<engine::ObjectId, int>& stickyAxis) {
+                                                   std::map<engine::ObjectId, int>& stickyAxis) {
   // A box that no longer holds the point forgets its axis, and so does one
   // that is gone (destroyed, or no longer a footprint).
   std::erase_if(stickyAxis, [&](const auto& entry) {
@@ -132,8 +132,8 @@ void MapPlayerController::ResolveBuildings(double& lat, double& lon) {
     }
     push = ResolverReglaDura(obbs, hasPrevPush, prev, candidates);
   } else {
-    push = ResolverEmpujeAcotado(obbs, std::max(0.0f, maxBuildingPushUnits) / ref, std::max(0.01f, buildingPushFadeUnits) / ref,
-                                 stickyPushAxis);
+    push = ResolverEmpujeAcotado(obbs, std::max(0.0f, maxBuildingPushUnits) / ref,
+                                 std::max(0.01f, buildingPushFadeUnits) / ref, stickyPushAxis);
   }
   MapGeoMetrics::MoveMeters(lat, lon, push.x, push.y);
   prevPushedLat = lat;
@@ -182,7 +182,8 @@ bool MapPlayerController::BuildObbs(double lat, double lon, float u) {
     o.ax = o.ax.normalized();
     o.az = o.az.normalized();
     const MetrosEN t = MapGeoMetrics::OffsetMeters(lat, lon, b->targetLat, b->targetLon);
-    o.c = Vector2{static_cast<float>(t.east), static_cast<float>(t.north)} + o.ax * (k * box->center.x) + o.az * (k * box->center.z);
+    o.c = Vector2{static_cast<float>(t.east), static_cast<float>(t.north)} + o.ax * (k * box->center.x) +
+          o.az * (k * box->center.z);
     o.hx = margin + k * box->size.x / 2;
     o.hz = margin + k * box->size.z / 2;
     obbs.push_back(o);

@@ -28,7 +28,8 @@ void MapStatusPrinter::Update() {
   if (!avatar || !avatar->TryGetDisplayedGeo(lat, lon)) return;
   avatar->TryGetLogicalGeo(sLat, sLon);
   proximaLinea_ = now + segundosEntreLineas;
-  std::snprintf(line, sizeof line, "[MapStatus] Avatar %.6f, %.6f (calle %.6f, %.6f) zoom=%.1f", lat, lon, sLat, sLon, zoom);
+  std::snprintf(line, sizeof line, "[MapStatus] Avatar %.6f, %.6f (calle %.6f, %.6f) zoom=%.1f", lat, lon, sLat, sLon,
+                zoom);
   engine::Log::Info(line);
 }
 

@@ -26,7 +26,8 @@ std::string Corto(float v) {
 }
 
 void ReplaceAll(std::string& s, const std::string& what, const std::string& with) {
-  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + with.size())) s.replace(p, what.size(), with);
+  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + with.size()))
+    s.replace(p, what.size(), with);
 }
 
 }  // namespace
@@ -80,7 +81,8 @@ void RumbalMapSetup::DiagnosticoDeRender() {
   engine::DeviceInfo* device = engine::Device::Current();
   if (!device) return;
   auto& q = device->quality();
-  engine::Log::Info("[MapSetup] Render: escala " + Corto(q.renderScale) + ", MSAA " + std::to_string(q.antiAliasing) + ".");
+  engine::Log::Info("[MapSetup] Render: escala " + Corto(q.renderScale) + ", MSAA " + std::to_string(q.antiAliasing) +
+                    ".");
   if (forceRenderScaleToOne && q.renderScale < 1.0f) q.renderScale = 1.0f;
 }
 
@@ -112,7 +114,8 @@ void RumbalMapSetup::ResolverGama(int ramMB, KemuDeviceTier tier) {
     effectiveMsaa = 0;
     effectiveTileRes = std::clamp(resolucionTileGamaAlta, 256, 1024);
     effectiveMemCacheMB = 2;
-    detectedTierInfo = "MANUAL: " + std::to_string(effectiveTextureRes) + "px, tiles " + std::to_string(effectiveTileRes) + "px";
+    detectedTierInfo =
+        "MANUAL: " + std::to_string(effectiveTextureRes) + "px, tiles " + std::to_string(effectiveTileRes) + "px";
     return;
   }
   const char* geometria = "BAJA";
@@ -136,7 +139,8 @@ void RumbalMapSetup::ResolverGama(int ramMB, KemuDeviceTier tier) {
   const GamaMemoria gamas[] = {
       {"BAJA", resolucionTileGamaBaja, 16, engine::AnisotropicFiltering::Enable, 1, 2, 1, 4},
       {"MEDIA", resolucionTileGamaMedia, 16, engine::AnisotropicFiltering::Enable, 1, 2, 1, 6},
-      {"ALTA", resolucionTileGamaAlta, std::clamp(tileAnisoLevel, 1, 16), engine::AnisotropicFiltering::ForceEnable, 2, 3, 0, 8},
+      {"ALTA", resolucionTileGamaAlta, std::clamp(tileAnisoLevel, 1, 16), engine::AnisotropicFiltering::ForceEnable, 2,
+       3, 0, 8},
   };
   const GamaMemoria& g = gamas[std::clamp(static_cast<int>(tier), 0, 2)];
   const char* memoria = g.nombre;
@@ -153,18 +157,22 @@ void RumbalMapSetup::ResolverGama(int ramMB, KemuDeviceTier tier) {
   effectiveColaTiles = 6;
   effectiveUse2x = effectiveTileRes > 512;
   const std::string textoMemoria =
-      std::string(memoria) + ": tiles " + std::to_string(effectiveTileRes) + "px (descarga " + (effectiveUse2x ? "1024" : "512") +
-      "), padres " + std::to_string(effectiveParentLevels) + ", aniso " + std::to_string(effectiveAniso) + "/" +
-      engine::ToString(effectiveAnisoMode) + ", cache " + std::to_string(effectiveMemCacheMB * 33) + " tiles, descargas " +
-      std::to_string(effectiveMaxDownloads) + " (carga " + std::to_string(effectiveMaxDownloadsCarga) + "), precarga " +
+      std::string(memoria) + ": tiles " + std::to_string(effectiveTileRes) + "px (descarga " +
+      (effectiveUse2x ? "1024" : "512") + "), padres " + std::to_string(effectiveParentLevels) + ", aniso " +
+      std::to_string(effectiveAniso) + "/" + engine::ToString(effectiveAnisoMode) + ", cache " +
+      std::to_string(effectiveMemCacheMB * 33) + " tiles, descargas " + std::to_string(effectiveMaxDownloads) +
+      " (carga " + std::to_string(effectiveMaxDownloadsCarga) + "), precarga " +
       std::to_string(effectiveNivelesPrecarga) + " niveles, cola " + std::to_string(effectiveColaTiles) + ", msaa " +
       (effectiveMsaa == 0 ? std::string("sin tocar") : std::to_string(effectiveMsaa));
   detectedTierInfo = std::string("geometria ") + geometria + " (RAM " + std::to_string(ramMB) + "MB) -> " +
-                     std::to_string(effectiveTextureRes) + "px, area x" + Corto(effectiveSizePerUnit) + " | memoria " + textoMemoria;
+                     std::to_string(effectiveTextureRes) + "px, area x" + Corto(effectiveSizePerUnit) + " | memoria " +
+                     textoMemoria;
   engine::Log::Info("[MapSetup] Gama detectada: " + detectedTierInfo);
 }
 
-std::string RumbalMapSetup::ClaveCache(int version, bool use2x) { return std::to_string(version) + "-" + (use2x ? "1024" : "512"); }
+std::string RumbalMapSetup::ClaveCache(int version, bool use2x) {
+  return std::to_string(version) + "-" + (use2x ? "1024" : "512");
+}
 
 bool RumbalMapSetup::CacheDesactualizada(int storedVersion, const std::string& storedKey, int version, bool use2x) {
   return storedVersion != version || storedKey != ClaveCache(version, use2x);
@@ -173,7 +181,8 @@ bool RumbalMapSetup::CacheDesactualizada(int storedVersion, const std::string& s
 void RumbalMapSetup::VerificarVersionCache() {
   const int guardada = engine::Prefs::GetInt(CacheVersionPrefsKey, -1);
   const std::string clave = ClaveCache(mapStyleCacheVersion, effectiveUse2x);
-  if (!CacheDesactualizada(guardada, engine::Prefs::GetString(CacheKeyPrefsKey), mapStyleCacheVersion, effectiveUse2x)) return;
+  if (!CacheDesactualizada(guardada, engine::Prefs::GetString(CacheKeyPrefsKey), mapStyleCacheVersion, effectiveUse2x))
+    return;
   if (auto* cache = cache_.get()) {
     const engine::TileStorageResult r = cache->ClearAll();
     if (!r.ok) {
@@ -204,7 +213,8 @@ std::string RumbalMapSetup::ConMarca2x(const std::string& url) {
 
 void RumbalMapSetup::AplicarGamaDeMemoria() {
   if (auto* view = map_.get()) {
-    if (!effectiveUse2x && view->providerUrl.find("@2x") != std::string::npos) view->providerUrl = QuitarMarca2x(view->providerUrl);
+    if (!effectiveUse2x && view->providerUrl.find("@2x") != std::string::npos)
+      view->providerUrl = QuitarMarca2x(view->providerUrl);
     view->parentLevels = effectiveParentLevels;
   }
   engine::TileManager::SetMaxConcurrentDownloads(effectiveMaxDownloadsCarga);
@@ -213,7 +223,8 @@ void RumbalMapSetup::AplicarGamaDeMemoria() {
   KemuTileTextureOptimizer::ModoCargaInicial = true;
   if (auto* tiles = tileSet_.get()) tiles->compressTextures = !KemuTileTextureOptimizer::Activo();
   engine::DeviceInfo* device = engine::Device::Current();
-  if (device && effectiveMsaa > 0 && device->quality().antiAliasing > effectiveMsaa) device->quality().antiAliasing = effectiveMsaa;
+  if (device && effectiveMsaa > 0 && device->quality().antiAliasing > effectiveMsaa)
+    device->quality().antiAliasing = effectiveMsaa;
 }
 
 void RumbalMapSetup::QuitarEdificiosProcedurales() {
@@ -248,7 +259,8 @@ void RumbalMapSetup::Start() {
       tiles->compressTextures = !KemuTileTextureOptimizer::Activo() || KemuTileTextureOptimizer::ApagadoPorFallos();
       engine::TextureSettings::SetAnisotropicFiltering(effectiveAnisoMode);
       tiles->materialTextureChanged.Unsubscribe(samplingId_);
-      samplingId_ = tiles->materialTextureChanged.Subscribe([this](engine::MapTile* t, engine::Texture2D* m) { ApplyTileSampling(t, m); });
+      samplingId_ = tiles->materialTextureChanged.Subscribe(
+          [this](engine::MapTile* t, engine::Texture2D* m) { ApplyTileSampling(t, m); });
     }
   }
   QuitarEdificiosProcedurales();
@@ -264,12 +276,13 @@ void RumbalMapSetup::Start() {
   const engine::DeviceInfo& device = engine::Device::Get();
   lastScreenWidth_ = device.screenWidth();
   lastScreenHeight_ = device.screenHeight();
-  engine::Log::Info("[MapSetup] Pantalla " + std::to_string(lastScreenWidth_) + "x" + std::to_string(lastScreenHeight_) + ".");
+  engine::Log::Info("[MapSetup] Pantalla " + std::to_string(lastScreenWidth_) + "x" +
+                    std::to_string(lastScreenHeight_) + ".");
   IniciarTiempoDeEjecucion();
 }
 
-RumbalMapSetup::Cobertura RumbalMapSetup::CalcularCobertura(float aspect, float distance, float sizePerUnit, float margin,
-                                                            int textureRes) {
+RumbalMapSetup::Cobertura RumbalMapSetup::CalcularCobertura(float aspect, float distance, float sizePerUnit,
+                                                            float margin, int textureRes) {
   const float a = aspect > 0 ? aspect : 1.0f;
   const float f = std::clamp(std::max(a, 1.0f / a), 1.0f, 2.5f);
   return {std::clamp(distance * sizePerUnit * f * margin, 400.0f, 8000.0f), std::clamp(textureRes, 1024, 4096)};
@@ -282,16 +295,20 @@ void RumbalMapSetup::AplicarCobertura() {
   if (auto* cam = engine::Camera::main()) aspect = cam->aspect();
   if (!(aspect > 0)) {
     const engine::DeviceInfo& device = engine::Device::Get();
-    aspect = device.screenHeight() > 0 ? static_cast<float>(device.screenWidth()) / static_cast<float>(device.screenHeight()) : 1.0f;
+    aspect = device.screenHeight() > 0
+                 ? static_cast<float>(device.screenWidth()) / static_cast<float>(device.screenHeight())
+                 : 1.0f;
   }
-  const Cobertura c = CalcularCobertura(aspect, cameraDistance, effectiveSizePerUnit, effectiveSafetyMargin, effectiveTextureRes);
+  const Cobertura c =
+      CalcularCobertura(aspect, cameraDistance, effectiveSizePerUnit, effectiveSafetyMargin, effectiveTextureRes);
   tiles->Resize(c.texturePx, c.texturePx, c.sizeUnits, c.sizeUnits);
 }
 
 double RumbalMapSetup::UnidadesPorMetroDeReferencia(double lat) const {
   const auto* tiles = tileSet_.get();
   if (!tiles) return 0;
-  const engine::TileSetProjection p({0, lat}, maxZoom, tiles->textureWidth(), tiles->textureHeight(), tiles->sizeX(), tiles->sizeZ());
+  const engine::TileSetProjection p({0, lat}, maxZoom, tiles->textureWidth(), tiles->textureHeight(), tiles->sizeX(),
+                                    tiles->sizeZ());
   return p.UnitsPerMeter(lat);
 }
 

@@ -66,18 +66,18 @@ class RumbalMapSetup : public engine::Component {
 
   // --- runtime (readiness, preload, gestures, housekeeping) -----------------------------
   static constexpr const char* PrefMapaCargado = "KeMu_MapaPrecargadoOK";
-  float minSettleSeconds = 1;            // seconds before the map may become ready
-  float maxWaitSeconds = 18;             // seconds before the map is declared ready anyway
-  float maxWaitPrimeraVezSeconds = 28;   // the same on the first load of an installation
-  float tileUnloadInterval = 2;          // seconds between unloads of unused tiles
-  float segundosPorNivelPrecarga = 8;    // maximum wait per preloaded zoom level, seconds
+  float minSettleSeconds = 1;               // seconds before the map may become ready
+  float maxWaitSeconds = 18;                // seconds before the map is declared ready anyway
+  float maxWaitPrimeraVezSeconds = 28;      // the same on the first load of an installation
+  float tileUnloadInterval = 2;             // seconds between unloads of unused tiles
+  float segundosPorNivelPrecarga = 8;       // maximum wait per preloaded zoom level, seconds
   bool registrarZoomEnDispositivo = false;  // every zoom change goes to the forensic log
-  bool mapInteractionReady = false;      // read by the loading screen
-  bool precargaCompleta = false;         // the zoom preload has finished
-  bool zoomLimitsApplied = false;        // the zoom range is installed on the view
-  bool locationAnchored = false;         // the pan range is installed
-  double anchorLat = 0, anchorLon = 0;   // centre of the pan range, degrees
-  bool hasAnchorCandidate = false;       // a real fix was received for the anchor
+  bool mapInteractionReady = false;         // read by the loading screen
+  bool precargaCompleta = false;            // the zoom preload has finished
+  bool zoomLimitsApplied = false;           // the zoom range is installed on the view
+  bool locationAnchored = false;            // the pan range is installed
+  double anchorLat = 0, anchorLon = 0;      // centre of the pan range, degrees
+  bool hasAnchorCandidate = false;          // a real fix was received for the anchor
 
   // True while no clean map load has happened on this installation.
   static bool EsPrimeraCarga();
@@ -129,7 +129,8 @@ class RumbalMapSetup : public engine::Component {
     float sizeUnits = 0;
     int texturePx = 0;
   };
-  static Cobertura CalcularCobertura(float aspect, float cameraDistance, float sizePerUnit, float safetyMargin, int textureRes);
+  static Cobertura CalcularCobertura(float aspect, float cameraDistance, float sizePerUnit, float safetyMargin,
+                                     int textureRes);
   // Resizes the tile-set for the main camera's (or the screen's) aspect.
   void AplicarCobertura();
 

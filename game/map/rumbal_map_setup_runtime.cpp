@@ -183,11 +183,11 @@ void RumbalMapSetup::DeclararListo(double t, int pending, int queued, bool clean
   engine::TileManager::SetMaxConcurrentDownloads(effectiveMaxDownloads);
   if (auto* input = input_.get()) input->SetEnabled(true);
   const std::string segundos = Decimal(t, "%.1f");
-  engine::Log::Info("[MapSetup] Mapa listo en " + segundos + "s (descargas=" + std::to_string(pending) +
-                    ", cola=" + std::to_string(queued) + ", precarga=" + (clean ? "completa" : "INCOMPLETA por timeout") +
+  engine::Log::Info("[MapSetup] Mapa listo en " + segundos + "s (descargas=" + std::to_string(pending) + ", cola=" +
+                    std::to_string(queued) + ", precarga=" + (clean ? "completa" : "INCOMPLETA por timeout") +
                     ", descargas en juego=" + std::to_string(effectiveMaxDownloads) + ")");
-  KemuDeviceMemory::Log("MapaListo " + segundos + "s | descargas=" + std::to_string(pending) + " | cola=" +
-                        std::to_string(queued) + " | " + (clean ? "completa" : "POR TIMEOUT") +
+  KemuDeviceMemory::Log("MapaListo " + segundos + "s | descargas=" + std::to_string(pending) +
+                        " | cola=" + std::to_string(queued) + " | " + (clean ? "completa" : "POR TIMEOUT") +
                         " | primeraVez=" + (primera ? "True" : "False"));
 }
 
@@ -201,7 +201,8 @@ int RumbalMapSetup::DedosActivos() const {
 bool RumbalMapSetup::AlgoPulsado() const {
   if (DedosActivos() > 0) return true;
   engine::Input* input = CurrentInput();
-  return input && (input->GetMouseButton(engine::MouseButton::Left) || input->GetMouseButton(engine::MouseButton::Right));
+  return input &&
+         (input->GetMouseButton(engine::MouseButton::Left) || input->GetMouseButton(engine::MouseButton::Right));
 }
 
 void RumbalMapSetup::Update() {
@@ -250,7 +251,9 @@ void RumbalMapSetup::GuardiaDeOrbita() {
   const double now = engine::Time::unscaledTime();
   if (now < proximoAvisoOrbita_) return;
   proximoAvisoOrbita_ = now + 5.0;
-  engine::Log::Warning("[RumbalMapSetup] La orbita de camara estaba apagada sin motivo; se vuelve a encender para no perder el giro de 360 grados.");
+  engine::Log::Warning(
+      "[RumbalMapSetup] La orbita de camara estaba apagada sin motivo; se vuelve a encender para no perder el giro de "
+      "360 grados.");
 }
 
 void RumbalMapSetup::MigaDeZoom(int dedos) {
@@ -258,9 +261,10 @@ void RumbalMapSetup::MigaDeZoom(int dedos) {
   const float zoom = map_->zoom();
   if (zoomDiagPrevio_ >= 0 && std::fabs(zoom - zoomDiagPrevio_) >= 0.001f) {
     KemuDeviceMemory::Log("ZoomDiag " + Decimal(zoomDiagPrevio_, "%.3f") + " -> " + Decimal(zoom, "%.3f") +
-                          " | dedos=" + std::to_string(dedos) + " | frame=" +
-                          Decimal(engine::Time::unscaledDeltaTime() * 1000.0, "%.0f") + "ms | cola=" +
-                          std::to_string(Optimizer::Pendientes()) + " | listo=" + (mapInteractionReady ? "True" : "False"));
+                          " | dedos=" + std::to_string(dedos) +
+                          " | frame=" + Decimal(engine::Time::unscaledDeltaTime() * 1000.0, "%.0f") +
+                          "ms | cola=" + std::to_string(Optimizer::Pendientes()) +
+                          " | listo=" + (mapInteractionReady ? "True" : "False"));
   }
   zoomDiagPrevio_ = zoom;
 }
@@ -276,8 +280,9 @@ void RumbalMapSetup::MantenimientoDeTiles(bool pressed) {
   auto* tiles = tileSet_.get();
   if (Optimizer::ApagadoPorFallos() && tiles && !tiles->compressTextures) {
     tiles->compressTextures = true;
-    engine::Log::Warning("[MapSetup] El optimizador de tiles se apago tras fallos seguidos; la compresion vuelve al mapa para "
-                         "que los tiles no queden sin comprimir.");
+    engine::Log::Warning(
+        "[MapSetup] El optimizador de tiles se apago tras fallos seguidos; la compresion vuelve al mapa para "
+        "que los tiles no queden sin comprimir.");
   }
   const bool recienSoltado = hadFingersLastFrame_ && !pressed;
   hadFingersLastFrame_ = pressed;
@@ -304,13 +309,15 @@ void RumbalMapSetup::Mantenimiento(bool pressed) {
   AnclarRangoDePaseo();
   MantenerRangos(pressed);
   SeguirAvatarFueraDeZona();
-  if (auto* orbit = orbit_.get(); orbit && std::fabs(orbit->distance - cameraDistance) > 1e-3f) orbit->distance = cameraDistance;
+  if (auto* orbit = orbit_.get(); orbit && std::fabs(orbit->distance - cameraDistance) > 1e-3f)
+    orbit->distance = cameraDistance;
 }
 
 void RumbalMapSetup::InstalarRangoDeZoom() {
   engine::MapView* view = map_.get();
   if (zoomLimitsApplied || !view) return;
-  engine::ZoomRange range = view->zoomRange() ? *view->zoomRange() : engine::ZoomRange{MinimoEfectivo(), maxZoom, 1, 20.999f};
+  engine::ZoomRange range =
+      view->zoomRange() ? *view->zoomRange() : engine::ZoomRange{MinimoEfectivo(), maxZoom, 1, 20.999f};
   range.minZoom = MinimoEfectivo();
   range.maxZoom = maxZoom;
   view->SetZoomRange(range);  // re-clamps the zoom into the range
@@ -371,8 +378,8 @@ void RumbalMapSetup::SeguirAvatarFueraDeZona() {
   locationAnchored = false;
   AnclarRangoDePaseo();
   view->SetCenter(lon, lat);
-  engine::Log::Info("[MapSetup] Zona de paseo recentrada en el avatar (" + Decimal(lat, "%.6f") + ", " + Decimal(lon, "%.6f") +
-                    ").");
+  engine::Log::Info("[MapSetup] Zona de paseo recentrada en el avatar (" + Decimal(lat, "%.6f") + ", " +
+                    Decimal(lon, "%.6f") + ").");
 }
 
 // --- GPS ---------------------------------------------------------------------------------------------------

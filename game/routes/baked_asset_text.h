@@ -23,8 +23,7 @@ class BakedAssetText {
   // reading from the resources folder.
   static AssetTextReader SetReader(AssetTextReader reader);
   // `folder`/`resourcePath` + ".txt", else + ".json", else the path as given.
-  static std::optional<std::string> ReadFromFolder(const std::filesystem::path& folder,
-                                                   std::string_view resourcePath);
+  static std::optional<std::string> ReadFromFolder(const std::filesystem::path& folder, std::string_view resourcePath);
   // The whole file, or nothing when it cannot be opened or read, is not a
   // regular file or is larger than kMaxFileBytes.
   static std::optional<std::string> ReadFile(const std::filesystem::path& file);

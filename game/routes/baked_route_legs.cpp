@@ -28,8 +28,7 @@ void NoteSkipped(BakedRouteLegsParse& parse, const std::string& where) {
 }
 
 template <typename T>
-void ReadField(const json& object, const char* name, T& out, const std::string& where,
-               BakedRouteLegsParse& parse) {
+void ReadField(const json& object, const char* name, T& out, const std::string& where, BakedRouteLegsParse& parse) {
   const auto it = object.find(name);
   if (it == object.end()) return;
   if constexpr (std::is_same_v<T, std::string>) {
@@ -55,8 +54,7 @@ bool TryReadPoint(const json& value, GeoPoint& point) {
   return std::fabs(point.lat) <= 90 && std::fabs(point.lon) <= 180;
 }
 
-BakedRouteLegs::Leg ReadLeg(const json& value, const std::string& where,
-                            BakedRouteLegsParse& parse) {
+BakedRouteLegs::Leg ReadLeg(const json& value, const std::string& where, BakedRouteLegsParse& parse) {
   BakedRouteLegs::Leg leg;
   ReadField(value, "routeId", leg.routeId, where, parse);
   ReadField(value, "fromBuildingId", leg.fromBuildingId, where, parse);
@@ -90,8 +88,7 @@ std::shared_ptr<const BakedRouteLegs> LoadFromResources() {
   if (!text) return nullptr;
   BakedRouteLegsParse parse = ParseBakedRouteLegs(*text);
   if (!parse.ok) {
-    engine::Log::Warning("[BakedRouteLegs] No se pudieron leer los tramos horneados: " +
-                         parse.error);
+    engine::Log::Warning("[BakedRouteLegs] No se pudieron leer los tramos horneados: " + parse.error);
     return nullptr;
   }
   if (parse.skipped > 0) {

@@ -28,10 +28,10 @@ struct BakedRouteLegs {
     double fromLon = 0;
     double toLat = 0;  // point requested at the end when baked, degrees; 0
     double toLon = 0;
-    float lengthMeters = 0;     // polyline length, metres; 0
-    std::string bakedUtc;       // ISO UTC time of baking; ""
-    std::string source;         // what produced the polyline; ""
-    GeoPolyline points;         // street polyline in walking order, from -> to; empty
+    float lengthMeters = 0;  // polyline length, metres; 0
+    std::string bakedUtc;    // ISO UTC time of baking; ""
+    std::string source;      // what produced the polyline; ""
+    GeoPolyline points;      // street polyline in walking order, from -> to; empty
   };
 
   std::vector<Leg> legs;  // empty by default

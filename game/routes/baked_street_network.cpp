@@ -39,8 +39,7 @@ std::string ParseHeader(std::string_view header, BakedStreetNetworkData& network
   std::vector<std::string_view> tokens;
   ForEachPiece(header, ' ', [&](std::string_view t) { tokens.push_back(t); });
   if (tokens.size() < 5 || tokens[0] != "v1") {
-    return "the first line must be \"v1 south west north east\" with single blanks, but reads " +
-           Quoted(header);
+    return "the first line must be \"v1 south west north east\" with single blanks, but reads " + Quoted(header);
   }
   double box[4] = {};
   for (int i = 0; i < 4; ++i) {
@@ -49,8 +48,8 @@ std::string ParseHeader(std::string_view header, BakedStreetNetworkData& network
              " is not a decimal number (use a decimal point and single blanks)";
     }
   }
-  const bool inRange = std::fabs(box[0]) <= 90 && std::fabs(box[2]) <= 90 &&
-                       std::fabs(box[1]) <= 180 && std::fabs(box[3]) <= 180;
+  const bool inRange =
+      std::fabs(box[0]) <= 90 && std::fabs(box[2]) <= 90 && std::fabs(box[1]) <= 180 && std::fabs(box[3]) <= 180;
   if (!inRange || box[0] > box[2] || box[1] > box[3]) {
     return "header box " + Quoted(header) + " is not south <= north and west <= east in degrees";
   }
@@ -66,8 +65,7 @@ bool TryParsePoint(std::string_view token, GeoPoint& point) {
   if (comma == std::string_view::npos || comma == 0) return false;
   double lat = 0;
   double lon = 0;
-  if (!TryParseInvariantDouble(token.substr(0, comma), lat) ||
-      !TryParseInvariantDouble(token.substr(comma + 1), lon)) {
+  if (!TryParseInvariantDouble(token.substr(0, comma), lat) || !TryParseInvariantDouble(token.substr(comma + 1), lon)) {
     return false;
   }
   if (std::fabs(lat) > 90 || std::fabs(lon) > 180) return false;
@@ -110,11 +108,9 @@ void LogLoad(const StreetNetworkParse& parse) {
   engine::Log::Info("[BakedStreetNetwork] Red de calles horneada cargada: " +
                     std::to_string(parse.network.polylines.size()) + " calles.");
   if (parse.droppedTokens > 0) {
-    engine::Log::Warning(
-        "[BakedStreetNetwork] Se descartaron " + std::to_string(parse.droppedTokens) +
-        " puntos mal escritos; el primero en la linea " + std::to_string(parse.firstDroppedLine) +
-        ": " + Quoted(parse.firstDroppedToken) +
-        " (se espera latitud,longitud con punto decimal).");
+    engine::Log::Warning("[BakedStreetNetwork] Se descartaron " + std::to_string(parse.droppedTokens) +
+                         " puntos mal escritos; el primero en la linea " + std::to_string(parse.firstDroppedLine) +
+                         ": " + Quoted(parse.firstDroppedToken) + " (se espera latitud,longitud con punto decimal).");
   }
 }
 
@@ -169,8 +165,7 @@ StreetNetworkParse ParseStreetNetwork(std::string_view text) {
   return result;
 }
 
-std::shared_ptr<const BakedStreetNetworkData> BakedStreetNetwork::Get(
-    std::string_view resourcePath) {
+std::shared_ptr<const BakedStreetNetworkData> BakedStreetNetwork::Get(std::string_view resourcePath) {
   auto& cache = Cache();
   if (const auto it = cache.find(resourcePath); it != cache.end()) return it->second;
   StreetNetworkParse parse;

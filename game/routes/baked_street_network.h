@@ -64,16 +64,13 @@ class BakedStreetNetwork {
   static constexpr std::string_view ResourcesPath = "KeMuRoutes/StreetNetwork";
 
   // Never null; an unavailable network is an empty one.
-  static std::shared_ptr<const BakedStreetNetworkData> Get(
-      std::string_view resourcePath = ResourcesPath);
+  static std::shared_ptr<const BakedStreetNetworkData> Get(std::string_view resourcePath = ResourcesPath);
 
   static void EnsureLoaded() { Get(); }
   static const std::vector<GeoPolyline>& Polylines() { return Get()->polylines; }
   static bool Available() { return Get()->Available(); }
   static bool TryGetCenter(double& lat, double& lon) { return Get()->TryGetCenter(lat, lon); }
-  static bool Covers(double lat, double lon, float marginMeters) {
-    return Get()->Covers(lat, lon, marginMeters);
-  }
+  static bool Covers(double lat, double lon, float marginMeters) { return Get()->Covers(lat, lon, marginMeters); }
   static void Reset();
 };
 

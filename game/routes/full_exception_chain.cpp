@@ -14,7 +14,8 @@ namespace {
 std::string ExceptionTypeName(const std::exception& e) {
   std::string name = engine::TypeName(typeid(e));
   for (const std::string_view wrapper : {"std::_Nested_exception<", "std::__nested<"}) {
-    if (name.rfind(wrapper, 0) == 0 && name.back() == '>') return name.substr(wrapper.size(), name.size() - wrapper.size() - 1);
+    if (name.rfind(wrapper, 0) == 0 && name.back() == '>')
+      return name.substr(wrapper.size(), name.size() - wrapper.size() - 1);
   }
   return name;
 }

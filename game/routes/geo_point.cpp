@@ -15,8 +15,7 @@ float HaversineMeters(GeoPoint p, GeoPoint q) {
   const double s1 = std::sin(dLat * 0.5);
   const double s2 = std::sin(dLon * 0.5);
   const double a = s1 * s1 + std::cos(p.lat * kDegToRad) * std::cos(q.lat * kDegToRad) * s2 * s2;
-  return static_cast<float>(2.0 * std::atan2(std::sqrt(a), std::sqrt(1.0 - a)) *
-                            kEarthRadiusMeters);
+  return static_cast<float>(2.0 * std::atan2(std::sqrt(a), std::sqrt(1.0 - a)) * kEarthRadiusMeters);
 }
 
 }  // namespace kemu

@@ -6,9 +6,7 @@
 namespace kemu {
 namespace {
 
-bool IsAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -32,8 +30,7 @@ bool TryParseInvariantDouble(std::string_view text, double& value) {
   // words "inf" and "nan" that from_chars would accept.
   if (body.empty() || !(IsDigit(body.front()) || body.front() == '.')) return false;
   double parsed = 0;
-  const auto [end, ec] =
-      std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed)) {
     return false;
   }

@@ -43,8 +43,7 @@ LocalStreetGraph::Serial& LocalStreetGraph::Serial::operator=(Serial&& other) no
   return *this;
 }
 
-LocalStreetGraph::LocalStreetGraph(double referenceLat, double referenceLon,
-                                   float mergeToleranceMeters)
+LocalStreetGraph::LocalStreetGraph(double referenceLat, double referenceLon, float mergeToleranceMeters)
     : refLat_(referenceLat),
       refLon_(referenceLon),
       mPerDegLat_(kMetersPerDegree),
@@ -52,13 +51,10 @@ LocalStreetGraph::LocalStreetGraph(double referenceLat, double referenceLon,
       mergeTolerance_(std::max(mergeToleranceMeters, kMinMergeTolerance)) {}
 
 Vector2 LocalStreetGraph::ToLocal(double lat, double lon) const {
-  return {static_cast<float>((lon - refLon_) * mPerDegLon_),
-          static_cast<float>((lat - refLat_) * mPerDegLat_)};
+  return {static_cast<float>((lon - refLon_) * mPerDegLon_), static_cast<float>((lat - refLat_) * mPerDegLat_)};
 }
 
-GeoPoint LocalStreetGraph::ToGeo(Vector2 p) const {
-  return {refLat_ + p.y / mPerDegLat_, refLon_ + p.x / mPerDegLon_};
-}
+GeoPoint LocalStreetGraph::ToGeo(Vector2 p) const { return {refLat_ + p.y / mPerDegLat_, refLon_ + p.x / mPerDegLon_}; }
 
 std::int64_t LocalStreetGraph::Key(int x, int y) {
   const std::uint64_t high = static_cast<std::uint64_t>(static_cast<std::int64_t>(x)) << 32;
@@ -117,8 +113,7 @@ void LocalStreetGraph::AddEdge(int a, int b) {
   edges_.push_back({a, b, len});
   const Vector2 ab = nodes_[b] - nodes_[a];
   const CellRange cells = EdgeCellsOf(edges_.back());
-  segments_.push_back(
-      {nodes_[a], ab, ab.sqrMagnitude(), static_cast<int>(cells.x0), static_cast<int>(cells.y0)});
+  segments_.push_back({nodes_[a], ab, ab.sqrMagnitude(), static_cast<int>(cells.x0), static_cast<int>(cells.y0)});
   adjacency_[a].push_back(id);
   adjacency_[b].push_back(id);
   RegisterEdgeCells(id);
@@ -142,8 +137,8 @@ void LocalStreetGraph::RegisterEdgeCells(int edgeId) {
   if (gridBounds_.x0 > gridBounds_.x1) {
     gridBounds_ = r;
   } else {
-    gridBounds_ = {std::min(gridBounds_.x0, r.x0), std::min(gridBounds_.y0, r.y0),
-                   std::max(gridBounds_.x1, r.x1), std::max(gridBounds_.y1, r.y1)};
+    gridBounds_ = {std::min(gridBounds_.x0, r.x0), std::min(gridBounds_.y0, r.y0), std::max(gridBounds_.x1, r.x1),
+                   std::max(gridBounds_.y1, r.y1)};
   }
   for (std::int64_t x = r.x0; x <= r.x1; ++x) {
     for (std::int64_t y = r.y0; y <= r.y1; ++y) {

@@ -103,12 +103,10 @@ class LocalStreetGraph {
   // Nearest edge within the (2r + 1)^2 block of 30 m cells around p, with
   // r = max(1, ceil(maxDist / 30)). A preferred edge wins while it is no more
   // than `stickiness` metres farther than the nearest one (and within maxDist).
-  EdgeSnap NearestEdge(engine::Vector2 p, float maxDist, int preferEdge = -1,
-                       float stickiness = 0) const;
+  EdgeSnap NearestEdge(engine::Vector2 p, float maxDist, int preferEdge = -1, float stickiness = 0) const;
   // Same, preferring the sticky edge only when it came from this very graph
   // build; `sticky` becomes the edge found, or none when nothing was found.
-  EdgeSnap NearestEdge(engine::Vector2 p, float maxDist, StickyEdge& sticky,
-                       float stickiness) const;
+  EdgeSnap NearestEdge(engine::Vector2 p, float maxDist, StickyEdge& sticky, float stickiness) const;
   // Closest point of the edge's segment to p; t from node a. An unknown edge
   // gives p itself and t = 0.
   engine::Vector2 Project(engine::Vector2 p, int edgeId, float& t) const;
@@ -181,9 +179,7 @@ class LocalStreetGraph {
 
   struct CellRange {
     std::int64_t x0, y0, x1, y1;  // inclusive
-    bool Intersects(const CellRange& o) const {
-      return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1;
-    }
+    bool Intersects(const CellRange& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
   };
 
   struct SnapScan;

@@ -97,9 +97,7 @@ void LocalStreetGraph::PackAdjacency() {
   }
   std::vector<std::pair<std::uint64_t, int>> order(n);
   for (size_t i = 0; i < n; ++i) {
-    const auto cell = [](float v) {
-      return static_cast<std::uint64_t>(std::clamp(v / 16.0f, 0.0f, 2097151.0f));
-    };
+    const auto cell = [](float v) { return static_cast<std::uint64_t>(std::clamp(v / 16.0f, 0.0f, 2097151.0f)); };
     order[i] = {SpreadBits(cell(nodes_[i].x - minX)) | (SpreadBits(cell(nodes_[i].y - minY)) << 1),
                 static_cast<int>(i)};
   }
@@ -168,8 +166,8 @@ void LocalStreetGraph::BeginSearch() {
   open_.Clear();
 }
 
-[[gnu::always_inline]] inline void LocalStreetGraph::Relax(int from, int to, float cost,
-                                                           Vector2 toPos, Vector2 goalPos) {
+[[gnu::always_inline]] inline void LocalStreetGraph::Relax(int from, int to, float cost, Vector2 toPos,
+                                                           Vector2 goalPos) {
   SearchSlot& slot = slots_[to];
   if (slot.stamp == closedStamp_) return;
   if (slot.stamp == seenStamp_ && slot.g <= cost) return;
@@ -204,8 +202,7 @@ bool LocalStreetGraph::RunSearch(const EdgeSnap& start, const EdgeSnap& goal) {
       const Vector2 pb = packedPos_[startB];
       Relax(startId, startA, d + Vector2::Distance(sp, pa), pa, gp);
       Relax(startId, startB, d + Vector2::Distance(sp, pb), pb, gp);
-      if (start.edgeId == goal.edgeId)
-        Relax(startId, goalId, d + Vector2::Distance(sp, gp), gp, gp);
+      if (start.edgeId == goal.edgeId) Relax(startId, goalId, d + Vector2::Distance(sp, gp), gp, gp);
       continue;
     }
     const Neighbour* end = neighbours_.data() + neighbourStart_[from + 1];

@@ -27,7 +27,7 @@ struct LocalStreetGraph::SnapScan {
   std::int64_t centreX, centreY, radius;
   EdgeSnap best;
   std::int64_t bestCellX = 0, bestCellY = 0;  // first listing of the best edge
-  float slack = 0;  // rounding allowance when comparing a cell's distance with an edge's
+  float slack = 0;                            // rounding allowance when comparing a cell's distance with an edge's
 };
 
 Vector2 LocalStreetGraph::Project(Vector2 p, int edgeId, float& t) const {
@@ -46,8 +46,7 @@ void LocalStreetGraph::ConsiderEdge(int id, SnapScan& scan) const {
   if (!(d <= best.dist)) return;
   const std::int64_t cellX = std::max<std::int64_t>(segments_[id].cellX0, scan.block.x0);
   const std::int64_t cellY = std::max<std::int64_t>(segments_[id].cellY0, scan.block.y0);
-  if (d == best.dist &&
-      std::tie(cellX, cellY, id) >= std::tie(scan.bestCellX, scan.bestCellY, best.edgeId)) {
+  if (d == best.dist && std::tie(cellX, cellY, id) >= std::tie(scan.bestCellX, scan.bestCellY, best.edgeId)) {
     return;
   }
   best = {false, id, t, q, d};
@@ -80,9 +79,8 @@ void LocalStreetGraph::ScanNearestRings(SnapScan& scan) const {
     const std::int64_t x0 = scan.centreX - k, x1 = scan.centreX + k;
     const std::int64_t y0 = scan.centreY - k, y1 = scan.centreY + k;
     if (x0 < c.x0 && x1 > c.x1 && y0 < c.y0 && y1 > c.y1) break;  // past every listed cell
-    const double ringDistance =
-        std::min({cellDistance(x0, scan.centreY), cellDistance(x1, scan.centreY),
-                  cellDistance(scan.centreX, y0), cellDistance(scan.centreX, y1)});
+    const double ringDistance = std::min({cellDistance(x0, scan.centreY), cellDistance(x1, scan.centreY),
+                                          cellDistance(scan.centreX, y0), cellDistance(scan.centreX, y1)});
     if (k > 0 && ringDistance > static_cast<double>(scan.best.dist) + scan.slack) break;
     for (std::int64_t x = std::max(x0, c.x0); x <= std::min(x1, c.x1); ++x) {
       if (x == x0 || x == x1) {
@@ -101,8 +99,7 @@ void LocalStreetGraph::ScanWholeBlock(SnapScan& scan) const {
   }
 }
 
-EdgeSnap LocalStreetGraph::NearestEdge(Vector2 p, float maxDist, int preferEdge,
-                                       float stickiness) const {
+EdgeSnap LocalStreetGraph::NearestEdge(Vector2 p, float maxDist, int preferEdge, float stickiness) const {
   SnapScan scan;
   scan.p = p;
   scan.best.point = p;
@@ -122,16 +119,15 @@ EdgeSnap LocalStreetGraph::NearestEdge(Vector2 p, float maxDist, int preferEdge,
   }
   ScanNearestRings(scan);
   // The rings are complete only within the circle that fits in the block.
-  const double inscribed = std::min(
-      {p.x - scan.block.x0 * double{EdgeCell}, (scan.block.x1 + 1) * double{EdgeCell} - p.x,
-       p.y - scan.block.y0 * double{EdgeCell}, (scan.block.y1 + 1) * double{EdgeCell} - p.y});
+  const double inscribed =
+      std::min({p.x - scan.block.x0 * double{EdgeCell}, (scan.block.x1 + 1) * double{EdgeCell} - p.x,
+                p.y - scan.block.y0 * double{EdgeCell}, (scan.block.y1 + 1) * double{EdgeCell} - p.y});
   if (scan.best.edgeId < 0 || static_cast<double>(scan.best.dist) + scan.slack > inscribed) {
     ScanWholeBlock(scan);
   }
 
   EdgeSnap best = scan.best;
-  if (preferEdge >= 0 && preferEdge < EdgeCount() &&
-      EdgeCellsOf(edges_[preferEdge]).Intersects(scan.block)) {
+  if (preferEdge >= 0 && preferEdge < EdgeCount() && EdgeCellsOf(edges_[preferEdge]).Intersects(scan.block)) {
     float t = 0;
     const Vector2 q = Project(p, preferEdge, t);
     const float d = Vector2::Distance(p, q);
@@ -141,8 +137,7 @@ EdgeSnap LocalStreetGraph::NearestEdge(Vector2 p, float maxDist, int preferEdge,
   return best;
 }
 
-EdgeSnap LocalStreetGraph::NearestEdge(Vector2 p, float maxDist, StickyEdge& sticky,
-                                       float stickiness) const {
+EdgeSnap LocalStreetGraph::NearestEdge(Vector2 p, float maxDist, StickyEdge& sticky, float stickiness) const {
   const bool sameBuild = sticky.graphId == Id() && sticky.graphVersion == Version();
   const EdgeSnap snap = NearestEdge(p, maxDist, sameBuild ? sticky.edgeId : -1, stickiness);
   sticky = snap.found ? StickyEdge{Id(), Version(), snap.edgeId} : StickyEdge{};

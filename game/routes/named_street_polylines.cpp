@@ -48,8 +48,7 @@ void TakeStep(const json& step, std::string& name, std::span<const GeoPoint> all
 
 }  // namespace
 
-std::vector<GeoPolyline> ExtractNamedStreetPolylines(std::string_view answerJson,
-                                                     std::span<const GeoPoint> allPoints) {
+std::vector<GeoPolyline> ExtractNamedStreetPolylines(std::string_view answerJson, std::span<const GeoPoint> allPoints) {
   std::vector<GeoPolyline> pieces;
   if (answerJson.empty() || allPoints.empty()) return pieces;
   const json root = json::parse(answerJson, nullptr, false);

@@ -19,7 +19,6 @@ namespace kemu {
 // Steps named "" or "-" and index pairs that are not 0 <= a < b < count are
 // skipped. The route's own "way_points" (its stops) never count as a step.
 // Empty for an empty text or point list, or for text that is not JSON.
-std::vector<GeoPolyline> ExtractNamedStreetPolylines(std::string_view answerJson,
-                                                     std::span<const GeoPoint> allPoints);
+std::vector<GeoPolyline> ExtractNamedStreetPolylines(std::string_view answerJson, std::span<const GeoPoint> allPoints);
 
 }  // namespace kemu

@@ -10,8 +10,8 @@ namespace kemu {
 std::string OrsBudget::UtcDay(WallTime now) {
   const std::chrono::year_month_day date{std::chrono::floor<std::chrono::days>(now)};
   char text[16];
-  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()));
   return text;
 }
 
@@ -29,8 +29,9 @@ void OrsBudget::OrsBudgetRegister(WallTime now) {
   engine::Prefs::SetString(OrsBudgetDayKey, UtcDay(now));
   engine::Prefs::SetInt(OrsBudgetCountKey, count + 1);
   if (!engine::Prefs::Save())
-    engine::Log::Warning("[RouteGuideManager] The routing-service budget could not be saved; today's count may "
-                         "restart after a crash. Check that the data folder is writable.");
+    engine::Log::Warning(
+        "[RouteGuideManager] The routing-service budget could not be saved; today's count may "
+        "restart after a crash. Check that the data folder is writable.");
 }
 
 }  // namespace kemu

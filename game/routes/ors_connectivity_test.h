@@ -13,11 +13,11 @@
 namespace kemu {
 
 struct OrsConnectivityTestSettings {
-  std::string webPageUrl = "https://www.wikipedia.org/";             // public web page probed first
+  std::string webPageUrl = "https://www.wikipedia.org/";            // public web page probed first
   std::string tileProviderHost = "https://tile.openstreetmap.org";  // tile provider; its "/0/0/0.png" is probed
   std::string orsDefaultHost = "https://api.openrouteservice.org";  // the routing service's public host
-  double probeTimeoutSec = 8;        // each probe's time limit, seconds; default 8
-  double routingWaitSec = 9;         // longest wait for the routing exchange, unscaled seconds; default 9
+  double probeTimeoutSec = 8;                                       // each probe's time limit, seconds; default 8
+  double routingWaitSec = 9;              // longest wait for the routing exchange, unscaled seconds; default 9
   std::string engineName = "KemuEngine";  // for the user agent
   std::string platformName = "Linux";     // for the user agent
 };

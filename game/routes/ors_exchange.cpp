@@ -1,7 +1,7 @@
 #include "game/routes/ors_exchange.h"
 
-#include <algorithm>
 #include <strings.h>
+#include <algorithm>
 #include <utility>
 
 #include "engine/base/secret_redaction.h"
@@ -66,16 +66,20 @@ OrsHttpResult ToOrsHttpResult(const engine::HttpResponse& r, const std::string& 
   }
   // Hidden before the cut, so no part of the secret survives at the edge.
   const std::string cuerpo = CuerpoEnUnaLinea(r.body, secret);
-  result.error = engine::RedactSecret("HTTP " + std::to_string(r.status) + (r.reason.empty() ? "" : " " + r.reason) +
-                                          " -- respuesta del servidor: " + (cuerpo.empty() ? "(cuerpo vacio)" : cuerpo) +
-                                          " -- url: " + engine::RedactedTarget(url),
-                                      secret);
+  result.error =
+      engine::RedactSecret("HTTP " + std::to_string(r.status) + (r.reason.empty() ? "" : " " + r.reason) +
+                               " -- respuesta del servidor: " + (cuerpo.empty() ? "(cuerpo vacio)" : cuerpo) +
+                               " -- url: " + engine::RedactedTarget(url),
+                           secret);
   return result;
 }
 
 OrsExchange::OrsExchange(std::shared_ptr<engine::HttpOperation> operation, std::string url, double timeoutSeconds,
                          std::string secret)
-    : operation_(std::move(operation)), url_(std::move(url)), secret_(std::move(secret)), timeoutSeconds_(timeoutSeconds) {}
+    : operation_(std::move(operation)),
+      url_(std::move(url)),
+      secret_(std::move(secret)),
+      timeoutSeconds_(timeoutSeconds) {}
 
 OrsHttpResult OrsExchange::result() const {
   if (!operation_->isDone()) return {};

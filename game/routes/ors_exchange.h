@@ -17,11 +17,11 @@ namespace kemu {
 
 // The outcome of one exchange, as a value.
 struct OrsHttpResult {
-  bool ok = false;      // the server answered with a 2xx status
-  bool hasText = false; // an answer body was received (also for error statuses)
-  std::string text;     // the answer body
-  std::string error;    // what went wrong; empty when ok. Never holds the key or the query.
-  int status = 0;       // HTTP status; 0 when the server never answered
+  bool ok = false;       // the server answered with a 2xx status
+  bool hasText = false;  // an answer body was received (also for error statuses)
+  std::string text;      // the answer body
+  std::string error;     // what went wrong; empty when ok. Never holds the key or the query.
+  int status = 0;        // HTTP status; 0 when the server never answered
   engine::HttpOutcome outcome = engine::HttpOutcome::Failed;  // transport outcome
 
   // The server answered with some HTTP status (2xx or error).

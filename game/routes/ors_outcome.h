@@ -14,12 +14,12 @@
 namespace kemu {
 
 struct OrsOutcomeReading {
-  bool exito = false;                // a 2xx with a body: parse it as a route
-  bool contarEnPresupuesto = false;  // the server answered with a body or an error status
-  bool reportarTrafico = false;      // the server answered: ConnectivityService::ReportarTraficoOk
-  bool claveRechazada = false;       // 401/403/429: log OrsClaveRechazadaLog
+  bool exito = false;                                 // a 2xx with a body: parse it as a route
+  bool contarEnPresupuesto = false;                   // the server answered with a body or an error status
+  bool reportarTrafico = false;                       // the server answered: ConnectivityService::ReportarTraficoOk
+  bool claveRechazada = false;                        // 401/403/429: log OrsClaveRechazadaLog
   RouteFailureKind kind = RouteFailureKind::Ninguno;  // Ninguno on success
-  std::string error;                 // the failure's text E ("respuesta vacia" when none); empty on success
+  std::string error;  // the failure's text E ("respuesta vacia" when none); empty on success
 };
 
 // The failure kind of a finished exchange that is not a success.

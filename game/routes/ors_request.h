@@ -15,9 +15,9 @@ namespace kemu {
 inline constexpr const char* OrsDirectionsPath = "/v2/directions/foot-walking";
 
 struct OrsRouteRequest {
-  std::string url;                // POST address
-  engine::HttpHeaders headers;    // "Authorization" (the key as is) and "Content-Type"
-  std::string body;               // {"coordinates":[[lon,lat],[lon,lat]]}
+  std::string url;              // POST address
+  engine::HttpHeaders headers;  // "Authorization" (the key as is) and "Content-Type"
+  std::string body;             // {"coordinates":[[lon,lat],[lon,lat]]}
 };
 
 // `url` with the default host replaced by `orsBaseUrl` (trailing "/" dropped)

@@ -87,7 +87,7 @@ engine::Routine OrsRequestRoutine::Run(OrsSettings ors, ServiceZoneSettings zone
     LastRouteFailureKind = RouteFailureKind::Presupuesto;
     const std::string max = std::to_string(ors.maxOrsRequestsPerDevicePerDay);
     RegistrarFalloDeRuta(ors, "tope diario por dispositivo alcanzado (" +
-                                std::to_string(OrsBudget::OrsBudgetCount(engine::Time::utcNow())) + "/" + max + ")");
+                                  std::to_string(OrsBudget::OrsBudgetCount(engine::Time::utcNow())) + "/" + max + ")");
     co_return Finish(onDone, Outcome(Kind::Fallo, UIStrings::Format("ruta.err_tope_diario", {max}), start, end));
   }
 
@@ -95,13 +95,14 @@ engine::Routine OrsRequestRoutine::Run(OrsSettings ors, ServiceZoneSettings zone
   try {
     exchange_ = SendOrsViaHttpClientAsync(request->url, request->body, request->headers, limit);
   } catch (...) {
-    co_return Finish(onDone, Outcome(Kind::Fallo, "Fallo inesperado preparando la peticion de ruta (" +
-                                                      GetFullExceptionChain(std::current_exception()) + ")",
+    co_return Finish(onDone, Outcome(Kind::Fallo,
+                                     "Fallo inesperado preparando la peticion de ruta (" +
+                                         GetFullExceptionChain(std::current_exception()) + ")",
                                      start, end));
   }
   if (!exchange_)
-    co_return Finish(onDone, Outcome(Kind::Fallo, "Fallo inesperado preparando la peticion de ruta (httpTask nulo)",
-                                     start, end));
+    co_return Finish(
+        onDone, Outcome(Kind::Fallo, "Fallo inesperado preparando la peticion de ruta (httpTask nulo)", start, end));
 
   for (;;) {
     const OrsExchange::Espera espera = exchange_->Poll(engine::Time::unscaledDeltaTime());

@@ -22,9 +22,9 @@
 #include "engine/scene/component.h"
 #include "engine/scene/routine.h"
 #include "game/routes/ors_exchange.h"
-#include "game/routes/route_failure_kind.h"
-#include "game/routes/route_failover.h"
 #include "game/routes/ors_settings.h"
+#include "game/routes/route_failover.h"
+#include "game/routes/route_failure_kind.h"
 #include "game/routes/service_zone.h"
 
 namespace kemu {
@@ -52,7 +52,7 @@ class OrsRequestRoutine {
   // again, and a new Start then replaces this request. Until then its answer
   // is still read when it comes.
   void ClearCalculating() { isCalculating_ = false; }
-  double lastRecalcTime = 0;         // unscaled time the last request started
+  double lastRecalcTime = 0;                                          // unscaled time the last request started
   RouteFailureKind LastRouteFailureKind = RouteFailureKind::Ninguno;  // Ninguno after a route
 
  private:

@@ -17,7 +17,7 @@ struct OrsSettings {
   std::string orsApiKey = OrsApiKeyPlaceholder;                 // sent as "Authorization"; default the placeholder
   std::string orsBaseUrl = "https://api.openrouteservice.org";  // replaces the default host; default the public host
   std::string orsDefaultHost = "https://api.openrouteservice.org";  // the service's public host; default as shown
-  float requestTimeoutSeconds = 8;        // exchange limit is max(this, 5), s; default 8
+  float requestTimeoutSeconds = 8;                                  // exchange limit is max(this, 5), s; default 8
   int maxOrsRequestsPerDevicePerDay = 150;  // answered requests per UTC day; <= 0 means no cap; default 150
 };
 

@@ -23,9 +23,9 @@
 namespace kemu {
 
 struct OverpassAreaSettings {
-  float areaStreetFetchRadiusMeters = 500;      // half side of the queried square, m; default 500
-  int overpassMaxIntentos = 3;                  // attempts in all before giving up; default 3
-  float overpassEsperaReintentoSegundos = 10;   // wait before the first retry, doubling after; default 10
+  float areaStreetFetchRadiusMeters = 500;     // half side of the queried square, m; default 500
+  int overpassMaxIntentos = 3;                 // attempts in all before giving up; default 3
+  float overpassEsperaReintentoSegundos = 10;  // wait before the first retry, doubling after; default 10
   // The public Overpass interpreter; a setting, since any mirror speaks the same API.
   std::string overpassInterpreterUrl = "https://overpass-api.de/api/interpreter";
   // Client-side limit of one download, s: the query asks the server for 25 s,
@@ -35,7 +35,8 @@ struct OverpassAreaSettings {
 
 // Sends the query the way the interpreter takes it: a form POST with the text
 // in the "data" field, capped in size like the reader.
-std::shared_ptr<engine::HttpOperation> SendOverpassQuery(const std::string& query, const OverpassAreaSettings& settings);
+std::shared_ptr<engine::HttpOperation> SendOverpassQuery(const std::string& query,
+                                                         const OverpassAreaSettings& settings);
 
 // Empty when the answer is a non-empty 2xx body; otherwise why the download
 // failed ("respuesta vacia", "HTTP 504 Gateway Timeout", the transport error).

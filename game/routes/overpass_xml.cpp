@@ -105,10 +105,14 @@ void Resolve(const Reader& r, OverpassParseResult& out) {
 
 const char* ToString(OverpassParseStatus status) {
   switch (status) {
-    case OverpassParseStatus::Ok: return "Ok";
-    case OverpassParseStatus::Empty: return "Empty";
-    case OverpassParseStatus::Invalid: return "Invalid";
-    case OverpassParseStatus::TooLarge: return "TooLarge";
+    case OverpassParseStatus::Ok:
+      return "Ok";
+    case OverpassParseStatus::Empty:
+      return "Empty";
+    case OverpassParseStatus::Invalid:
+      return "Invalid";
+    case OverpassParseStatus::TooLarge:
+      return "TooLarge";
   }
   return "Unknown";
 }

@@ -34,11 +34,11 @@ const char* ToString(OverpassParseStatus status);
 
 struct OverpassParseResult {
   OverpassParseStatus status = OverpassParseStatus::Invalid;
-  std::string error;                  // what was wrong, with the line; empty when Ok
-  int wayCount = 0;                   // <way> elements read
-  int nodeCount = 0;                  // <node> elements with a valid position
-  int skippedWays = 0;                // ways with fewer than 2 resolved nodes
-  std::vector<GeoPolyline> polylines; // one per usable way, in document order
+  std::string error;                   // what was wrong, with the line; empty when Ok
+  int wayCount = 0;                    // <way> elements read
+  int nodeCount = 0;                   // <node> elements with a valid position
+  int skippedWays = 0;                 // ways with fewer than 2 resolved nodes
+  std::vector<GeoPolyline> polylines;  // one per usable way, in document order
 
   bool ok() const { return status == OverpassParseStatus::Ok; }
 };

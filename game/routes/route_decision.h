@@ -30,16 +30,16 @@ struct RouteEvent {
 // One outcome of the route computation, applied by the guide in one place.
 struct RouteDecision {
   RouteAction action = RouteAction::Ninguna;
-  GeoPolyline points;             // routeGeoPoints for Adoptar/RedibujarUltimaBuena
+  GeoPolyline points;                         // routeGeoPoints for Adoptar/RedibujarUltimaBuena
   RouteSource source = RouteSource::Ninguna;  // LastRouteSource
-  float distanceMeters = -1;      // LastRouteDistanceMeters
-  float durationSeconds = -1;     // LastRouteDurationSeconds; -1 when the source gives none
-  bool usedFallback = false;      // LastRouteUsedFallback
+  float distanceMeters = -1;                  // LastRouteDistanceMeters
+  float durationSeconds = -1;                 // LastRouteDurationSeconds; -1 when the source gives none
+  bool usedFallback = false;                  // LastRouteUsedFallback
   // IsCalculating = false and deviationSince = -1 (every source but the cached route).
   bool resetSeguimiento = false;
-  std::string detail;             // baseErrorDetail; empty leaves it as it is
-  bool intentoLocal = false;      // a local attempt ran on the way: lastLocalRouteAttempt = now
-  std::vector<RouteEvent> events; // raise in this order, after applying
+  std::string detail;                             // baseErrorDetail; empty leaves it as it is
+  bool intentoLocal = false;                      // a local attempt ran on the way: lastLocalRouteAttempt = now
+  std::vector<RouteEvent> events;                 // raise in this order, after applying
   std::vector<GeoPolyline> namedStreetPolylines;  // "ors" only: the answer's named street pieces
 
   bool changesRoute() const {

@@ -95,7 +95,8 @@ void RouteDrawing::UpdateLineWidthForZoom(GeoPoint reference, const engine::Tile
 float RouteDrawing::AlturaPiso(const RouteDrawingContext& ctx) const {
   const float base = ctx.tileSet ? ctx.tileSet->transform().position().y : 0.0f;
   float d = CameraDistanceFallback;
-  if (ctx.camera && ctx.avatar) d = engine::Vector3::Distance(ctx.camera->transform().position(), ctx.avatar->position());
+  if (ctx.camera && ctx.avatar)
+    d = engine::Vector3::Distance(ctx.camera->transform().position(), ctx.avatar->position());
   // Min first, then max: a scene that sets min above max gets max, never undefined clamping.
   float h = d * settings_.alturaSobrePisoFraccion;
   if (h < settings_.alturaSobrePisoMin) h = settings_.alturaSobrePisoMin;
@@ -131,8 +132,8 @@ float RouteDrawing::LongitudHorizontal(const std::vector<engine::Vector3>& point
 }
 
 bool RouteDrawing::IsOwnPart(const engine::Transform& t) const {
-  for (const engine::Component* c : {static_cast<const engine::Component*>(line_.get()),
-                                     static_cast<const engine::Component*>(outlineLine_.get())})
+  for (const engine::Component* c :
+       {static_cast<const engine::Component*>(line_.get()), static_cast<const engine::Component*>(outlineLine_.get())})
     if (c && t.IsChildOf(&c->transform())) return true;
   for (const engine::GameObject* g : {markerRoot_.get(), flechaRoot_.get()})
     if (g && t.IsChildOf(&g->transform())) return true;

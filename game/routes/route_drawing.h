@@ -40,13 +40,15 @@ namespace kemu {
 
 // What the scene offers the drawing at one call. Missing parts stay null.
 struct RouteDrawingContext {
-  const engine::TileSetControl* tileSet = nullptr;  // the map's tile-set; none: widths unchanged, zoom multiplier 1, floor base 0
-  const engine::Transform* avatar = nullptr;        // the player's avatar ("Player"); none: no start cut or arrow
-  const engine::Camera* camera = nullptr;           // the scene's main camera; none (or no avatar): camera distance 150
-  std::optional<engine::Vector3> avatarOffset = std::nullopt;    // the guide model's offset from the avatar, world units; none without personal space
-  std::optional<engine::Vector3> arrivalPoint = std::nullopt;    // where the route ends (world); none: no target
-  std::optional<GeoPoint> gps = std::nullopt;       // the GPS position while the service runs; none: zoom multiplier 1
-  double referenceUnitsPerMeter = 0;                // world units per metre at the reference zoom; <= 0: zoom multiplier 1
+  const engine::TileSetControl* tileSet =
+      nullptr;  // the map's tile-set; none: widths unchanged, zoom multiplier 1, floor base 0
+  const engine::Transform* avatar = nullptr;  // the player's avatar ("Player"); none: no start cut or arrow
+  const engine::Camera* camera = nullptr;     // the scene's main camera; none (or no avatar): camera distance 150
+  std::optional<engine::Vector3> avatarOffset =
+      std::nullopt;  // the guide model's offset from the avatar, world units; none without personal space
+  std::optional<engine::Vector3> arrivalPoint = std::nullopt;  // where the route ends (world); none: no target
+  std::optional<GeoPoint> gps = std::nullopt;  // the GPS position while the service runs; none: zoom multiplier 1
+  double referenceUnitsPerMeter = 0;           // world units per metre at the reference zoom; <= 0: zoom multiplier 1
 };
 
 class RouteDrawing {

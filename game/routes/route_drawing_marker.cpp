@@ -23,9 +23,9 @@ namespace kemu {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kRingHeight = 0.05f;           // ring's y scale: a flat disc
+constexpr float kRingHeight = 0.05f;  // ring's y scale: a flat disc
 constexpr float kRingAlpha = 0.35f;
-constexpr float kCoreHeightFactor = 1.6f;      // marker root floats this many floor heights up; the core stays down
+constexpr float kCoreHeightFactor = 1.6f;  // marker root floats this many floor heights up; the core stays down
 constexpr float kCorePulseAmount = 0.12f;
 constexpr float kSparkleTurnRadPerSec = 0.7f;  // the sparkle ring's slow turn
 
@@ -120,7 +120,8 @@ void RouteDrawing::UpdateMarkerSparkles(float ringRadius, float zoom, double tim
     const float p = engine::Clamp01(static_cast<float>(rise - std::floor(rise)));
     const float angle = 2 * kPi * c + kSparkleTurnRadPerSec * t;
     const float q = (0.7f * std::fabs(std::sin(1.7f * kPi * c)) + 0.3f) * ringRadius;
-    s->transform().SetLocalPosition({q * std::cos(angle), settings_.markerSparkleRiseHeight * zoom * p, q * std::sin(angle)});
+    s->transform().SetLocalPosition(
+        {q * std::cos(angle), settings_.markerSparkleRiseHeight * zoom * p, q * std::sin(angle)});
     const float size = settings_.markerSparkleSize * zoom * (0.55f + 0.45f * std::sin(kPi * p));
     s->transform().SetLocalScale({size, size, size});
     if (auto& mat = markerSparkleMats_[static_cast<std::size_t>(i)]) mat->color.a = std::sin(kPi * p);
@@ -137,8 +138,10 @@ std::vector<engine::Vector3> RouteDrawing::JoinRouteToMarker(const std::vector<e
 void RouteDrawing::UnirAlMarcador(std::vector<engine::Vector3>& p, const RouteDrawingContext& ctx) const {
   if (!settings_.unirLineaAlMarcador || !ctx.arrivalPoint || p.empty()) return;
   const engine::Vector3 e{ctx.arrivalPoint->x, p.back().y, ctx.arrivalPoint->z};
-  if (DistanciaHorizontal(p.back(), e) > 0.01f) p.push_back(e);
-  else p.back() = e;
+  if (DistanciaHorizontal(p.back(), e) > 0.01f)
+    p.push_back(e);
+  else
+    p.back() = e;
 
   // The ring's smallest radius during its pulse, narrowed so the ribbon's
   // edges, not only its centre line, meet the rim.

@@ -18,7 +18,7 @@ namespace kemu {
 namespace {
 
 constexpr engine::Color kArrowBorderColor{0.2f, 0.08f, 0.02f, 0.95f};
-constexpr float kMinArrowRouteInArrows = 1.5f;  // a shorter route gets no arrow
+constexpr float kMinArrowRouteInArrows = 1.5f;   // a shorter route gets no arrow
 constexpr float kGapAfterArrowInWidths = 0.45f;  // line resumes this far beyond the arrow's tip
 
 // Horizontal walk to `largo` along the route: index of the segment whose end
@@ -105,7 +105,8 @@ engine::Vector3 RouteDrawing::PuntoALaDistancia(const std::vector<engine::Vector
   return points.empty() ? engine::Vector3{} : points.back();
 }
 
-std::vector<engine::Vector3> RouteDrawing::CortarDesdeLongitud(const std::vector<engine::Vector3>& points, float largo) {
+std::vector<engine::Vector3> RouteDrawing::CortarDesdeLongitud(const std::vector<engine::Vector3>& points,
+                                                               float largo) {
   std::vector<engine::Vector3> out = points;
   CutFromLength(out, largo);
   return out;
@@ -182,7 +183,8 @@ void RouteDrawing::HideArrow() {
   if (flechaRoot_) flechaRoot_->SetActive(false);
 }
 
-void RouteDrawing::RecortarInicioYFlecha(std::vector<engine::Vector3>& points, float y, const RouteDrawingContext& ctx) {
+void RouteDrawing::RecortarInicioYFlecha(std::vector<engine::Vector3>& points, float y,
+                                         const RouteDrawingContext& ctx) {
   flechaVisible_ = false;
   if (points.size() < 2 || !line_ || !ctx.avatar) {
     HideArrow();

@@ -37,16 +37,14 @@ void RouteFailover::OnNewTarget() {
 }
 
 std::optional<RouteDecision> RouteFailover::TryApplyLocalRoute(const RouteStrategySettings& s,
-                                                               const RouteStrategyInputs& in,
-                                                               RouteSource source) {
+                                                               const RouteStrategyInputs& in, RouteSource source) {
   auto d = RouteStrategy(s).TryLocalRoute(in, baseRouteGeo, source);
   if (d) Record(*d);
   return d;
 }
 
 std::optional<RouteDecision> RouteFailover::TryApplyNetworkRoute(const RouteStrategySettings& s,
-                                                                 const RouteStrategyInputs& in,
-                                                                 RouteSource source) {
+                                                                 const RouteStrategyInputs& in, RouteSource source) {
   auto d = RouteStrategy(s).TryNetworkRoute(in, source);
   if (d) Record(*d);
   return d;
@@ -81,8 +79,7 @@ std::optional<RouteDecision> RouteFailover::TryCachedRoute(const RouteStrategyIn
                                                            GeoPoint start, GeoPoint end) {
   if (!in.tryLoadRouteCacheForTarget) return std::nullopt;
   std::optional<GeoPolyline> cached = in.tryLoadRouteCacheForTarget(end);
-  if (!cached || cached->size() < 2 || !CercaDePolilinea(*cached, start, CacheStartMaxMeters))
-    return std::nullopt;
+  if (!cached || cached->size() < 2 || !CercaDePolilinea(*cached, start, CacheStartMaxMeters)) return std::nullopt;
   RouteDecision d;
   d.action = RouteAction::Adoptar;
   d.source = RouteSource::Cache;
@@ -129,8 +126,7 @@ RouteDecision RouteFailover::HandleRouteFailure(const RouteStrategySettings& s, 
   return d;
 }
 
-RouteDecision RouteFailover::ApplyFallbackStraightLine(const RouteStrategySettings& s, GeoPoint start,
-                                                       GeoPoint end) {
+RouteDecision RouteFailover::ApplyFallbackStraightLine(const RouteStrategySettings& s, GeoPoint start, GeoPoint end) {
   RouteDecision d;
   d.usedFallback = true;
   d.durationSeconds = -1;
@@ -158,9 +154,10 @@ RouteDecision RouteFailover::AdoptOrsRoute(const OrsRouteOutcome& o) {
   d.namedStreetPolylines = o.namedStreetPolylines;
   std::size_t namedPoints = 0;
   for (const GeoPolyline& piece : d.namedStreetPolylines) namedPoints += piece.size();
-  d.detail = "Ruta OK via Open Route Service. Puntos: " + std::to_string(d.points.size()) + ". Distancia: " +
-             SinDecimales(o.route.distanceMeters) + "m\n[DIAG] Tramos CON nombre de calle encontrados: " +
-             std::to_string(d.namedStreetPolylines.size()) + " (" + std::to_string(namedPoints) + " puntos)";
+  d.detail = "Ruta OK via Open Route Service. Puntos: " + std::to_string(d.points.size()) +
+             ". Distancia: " + SinDecimales(o.route.distanceMeters) +
+             "m\n[DIAG] Tramos CON nombre de calle encontrados: " + std::to_string(d.namedStreetPolylines.size()) +
+             " (" + std::to_string(namedPoints) + " puntos)";
   d.events = {Calculated()};
   Record(d);
   return d;

@@ -53,11 +53,11 @@ class RouteFailover {
   // A cached route serves only while its nearest segment lies this close to the start, m.
   static constexpr float CacheStartMaxMeters = 300;
 
-  int consecutiveRouteFailures = 0;      // failures since the last route of a resetting source
+  int consecutiveRouteFailures = 0;  // failures since the last route of a resetting source
   // Last route from a real source (cached routes included); a new identity with every one.
   SignedList<GeoPoint> lastGoodRouteGeoPoints;
-  GeoPolyline baseRouteGeo;              // last routing-service route (or cached one), the rejoin's base
-  bool rutaOcultaPorZona = false;        // the last good route was cleared from screen outside the zone
+  GeoPolyline baseRouteGeo;        // last routing-service route (or cached one), the rejoin's base
+  bool rutaOcultaPorZona = false;  // the last good route was cleared from screen outside the zone
 
   // TryApplyLocalRoute: the local decision order; a route found is recorded.
   std::optional<RouteDecision> TryApplyLocalRoute(const RouteStrategySettings& s, const RouteStrategyInputs& in,
@@ -92,8 +92,8 @@ class RouteFailover {
 
  private:
   RouteDecision KeepOrRedraw(const RouteStrategySettings& s, const std::string& reason);
-  std::optional<RouteDecision> TryCachedRoute(const RouteStrategyInputs& in, const std::string& reason,
-                                              GeoPoint start, GeoPoint end);
+  std::optional<RouteDecision> TryCachedRoute(const RouteStrategyInputs& in, const std::string& reason, GeoPoint start,
+                                              GeoPoint end);
   RouteDecision AdoptOrsRoute(const OrsRouteOutcome& outcome);
 
   // What the last good route was, so a redraw restores it as it was.

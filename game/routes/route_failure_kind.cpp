@@ -6,12 +6,18 @@ namespace kemu {
 
 std::string_view RouteFailureKindText(RouteFailureKind kind) {
   switch (kind) {
-    case RouteFailureKind::Ninguno: return "";
-    case RouteFailureKind::Presupuesto: return "presupuesto";
-    case RouteFailureKind::Timeout: return "timeout";
-    case RouteFailureKind::Cuota: return "cuota";
-    case RouteFailureKind::Servidor: return "servidor";
-    case RouteFailureKind::Red: return "red";
+    case RouteFailureKind::Ninguno:
+      return "";
+    case RouteFailureKind::Presupuesto:
+      return "presupuesto";
+    case RouteFailureKind::Timeout:
+      return "timeout";
+    case RouteFailureKind::Cuota:
+      return "cuota";
+    case RouteFailureKind::Servidor:
+      return "servidor";
+    case RouteFailureKind::Red:
+      return "red";
   }
   return "";
 }

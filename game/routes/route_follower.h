@@ -51,12 +51,11 @@ class RouteFollower {
   // is matched (starting at that position when it lies farther than
   // `metrosMinimosDeUnion`), the player's distance from the route measured on
   // the way. `displayed` falls back to `player` at the caller.
-  void BuildVisibleRoute(std::optional<GeoPoint> player, std::optional<GeoPoint> displayed,
-                         float metrosMinimosDeUnion, std::vector<GeoPoint>& out);
+  void BuildVisibleRoute(std::optional<GeoPoint> player, std::optional<GeoPoint> displayed, float metrosMinimosDeUnion,
+                         std::vector<GeoPoint>& out);
   // The same into the route's own storage, then remembered as the route last
   // shown with its length; true when it differs from the one shown before.
-  bool ShowVisibleRoute(std::optional<GeoPoint> player, std::optional<GeoPoint> displayed,
-                        float metrosMinimosDeUnion);
+  bool ShowVisibleRoute(std::optional<GeoPoint> player, std::optional<GeoPoint> displayed, float metrosMinimosDeUnion);
   const std::vector<GeoPoint>& visibleRoute() const { return visible_; }
 
   // The off-route threshold, m: the smaller one on routes over the baked
@@ -95,12 +94,12 @@ class RouteFollower {
   float lastRouteDistanceMeters_ = -1;   // m
   float lastRouteDurationSeconds_ = -1;  // s; -1 when the source gives none
   bool lastRouteUsedFallback_ = false;
-  int routeProgressSegment_ = 0;     // route segment the displayed position was last matched to
-  double deviationSince_ = -1;       // s; start of the current off-route spell; -1 none
-  float lastDeviationMeters_ = 0;    // m; the player's last distance from the route
-  float remainingRouteMeters_ = -1;  // m; length of the visible route; -1 not measured
+  int routeProgressSegment_ = 0;                 // route segment the displayed position was last matched to
+  double deviationSince_ = -1;                   // s; start of the current off-route spell; -1 none
+  float lastDeviationMeters_ = 0;                // m; the player's last distance from the route
+  float remainingRouteMeters_ = -1;              // m; length of the visible route; -1 not measured
   std::optional<GeoPolyline> lastVisibleRoute_;  // the route as last shown
-  std::vector<GeoPoint> visible_;    // this frame's visible route, kept for its storage
+  std::vector<GeoPoint> visible_;                // this frame's visible route, kept for its storage
 };
 
 }  // namespace kemu

@@ -39,9 +39,9 @@ bool CercaDePolilinea(std::span<const GeoPoint> points, GeoPoint p, float metros
   const double limit2 = static_cast<double>(metros) * metros;
   for (size_t i = 1; i < points.size(); ++i) {
     double t = 0;
-    const double d2 = SquaredDistanceToSegment(
-        (points[i - 1].lon - p.lon) * mLon, (points[i - 1].lat - p.lat) * kMetersPerDegree,
-        (points[i].lon - p.lon) * mLon, (points[i].lat - p.lat) * kMetersPerDegree, t);
+    const double d2 =
+        SquaredDistanceToSegment((points[i - 1].lon - p.lon) * mLon, (points[i - 1].lat - p.lat) * kMetersPerDegree,
+                                 (points[i].lon - p.lon) * mLon, (points[i].lat - p.lat) * kMetersPerDegree, t);
     if (d2 <= limit2) return true;
   }
   return false;

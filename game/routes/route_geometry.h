@@ -25,8 +25,8 @@ bool CercaDePolilinea(std::span<const GeoPoint> points, GeoPoint p, float metros
 // Closest point of a baked polyline to a point. `segment` indexes the
 // segment's first point; `t` runs from 0 at that point to 1 at the next one.
 struct BakedPolylineProjection {
-  int segment = 0;  // first point of the closest segment; 0 by default
-  double t = 0;     // fraction along that segment, 0..1; 0 by default
+  int segment = 0;                                         // first point of the closest segment; 0 by default
+  double t = 0;                                            // fraction along that segment, 0..1; 0 by default
   double distMeters = std::numeric_limits<double>::max();  // flat metres; largest when none
 };
 

@@ -79,8 +79,10 @@ void RouteGuideManager::OnDestroy() {
 void RouteGuideManager::SubscribeGps() {
   GPSLocationService* service = gps_.get();
   if (!service) return;
-  gpsTargetListener_ = service->OnLocationUpdated.Subscribe([this](float lat, float lon) { OnGpsForTargetGeo(lat, lon); });
-  gpsAreaListener_ = service->OnLocationUpdated.Subscribe([this](float lat, float lon) { FetchAreaStreetsIfNeeded(lat, lon); });
+  gpsTargetListener_ =
+      service->OnLocationUpdated.Subscribe([this](float lat, float lon) { OnGpsForTargetGeo(lat, lon); });
+  gpsAreaListener_ =
+      service->OnLocationUpdated.Subscribe([this](float lat, float lon) { FetchAreaStreetsIfNeeded(lat, lon); });
   gpsRetryListener_ =
       service->OnLocationUpdated.Subscribe([this](float lat, float lon) { RetryRouteAsSoonAsRealFix(lat, lon); });
 }
@@ -155,9 +157,7 @@ bool RouteGuideManager::TryGetRouteHeading(float ahead, double& fromLat, double&
   return found;
 }
 
-int RouteGuideManager::OrsRequestsToday() const {
-  return OrsBudget::OrsBudgetCount(std::chrono::system_clock::now());
-}
+int RouteGuideManager::OrsRequestsToday() const { return OrsBudget::OrsBudgetCount(std::chrono::system_clock::now()); }
 
 std::string RouteGuideManager::LastErrorDetail() const {
   return liveSnapDebug_.empty() ? baseErrorDetail_ : baseErrorDetail_ + "\n" + liveSnapDebug_;

@@ -57,10 +57,10 @@ class GPSLocationService;
 
 // A building's geographic anchor, as its anchoring component reports it.
 struct RouteGuideBuildingAnchor {
-  bool hasGeo = false;       // a position is known
-  double lat = 0, lon = 0;   // degrees
-  bool isFixed = false;      // anchored at its real location
-  float unitsPerMeter = 0;   // world units per metre of the anchor; 0 = unknown
+  bool hasGeo = false;      // a position is known
+  double lat = 0, lon = 0;  // degrees
+  bool isFixed = false;     // anchored at its real location
+  float unitsPerMeter = 0;  // world units per metre of the anchor; 0 = unknown
 };
 
 // The avatar and building services the guide reads; unset = absent.
@@ -301,14 +301,14 @@ class RouteGuideManager : public engine::Component {
 
   // Run-time state.
   bool isRouteActive_ = false;
-  GeoPoint target_;            // latched destination
-  bool hasTargetGeo_ = false;  // a destination is latched
+  GeoPoint target_;                // latched destination
+  bool hasTargetGeo_ = false;      // a destination is latched
   bool didAutoSeedCache_ = false;  // the one background seeding request was made
   double lastLocalRouteAttempt_ = -999;
-  bool lastRequestHadPlayerGeo_ = false;  // the last routing-service request knew where the player was
+  bool lastRequestHadPlayerGeo_ = false;           // the last routing-service request knew where the player was
   std::vector<engine::Vector3> routeWorldPoints_;  // the visible route projected to the world
-  bool rutaOcultaPorDialogo_ = false;  // the line is hidden because a dialogue runs
-  bool lineShown_ = false;  // the line is shown now (visible and not hidden by a dialogue)
+  bool rutaOcultaPorDialogo_ = false;              // the line is hidden because a dialogue runs
+  bool lineShown_ = false;                         // the line is shown now (visible and not hidden by a dialogue)
   std::string baseErrorDetail_;
   std::string liveSnapDebug_;
   std::string liveSnapDetail_;  // the snap part of liveSnapDebug, kept for its storage

@@ -21,11 +21,11 @@ std::string OriginOf(const std::string& url) {
 void RouteGuideManager::RunConnectivityTest() {
   OrsConnectivityTestSettings settings;
   if (const engine::MapView* view = mapRef_.get()) settings.tileProviderHost = OriginOf(view->providerUrl);
-  StartRoutine(RunOrsConnectivityTest(std::move(settings), [ref = engine::Ref<RouteGuideManager>(this)](
-                                                               const std::string& report) {
-    if (RouteGuideManager* guide = ref.get())
-      guide->OnConnectivityTestResult.InvokeIsolated("[RouteGuideManager] OnConnectivityTestResult", report);
-  }));
+  StartRoutine(RunOrsConnectivityTest(
+      std::move(settings), [ref = engine::Ref<RouteGuideManager>(this)](const std::string& report) {
+        if (RouteGuideManager* guide = ref.get())
+          guide->OnConnectivityTestResult.InvokeIsolated("[RouteGuideManager] OnConnectivityTestResult", report);
+      }));
 }
 
 }  // namespace kemu

@@ -13,8 +13,8 @@ namespace {
 std::optional<RouteGuideBuildingAnchor> AnchorOfBuilding(engine::GameObject& building) {
   auto* anchored = building.GetComponentInChildren<GeoAnchoredBuilding>(true);
   if (!anchored) return std::nullopt;
-  return RouteGuideBuildingAnchor{anchored->HasGeo(), anchored->TargetLat(), anchored->TargetLon(),
-                                  anchored->IsFixed(), anchored->UnitsPerMeter()};
+  return RouteGuideBuildingAnchor{anchored->HasGeo(), anchored->TargetLat(), anchored->TargetLon(), anchored->IsFixed(),
+                                  anchored->UnitsPerMeter()};
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ std::vector<engine::Vector3> RouteGuideManager::ProjectGeoPointsToWorld(std::spa
   return out;
 }
 
-void RouteGuideManager::ProjectGeoPointsToWorld(std::span<const GeoPoint> points, std::vector<engine::Vector3>& out) const {
+void RouteGuideManager::ProjectGeoPointsToWorld(std::span<const GeoPoint> points,
+                                                std::vector<engine::Vector3>& out) const {
   out.clear();
   const engine::TileSetControl* tiles = tileSet_.get();
   if (!tiles) return;
@@ -106,8 +107,8 @@ float RouteGuideManager::ReferenceUnitsPerMeter(double lat) const {
   float referenceZoom = ZoomDeReferenciaPorDefecto;
   if (const auto* setup = tiles->gameObject().GetComponent<RumbalMapSetup>()) referenceZoom = setup->maxZoom;
   const engine::TileSetProjection now = tiles->projection();
-  const engine::TileSetProjection reference(now.center(), referenceZoom, tiles->textureWidth(),
-                                            tiles->textureHeight(), tiles->sizeX(), tiles->sizeZ());
+  const engine::TileSetProjection reference(now.center(), referenceZoom, tiles->textureWidth(), tiles->textureHeight(),
+                                            tiles->sizeX(), tiles->sizeZ());
   const double nowUpm = now.UnitsPerMeter(lat);
   if (!(nowUpm > 0)) return 0;
   const engine::GeoPoint c = now.center();

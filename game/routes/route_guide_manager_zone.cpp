@@ -19,9 +19,14 @@ bool RouteGuideManager::EnZonaDeServicio(float& kmAlCentro, bool& sinGps) {
 bool RouteGuideManager::RevisarZonaDeServicio() {
   float km = 0;
   switch (zone_.Revisar(Now(), ZonePosition(), km)) {
-    case ServiceZone::Cambio::Salir: SalirDeFueraDeZona(); break;
-    case ServiceZone::Cambio::Entrar: EntrarFueraDeZona(km); break;
-    case ServiceZone::Cambio::Ninguno: break;
+    case ServiceZone::Cambio::Salir:
+      SalirDeFueraDeZona();
+      break;
+    case ServiceZone::Cambio::Entrar:
+      EntrarFueraDeZona(km);
+      break;
+    case ServiceZone::Cambio::Ninguno:
+      break;
   }
   return !zone_.FueraDeZona();
 }

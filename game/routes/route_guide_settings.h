@@ -16,12 +16,12 @@
 namespace kemu {
 
 struct RouteGuideSettings {
-  std::string targetBuildingName;        // scene object that becomes the target when none is set at start; ""
-  float rerouteDeviationMeters = 25;     // m; beyond this from the route the player is off it
-  float networkRerouteMeters = 14;       // m; the same on network or area-street routes
-  float metrosMinimosDeUnion = 6;        // m; farther from the route, the visible route starts at the player
-  float deviationConfirmSeconds = 1.2f;  // s; how long off the route before re-routing
-  float localRerouteMinInterval = 1.5f;  // s; least time between local routing attempts
+  std::string targetBuildingName;          // scene object that becomes the target when none is set at start; ""
+  float rerouteDeviationMeters = 25;       // m; beyond this from the route the player is off it
+  float networkRerouteMeters = 14;         // m; the same on network or area-street routes
+  float metrosMinimosDeUnion = 6;          // m; farther from the route, the visible route starts at the player
+  float deviationConfirmSeconds = 1.2f;    // s; how long off the route before re-routing
+  float localRerouteMinInterval = 1.5f;    // s; least time between local routing attempts
   float arrivalPullBackUnits = 8;          // world units outside the "Entrada" door
   float arrivalPullBackMetrosAnclado = 6;  // m; the same for a building anchored at its real location
   bool destinoEnAnfitrion = true;          // the destination is where the building's host stands

@@ -31,8 +31,7 @@ std::string SinDecimales(double value) {
   return std::to_string(static_cast<long long>(std::llround(value)));
 }
 
-RouteDecision LocalRouteDecision(GeoPolyline points, RouteSource source, float lengthMeters,
-                                 std::string detail) {
+RouteDecision LocalRouteDecision(GeoPolyline points, RouteSource source, float lengthMeters, std::string detail) {
   RouteDecision d;
   d.action = RouteAction::Adoptar;
   d.points = std::move(points);
@@ -54,32 +53,27 @@ bool RouteStrategy::NetworkCovers(const RouteStrategyInputs& in, const GeoPoint&
 }
 
 std::optional<RouteDecision> RouteStrategy::TryLocalRoute(const RouteStrategyInputs& in,
-                                                          const GeoPolyline& baseRouteGeo,
-                                                          RouteSource source) const {
+                                                          const GeoPolyline& baseRouteGeo, RouteSource source) const {
   if (auto network = TryNetworkRoute(in, RouteSource::Network)) return network;
   if (NetworkAvailable(in)) {
     // Two covered ends the network could not join: the routing service decides,
     // not a leg or the merged graph.
-    if (in.player && in.target && NetworkCovers(in, *in.player) && NetworkCovers(in, *in.target))
-      return std::nullopt;
+    if (in.player && in.target && NetworkCovers(in, *in.player) && NetworkCovers(in, *in.target)) return std::nullopt;
     return TryRejoinBaseRoute(in, baseRouteGeo);
   }
   if (auto leg = TryBakedLeg(in, false)) return leg;
-  const bool merged = s_.localFirstRouting || in.lastRouteSource == RouteSource::Ors || in.lastRouteSource == RouteSource::Local ||
-                      in.hasRouteCacheForCurrentTarget;
+  const bool merged = s_.localFirstRouting || in.lastRouteSource == RouteSource::Ors ||
+                      in.lastRouteSource == RouteSource::Local || in.hasRouteCacheForCurrentTarget;
   if (merged) return TryMergedGraph(in, source);
   return std::nullopt;
 }
 
-std::optional<RouteDecision> RouteStrategy::TryNetworkRoute(const RouteStrategyInputs& in,
-                                                            RouteSource source) const {
-  if (!in.player || !in.target || !NetworkCovers(in, *in.player) || !NetworkCovers(in, *in.target))
-    return std::nullopt;
+std::optional<RouteDecision> RouteStrategy::TryNetworkRoute(const RouteStrategyInputs& in, RouteSource source) const {
+  if (!in.player || !in.target || !NetworkCovers(in, *in.player) || !NetworkCovers(in, *in.target)) return std::nullopt;
   LocalStreetGraph* graph = Graph(in.networkGraph);
   if (graph == nullptr) return std::nullopt;
   StreetPath path;
-  if (!graph->FindPath(graph->ToLocal(*in.player), graph->ToLocal(*in.target),
-                       s_.networkSnapMeters, path))
+  if (!graph->FindPath(graph->ToLocal(*in.player), graph->ToLocal(*in.target), s_.networkSnapMeters, path))
     return std::nullopt;
   GeoPolyline geo = PathToGeo(*graph, path);
   std::string detail = "Ruta por calles (red horneada, 0 peticiones). Puntos: " + std::to_string(geo.size()) +
@@ -87,8 +81,7 @@ std::optional<RouteDecision> RouteStrategy::TryNetworkRoute(const RouteStrategyI
   return LocalRouteDecision(std::move(geo), source, path.lengthMeters, std::move(detail));
 }
 
-std::optional<RouteDecision> RouteStrategy::TryMergedGraph(const RouteStrategyInputs& in,
-                                                           RouteSource source) const {
+std::optional<RouteDecision> RouteStrategy::TryMergedGraph(const RouteStrategyInputs& in, RouteSource source) const {
   if (!in.player || !in.target) return std::nullopt;
   LocalStreetGraph* graph = Graph(in.routeGraph);
   if (graph == nullptr) return std::nullopt;
@@ -126,15 +119,14 @@ std::optional<RouteDecision> RouteStrategy::TryBakedLeg(const RouteStrategyInput
   const GeoPoint a = best->points[bestProj.segment];
   const GeoPoint b = best->points[bestProj.segment + 1];
   GeoPolyline route{Lerp(a, b, bestProj.t)};
-  for (std::size_t i = bestProj.segment + 1; i < best->points.size(); ++i)
-    route.push_back(best->points[i]);
+  for (std::size_t i = bestProj.segment + 1; i < best->points.size(); ++i) route.push_back(best->points[i]);
   if (HaversineMeters(route.back(), *in.target) > 3.0) route.push_back(*in.target);
   if (route.size() < 2) return std::nullopt;
 
   const float length = PolylineLengthMeters(route);
   std::string detail = "Ruta por calles HORNEADA (" + best->fromBuildingId + " -> " + best->toBuildingId +
-                       ", 0 peticiones). Puntos: " + std::to_string(route.size()) + ". Distancia: " +
-                       SinDecimales(length) + "m" + PeticionesHoy(in);
+                       ", 0 peticiones). Puntos: " + std::to_string(route.size()) +
+                       ". Distancia: " + SinDecimales(length) + "m" + PeticionesHoy(in);
   return LocalRouteDecision(std::move(route), RouteSource::Baked, length, std::move(detail));
 }
 

@@ -42,15 +42,13 @@ class RouteStrategy {
                                              RouteSource source) const;
 
   std::optional<RouteDecision> TryNetworkRoute(const RouteStrategyInputs& in, RouteSource source) const;
-  std::optional<RouteDecision> TryRejoinBaseRoute(const RouteStrategyInputs& in,
-                                                  const GeoPolyline& baseRouteGeo) const;
+  std::optional<RouteDecision> TryRejoinBaseRoute(const RouteStrategyInputs& in, const GeoPolyline& baseRouteGeo) const;
   std::optional<RouteDecision> TryBakedLeg(const RouteStrategyInputs& in, bool anyDistance) const;
   std::optional<RouteDecision> TryMergedGraph(const RouteStrategyInputs& in, RouteSource source) const;
 
   // The rejoin's geometry alone, for the benchmark and its tests: the route
   // from the player back onto `base`, or empty when no candidate is accepted.
-  static GeoPolyline RejoinPath(LocalStreetGraph& zone, GeoPoint player, const GeoPolyline& base,
-                                float aheadMeters);
+  static GeoPolyline RejoinPath(LocalStreetGraph& zone, GeoPoint player, const GeoPolyline& base, float aheadMeters);
 
   // min(b * 2^min(max(failures, 0), 6), max(b, maxRetryBackoffSeconds)), b = max(recalculateInterval, 1).
   float CurrentRetryDelay(int consecutiveRouteFailures) const;
@@ -68,8 +66,7 @@ class RouteStrategy {
 
 // An accepted local route as the guide adopts it: length measured along the
 // points, walking duration at 1.3 m/s, failures and deviation reset.
-RouteDecision LocalRouteDecision(GeoPolyline points, RouteSource source, float lengthMeters,
-                                 std::string detail);
+RouteDecision LocalRouteDecision(GeoPolyline points, RouteSource source, float lengthMeters, std::string detail);
 
 // Whole metres or seconds as the guide's texts write them (rounded half away from zero).
 std::string SinDecimales(double value);

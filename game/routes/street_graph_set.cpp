@@ -105,8 +105,8 @@ LocalStreetGraph* StreetGraphSet::GetZoneGraph() {
 LocalStreetGraph* StreetGraphSet::GetRouteGraph(const StreetGraphContext& ctx) {
   const SignedList<GeoPoint>* serviceRoute = ctx.lastGoodFromService ? ctx.lastGoodRoute : nullptr;
   const SignedList<GeoPoint>* targetCache = ctx.target ? TryLoadRouteCacheForTargetCached(*ctx.target) : nullptr;
-  const GraphSignature<7> s{AreaKey(),          Sig(named_),           Sig(cachedNamed_), Sig(cachedStreet_),
-                            Sig(targetCache),   BakedGraphSignature(), Sig(serviceRoute)};
+  const GraphSignature<7> s{AreaKey(),        Sig(named_),           Sig(cachedNamed_), Sig(cachedStreet_),
+                            Sig(targetCache), BakedGraphSignature(), Sig(serviceRoute)};
   if (!EnsureGraphReference(ctx.rawFix)) return nullptr;
   if (routeGraph_ && s == routeGraphSig_) return &*routeGraph_;
   routeGraph_.emplace(graphRef_->lat, graphRef_->lon, kLocalMergeMeters);

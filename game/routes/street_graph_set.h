@@ -46,8 +46,8 @@ struct StreetGraphContext {
 };
 
 struct StreetSnap {
-  GeoPoint point;   // the nearest point on the street
-  float meters = 0; // distance to it
+  GeoPoint point;    // the nearest point on the street
+  float meters = 0;  // distance to it
 };
 
 class StreetGraphSet {

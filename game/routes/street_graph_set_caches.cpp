@@ -16,7 +16,8 @@ void Warn(const char* what, const std::string& error) { engine::Log::Warning(std
 
 void StreetGraphSet::ReportCorruptCache(const std::string& prefix, const std::string& key, const std::string& error) {
   const std::string stored = engine::Prefs::GetString(key);
-  const std::string token = key + "|" + std::to_string(stored.size()) + "|" + std::to_string(std::hash<std::string>{}(stored));
+  const std::string token =
+      key + "|" + std::to_string(stored.size()) + "|" + std::to_string(std::hash<std::string>{}(stored));
   if (!reportedCorrupt_.insert(token).second) return;
   engine::Log::Warning(std::string(kTag) + prefix + error + " (clave " + key + "; el valor se ignora).");
 }

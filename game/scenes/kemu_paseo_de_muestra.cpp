@@ -65,7 +65,8 @@ void KemuPaseoDeMuestra::Subscribe(RouteGuideManager& guide) {
       engine::Log::Info(std::string(kTag) + "Ruta " + std::string(RouteSourceText(g->LastRouteSource())) + ": " +
                         Metros(g->LastRouteDistanceMeters()) + " hasta la catedral.");
   });
-  reached_ = guide.OnRouteReachedTarget.Subscribe([] { engine::Log::Info(std::string(kTag) + "Llegada a la catedral."); });
+  reached_ =
+      guide.OnRouteReachedTarget.Subscribe([] { engine::Log::Info(std::string(kTag) + "Llegada a la catedral."); });
   error_ = guide.OnRouteError.Subscribe(
       [](const std::string& message) { engine::Log::Warning(std::string(kTag) + "Sin ruta: " + message); });
 }

@@ -9,10 +9,9 @@ namespace kemu {
 
 void RegisterScenes(engine::SceneRegistry& registry, const KemuSceneOptions& options) {
   const std::string next = options.trasArranque;
-  registry.Register(PrimeraEscena, engine::SceneDef{[next](engine::Engine& e, engine::Scene& s) {
-                                                      KemuBootScene::Build(e, s, next);
-                                                    },
-                                                    0.0});
+  registry.Register(
+      PrimeraEscena,
+      engine::SceneDef{[next](engine::Engine& e, engine::Scene& s) { KemuBootScene::Build(e, s, next); }, 0.0});
   const bool paseo = options.paseoDeMuestra;
   registry.Register(EscenaMapa, engine::SceneDef{[paseo](engine::Engine& e, engine::Scene& s) {
                                                    GeoLocalizationScene::Build(e, s);

@@ -125,8 +125,10 @@ void KemuModalKit::CloseOpenModals() {
   // An onClosed may itself show a modal; close that too, or two would be open.
   for (int i = 0; i < kMaxCierresEncadenados && _current; ++i) {
     auto previo = _current;
-    if (previo->Root()) previo->Close();
-    else _current.reset();
+    if (previo->Root())
+      previo->Close();
+    else
+      _current.reset();
   }
   if (_current) {
     engine::Log::Warning("[KemuModalKit] onClosed callbacks keep opening modals; closing the last one.");

@@ -31,7 +31,7 @@ namespace kemu {
 class KemuModalKit {
  public:
   static constexpr int SortOrder = 900;
-  static constexpr float CardWidth = 900;     // canvas units
+  static constexpr float CardWidth = 900;       // canvas units
   static constexpr float CloseButtonSize = 76;  // canvas units
 
   enum class FieldKind { Text = 0, Email = 1, Pin = 2, Password = 3 };
@@ -45,15 +45,15 @@ class KemuModalKit {
   class Handle;
 
   struct Options {
-    std::string title;                 // title line; default empty = none
-    std::string message;               // body text; default empty = none
-    bool showCloseX = true;            // round close button in the card's corner
-    bool passwordField = false;        // one password input before the extra fields
-    std::string passwordPlaceholder;   // default empty = UI string "comun.tu_password"
-    std::string primaryLabel;          // default empty = no primary button
+    std::string title;                                  // title line; default empty = none
+    std::string message;                                // body text; default empty = none
+    bool showCloseX = true;                             // round close button in the card's corner
+    bool passwordField = false;                         // one password input before the extra fields
+    std::string passwordPlaceholder;                    // default empty = UI string "comun.tu_password"
+    std::string primaryLabel;                           // default empty = no primary button
     std::function<void(const std::string&)> onPrimary;  // gets the password text ("" without one)
     bool closeOnPrimary = true;
-    std::string secondaryLabel;        // default empty = no secondary button
+    std::string secondaryLabel;                           // default empty = no secondary button
     std::function<void(const std::string&)> onSecondary;  // gets the password text
     bool closeOnSecondary = true;
     bool closeOnBackgroundTap = true;  // a tap on the dimmed background closes

@@ -20,11 +20,11 @@ namespace kemu {
 
 class KemuUISprites {
  public:
-  static constexpr int RoundedSize = 96;       // pixels
-  static constexpr float RoundedRadius = 40;   // pixels; also the nine-slice border
-  static constexpr int CircleSize = 128;       // pixels
-  static constexpr float PunchSeconds = 0.18f; // unscaled
-  static constexpr float PunchAmount = 0.18f;  // peak extra scale
+  static constexpr int RoundedSize = 96;        // pixels
+  static constexpr float RoundedRadius = 40;    // pixels; also the nine-slice border
+  static constexpr int CircleSize = 128;        // pixels
+  static constexpr float PunchSeconds = 0.18f;  // unscaled
+  static constexpr float PunchAmount = 0.18f;   // peak extra scale
 
   // White rounded rectangle, 96 x 96, sliced 40 on every side.
   static std::shared_ptr<engine::Sprite> Rounded();

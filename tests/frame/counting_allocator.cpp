@@ -64,7 +64,8 @@ std::string Readable(const char* line) {
   if (open == std::string::npos || plus == std::string::npos || plus == open + 1) return s;
   const std::string mangled = s.substr(open + 1, plus - open - 1);
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), std::free);
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status),
+                                              std::free);
   return status == 0 && name ? std::string(name.get()) : mangled;
 }
 
@@ -116,10 +117,18 @@ std::string AllocationCount::Where() const {
 // The replaced global operators: every form the language lets a program replace.
 void* operator new(std::size_t n) { return kemu::test::counting::Allocate(n, 0); }
 void* operator new[](std::size_t n) { return kemu::test::counting::Allocate(n, 0); }
-void* operator new(std::size_t n, std::align_val_t a) { return kemu::test::counting::Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return kemu::test::counting::Allocate(n, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return kemu::test::counting::AllocateNoThrow(n, 0); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return kemu::test::counting::AllocateNoThrow(n, 0); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  return kemu::test::counting::Allocate(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return kemu::test::counting::Allocate(n, static_cast<std::size_t>(a));
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  return kemu::test::counting::AllocateNoThrow(n, 0);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  return kemu::test::counting::AllocateNoThrow(n, 0);
+}
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
   return kemu::test::counting::AllocateNoThrow(n, static_cast<std::size_t>(a));
 }

@@ -60,10 +60,12 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   TestWorld w;
   ASSERT_EQ(BootSampleWalk(w), "");
   kemu::RouteGuideManager* guide = nullptr;
-  ASSERT_TRUE(w.StepUntil([&] {
-    guide = kemu::RouteGuideManager::Find();
-    return guide && guide->IsRouteActive() && guide->LastRouteSource() == kemu::RouteSource::Network;
-  }, 1200, kDt));
+  ASSERT_TRUE(w.StepUntil(
+      [&] {
+        guide = kemu::RouteGuideManager::Find();
+        return guide && guide->IsRouteActive() && guide->LastRouteSource() == kemu::RouteSource::Network;
+      },
+      1200, kDt));
   // The connectivity probes are network work of their own every second or
   // so, not part of the frame: they are put off beyond the measured frames.
   if (auto* connectivity = kemu::ConnectivityService::Instance()) {
@@ -84,7 +86,8 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   EXPECT_TRUE(guide->IsRouteActive()) << "the walk is still being guided";
   EXPECT_NE(map->center(), before) << "the map followed the walker";
   const engine::TilePoint tileAfter = map->CenterTile(map->zoomLevel());
-  EXPECT_TRUE(std::floor(tileAfter.x) != std::floor(tileBefore.x) || std::floor(tileAfter.y) != std::floor(tileBefore.y))
+  EXPECT_TRUE(std::floor(tileAfter.x) != std::floor(tileBefore.x) ||
+              std::floor(tileAfter.y) != std::floor(tileBefore.y))
       << "the view crossed into new tiles";
 }
 

@@ -4,13 +4,12 @@
 
 namespace kemu::test {
 
-engine::HttpResponse AwaitAnswer(engine::HttpClient& client,
-                                 const std::shared_ptr<engine::HttpOperation>& operation,
+engine::HttpResponse AwaitAnswer(engine::HttpClient& client, const std::shared_ptr<engine::HttpOperation>& operation,
                                  std::chrono::milliseconds cap) {
   const auto deadline = std::chrono::steady_clock::now() + cap;
   while (!operation->isDone()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !client.WaitForCompletions(left)) break;
     client.DeliverCompleted();
   }
@@ -20,8 +19,7 @@ engine::HttpResponse AwaitAnswer(engine::HttpClient& client,
   return none;
 }
 
-engine::HttpResponse Exchange(engine::HttpClient& client, engine::HttpRequest request,
-                              std::chrono::milliseconds cap) {
+engine::HttpResponse Exchange(engine::HttpClient& client, engine::HttpRequest request, std::chrono::milliseconds cap) {
   return AwaitAnswer(client, client.Send(std::move(request)), cap);
 }
 

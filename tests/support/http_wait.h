@@ -11,8 +11,7 @@ namespace kemu::test {
 
 // Delivers completions until `operation` is done or `cap` has passed, and
 // returns its response (outcome Failed with an explaining error on time-out).
-engine::HttpResponse AwaitAnswer(engine::HttpClient& client,
-                                 const std::shared_ptr<engine::HttpOperation>& operation,
+engine::HttpResponse AwaitAnswer(engine::HttpClient& client, const std::shared_ptr<engine::HttpOperation>& operation,
                                  std::chrono::milliseconds cap = std::chrono::seconds(10));
 
 // Sends and waits.

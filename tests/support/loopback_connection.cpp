@@ -33,9 +33,7 @@ int FindConnectionSocket(int localPort, int remotePort) {
     if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc()) continue;
     int local = 0;
     int remote = 0;
-    if (PortOf(fd, false, &local) && local == localPort && PortOf(fd, true, &remote) &&
-        remote == remotePort)
-      return fd;
+    if (PortOf(fd, false, &local) && local == localPort && PortOf(fd, true, &remote) && remote == remotePort) return fd;
   }
   return -1;
 }

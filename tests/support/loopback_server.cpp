@@ -51,26 +51,22 @@ LoopbackReply NotScripted(const RecordedRequest& request) {
 void Fill(const LoopbackReply& reply, httplib::Response& response) {
   response.status = reply.status;
   for (const auto& [name, value] : reply.headers) response.set_header(name, value);
-  const std::string body =
-      reply.fault == LoopbackFault::GarbageBody ? LoopbackServer::GarbageBytes() : reply.body;
+  const std::string body = reply.fault == LoopbackFault::GarbageBody ? LoopbackServer::GarbageBytes() : reply.body;
   if (!reply.chunked) {
     response.set_content(body, reply.contentType.c_str());
     return;
   }
-  response.set_chunked_content_provider(
-      reply.contentType, [body](std::size_t offset, httplib::DataSink& sink) {
-        const std::size_t piece = std::min<std::size_t>(1024, body.size() - offset);
-        if (piece > 0) sink.write(body.data() + offset, piece);
-        if (offset + piece >= body.size()) sink.done();
-        return true;
-      });
+  response.set_chunked_content_provider(reply.contentType, [body](std::size_t offset, httplib::DataSink& sink) {
+    const std::size_t piece = std::min<std::size_t>(1024, body.size() - offset);
+    if (piece > 0) sink.write(body.data() + offset, piece);
+    if (offset + piece >= body.size()) sink.done();
+    return true;
+  });
 }
 
 }  // namespace
 
-std::string RecordedRequest::header(std::string_view name) const {
-  return engine::FindHeader(headers, name);
-}
+std::string RecordedRequest::header(std::string_view name) const { return engine::FindHeader(headers, name); }
 
 LoopbackServer::LoopbackServer(LoopbackOptions options) : options_(options) {
   if (options_.tls)
@@ -197,8 +193,8 @@ void LoopbackServer::Handle(const httplib::Request& request, httplib::Response& 
     requests_.push_back(std::move(recorded));
   }
   changed_.notify_all();
-  const bool needsSocket = reply.fault == LoopbackFault::Stall || reply.fault == LoopbackFault::Reset ||
-                           reply.delayMs > 0;
+  const bool needsSocket =
+      reply.fault == LoopbackFault::Stall || reply.fault == LoopbackFault::Reset || reply.delayMs > 0;
   const int socket = needsSocket ? FindConnectionSocket(request.local_port, request.remote_port) : -1;
   if (needsSocket && socket < 0) ADD_FAILURE() << "the loopback server lost track of a connection";
   if (reply.fault == LoopbackFault::Stall) return Stall(socket);

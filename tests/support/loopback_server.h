@@ -106,11 +106,11 @@ class LoopbackServer {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::map<std::pair<std::string, std::string>, LoopbackReply> scripted_;  // guarded
-  Handler defaultHandler_;                                                // guarded
-  std::vector<RecordedRequest> requests_;                                 // guarded
-  int hangUps_ = 0;                                                       // guarded
-  bool listening_ = false;                                                // guarded
-  bool stopping_ = false;                                                 // guarded
+  Handler defaultHandler_;                                                 // guarded
+  std::vector<RecordedRequest> requests_;                                  // guarded
+  int hangUps_ = 0;                                                        // guarded
+  bool listening_ = false;                                                 // guarded
+  bool stopping_ = false;                                                  // guarded
 };
 
 }  // namespace kemu::test

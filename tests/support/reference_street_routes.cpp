@@ -45,18 +45,14 @@ ReferenceNetwork ReferenceNetworkFromLines(const std::vector<std::vector<Vector2
     return it->second;
   };
   for (const auto& line : lines) {
-    for (size_t i = 1; i < line.size(); ++i)
-      net.segments.push_back({idOf(line[i - 1]), idOf(line[i])});
+    for (size_t i = 1; i < line.size(); ++i) net.segments.push_back({idOf(line[i - 1]), idOf(line[i])});
   }
   return net;
 }
 
-double ReferenceDistanceToNetwork(const ReferenceNetwork& network, Vector2 p) {
-  return SnapTo(network, p).dist;
-}
+double ReferenceDistanceToNetwork(const ReferenceNetwork& network, Vector2 p) { return SnapTo(network, p).dist; }
 
-ReferenceRoute ReferenceShortestRoute(const ReferenceNetwork& net, Vector2 start, Vector2 goal,
-                                      float maxSnapMeters) {
+ReferenceRoute ReferenceShortestRoute(const ReferenceNetwork& net, Vector2 start, Vector2 goal, float maxSnapMeters) {
   const Snap s = SnapTo(net, start);
   const Snap g = SnapTo(net, goal);
   if (s.segment < 0 || g.segment < 0 || s.dist > maxSnapMeters || g.dist > maxSnapMeters) return {};

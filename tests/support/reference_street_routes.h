@@ -18,15 +18,14 @@ struct ReferenceNetwork {
 
 struct ReferenceRoute {
   bool found = false;
-  double lengthMeters =
-      0;  // snapped start .. snapped goal, plus the goal's distance off the street
+  double lengthMeters = 0;  // snapped start .. snapped goal, plus the goal's distance off the street
 };
 
 // Consecutive points of each line become segments; equal points share a node.
 ReferenceNetwork ReferenceNetworkFromLines(const std::vector<std::vector<engine::Vector2>>& lines);
 
-ReferenceRoute ReferenceShortestRoute(const ReferenceNetwork& network, engine::Vector2 start,
-                                      engine::Vector2 goal, float maxSnapMeters);
+ReferenceRoute ReferenceShortestRoute(const ReferenceNetwork& network, engine::Vector2 start, engine::Vector2 goal,
+                                      float maxSnapMeters);
 
 // Distance from p to the nearest segment of the network.
 double ReferenceDistanceToNetwork(const ReferenceNetwork& network, engine::Vector2 p);

@@ -38,8 +38,8 @@ class RouteGuideWorld {
   static constexpr double kPlayerLat = 43.7303, kPlayerLon = 7.4228;
 
   struct Options {
-    bool startGps = true;           // wait for the first real fix before adding the guide
-    float zoom = 20;                // map zoom
+    bool startGps = true;              // wait for the first real fix before adding the guide
+    float zoom = 20;                   // map zoom
     GeoPoint target{43.7310, 7.4207};  // anchored target building (by the Palace)
   };
 
@@ -80,7 +80,7 @@ class RouteGuideWorld {
   void StoreAreaStreets(const std::vector<GeoPolyline>& streets);
   double Now() const;
 
-  engine::LogCapture log;  // before the world: components log until shutdown
+  engine::LogCapture log;           // before the world: components log until shutdown
   std::vector<std::string> errors;  // OnRouteError messages
   int calculated = 0, reached = 0;
   std::vector<bool> zoneChanges;

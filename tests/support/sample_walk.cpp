@@ -13,8 +13,8 @@ std::string BootSampleWalk(TestWorld& world) {
   GPSTrackReplayOptions replay;
   replay.printFixes = false;
   replay.speed = 4;
-  const auto installed =
-      InstallTrackReplay(world.engine(), std::string(KEMU_SOURCE_DIR) + "/resources/tracks/monaco-ville-walk.csv", replay);
+  const auto installed = InstallTrackReplay(
+      world.engine(), std::string(KEMU_SOURCE_DIR) + "/resources/tracks/monaco-ville-walk.csv", replay);
   if (!installed.ok) return installed.error;
   KemuSceneOptions scenes;
   scenes.trasArranque = EscenaMapa;

@@ -31,16 +31,15 @@ namespace kemu::test {
 void RunResetStep();
 
 struct TestWorldOptions {
-  std::string dataPath;        // default empty = a fresh temporary folder
-  int systemMemoryMB = -1;     // default -1 = the machine's
-  int processorCount = -1;     // default -1 = the machine's
+  std::string dataPath;     // default empty = a fresh temporary folder
+  int systemMemoryMB = -1;  // default -1 = the machine's
+  int processorCount = -1;  // default -1 = the machine's
 };
 
 class TestWorld {
  public:
   explicit TestWorld(TestWorldOptions options = {})
-      : dataPath_(options.dataPath.empty() ? temp_.path() : options.dataPath),
-        engine_(MakeOptions(options)) {
+      : dataPath_(options.dataPath.empty() ? temp_.path() : options.dataPath), engine_(MakeOptions(options)) {
     RunResetStep();
   }
 

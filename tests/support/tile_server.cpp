@@ -52,7 +52,8 @@ int TileServer::RequestsFor(int zoom, int x, int y) const {
 }
 
 engine::Color32 TileServer::ColorOf(int zoom, int x, int y) {
-  return {static_cast<std::uint8_t>(zoom * 10), static_cast<std::uint8_t>(x % 256), static_cast<std::uint8_t>(y % 256), 255};
+  return {static_cast<std::uint8_t>(zoom * 10), static_cast<std::uint8_t>(x % 256), static_cast<std::uint8_t>(y % 256),
+          255};
 }
 
 std::string TileServer::Png(int sidePx, engine::Color32 color) {
@@ -64,7 +65,9 @@ std::string TileServer::Png(int sidePx, engine::Color32 color) {
   }
   std::string out;
   stbi_write_png_to_func(
-      [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), static_cast<std::size_t>(size)); },
+      [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<char*>(data), static_cast<std::size_t>(size));
+      },
       &out, sidePx, sidePx, 3, pixels.data(), sidePx * 3);
   return out;
 }

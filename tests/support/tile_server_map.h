@@ -16,7 +16,8 @@
 namespace kemu::test {
 
 struct MapFixture {
-  explicit MapFixture(const std::string& urlTemplate, std::string dataPath = {}, int texturePx = 200, int parentLevels = 0)
+  explicit MapFixture(const std::string& urlTemplate, std::string dataPath = {}, int texturePx = 200,
+                      int parentLevels = 0)
       : world(TestWorldOptions{dataPath}) {
     obj = world.engine().CreateObject("Map");
     cache = obj->AddComponent<engine::TileCache>();

@@ -5,9 +5,7 @@
 
 namespace engine {
 
-bool Button::IsInteractable() const {
-  return interactable && isActiveAndEnabled() && GroupsInteractable(gameObject());
-}
+bool Button::IsInteractable() const { return interactable && isActiveAndEnabled() && GroupsInteractable(gameObject()); }
 
 bool Button::Click() {
   if (!IsInteractable()) return false;

@@ -27,7 +27,7 @@ class InputField : public Component {
 
   ContentType contentType = ContentType::Standard;
   LineType lineType = LineType::SingleLine;
-  int characterLimit = 0;                  // characters; 0 = no limit
+  int characterLimit = 0;  // characters; 0 = no limit
   bool interactable = true;
   bool restoreOriginalTextOnEscape = true;  // Escape puts back the text the field had on focus
   bool selectAllOnFocus = true;             // focusing selects the whole text

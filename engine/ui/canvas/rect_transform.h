@@ -21,7 +21,10 @@ class RectTransform : public Component {
 
   // Stretches over the parent: anchors 0..1, offsets 0.
   void StretchToParent();
-  void SetAnchors(Vector2 min, Vector2 max) { anchorMin = min; anchorMax = max; }
+  void SetAnchors(Vector2 min, Vector2 max) {
+    anchorMin = min;
+    anchorMax = max;
+  }
   // Offsets of the lower-left and upper-right corners from their anchors.
   Vector2 offsetMin() const;
   Vector2 offsetMax() const;

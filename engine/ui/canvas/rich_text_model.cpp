@@ -16,7 +16,8 @@ std::string Lower(std::string_view s) {
 }
 
 std::string_view Unquote(std::string_view v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
   return v;
 }
 
@@ -116,11 +117,16 @@ struct StyleState {
   }
 
   bool Close(const std::string& name) {
-    if (name == "b") bold = bold > 0 ? bold - 1 : 0;
-    else if (name == "i") italic = italic > 0 ? italic - 1 : 0;
-    else if (name == "color") { if (!colors.empty()) colors.pop_back(); }
-    else if (name == "size") { if (!sizes.empty()) sizes.pop_back(); }
-    else return false;
+    if (name == "b")
+      bold = bold > 0 ? bold - 1 : 0;
+    else if (name == "i")
+      italic = italic > 0 ? italic - 1 : 0;
+    else if (name == "color") {
+      if (!colors.empty()) colors.pop_back();
+    } else if (name == "size") {
+      if (!sizes.empty()) sizes.pop_back();
+    } else
+      return false;
     return true;
   }
 };
@@ -164,7 +170,10 @@ std::u32string DecodeUtf8(std::string_view s) {
     bool ok = true;
     for (int k = 1; k <= extra; ++k) {
       const auto cb = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-      if ((cb & 0xC0) != 0x80) { ok = false; break; }
+      if ((cb & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       c = (c << 6) | (cb & 0x3F);
     }
     if (!ok) {

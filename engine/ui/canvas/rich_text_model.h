@@ -29,14 +29,14 @@ std::size_t Utf16Length(std::string_view text);
 
 struct RichGlyph {
   char32_t codepoint = 0;
-  bool visible = false;     // draws a quad (whitespace and control characters do not)
+  bool visible = false;  // draws a quad (whitespace and control characters do not)
   bool bold = false;
   bool italic = false;
-  bool hasColor = false;    // a colour tag applies; otherwise the label's colour
-  Color color;              // the tag's colour when hasColor
-  float size = 0;           // pixels from a size tag; 0: the label's font size
-  float sizeScale = 1;      // percentage size tags, as a factor of the label's size
-  std::uint8_t alpha = 255; // vertex alpha of the glyph's four corners
+  bool hasColor = false;     // a colour tag applies; otherwise the label's colour
+  Color color;               // the tag's colour when hasColor
+  float size = 0;            // pixels from a size tag; 0: the label's font size
+  float sizeScale = 1;       // percentage size tags, as a factor of the label's size
+  std::uint8_t alpha = 255;  // vertex alpha of the glyph's four corners
 };
 
 class RichTextModel {

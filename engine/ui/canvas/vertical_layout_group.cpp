@@ -30,10 +30,14 @@ float PreferredHeightOf(const RectTransform& rt, float width) {
   const GameObject& o = rt.gameObject();
   const auto* le = o.GetComponent<LayoutElement>();
   float h = -1;
-  if (le && le->preferredHeight >= 0) h = le->preferredHeight;
-  else if (const auto* text = o.GetComponent<Text>()) h = EstimatedTextHeight(*text, width);
-  else if (const auto* group = o.GetComponent<VerticalLayoutGroup>()) h = group->PreferredHeight();
-  else h = rt.sizeDelta.y;
+  if (le && le->preferredHeight >= 0)
+    h = le->preferredHeight;
+  else if (const auto* text = o.GetComponent<Text>())
+    h = EstimatedTextHeight(*text, width);
+  else if (const auto* group = o.GetComponent<VerticalLayoutGroup>())
+    h = group->PreferredHeight();
+  else
+    h = rt.sizeDelta.y;
   if (le && le->minHeight >= 0) h = std::max(h, le->minHeight);
   return h;
 }

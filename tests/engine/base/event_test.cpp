@@ -13,7 +13,10 @@ TEST(EventTest, ListenerUnsubscribedDuringInvokeIsNotCalled) {
   Event<int> ev;
   std::vector<int> calls;
   ListenerId second = 0;
-  ev.Subscribe([&](int v) { calls.push_back(v); ev.Unsubscribe(second); });
+  ev.Subscribe([&](int v) {
+    calls.push_back(v);
+    ev.Unsubscribe(second);
+  });
   second = ev.Subscribe([&](int v) { calls.push_back(v * 10); });
   ev.Invoke(1);
   ev.Invoke(2);
@@ -28,7 +31,10 @@ TEST(EventTest, ListenersChangedDuringAnInvokeTakeEffectAsTheContractSays) {
   self = ev.Subscribe([&](int v) {
     calls.push_back(v);
     // Enough new listeners to move the list's storage under the walk.
-    for (int i = 0; i < 40; ++i) ev.Subscribe([&calls, i](int w) { if (i == 0) calls.push_back(100 + w); });
+    for (int i = 0; i < 40; ++i)
+      ev.Subscribe([&calls, i](int w) {
+        if (i == 0) calls.push_back(100 + w);
+      });
     ev.Unsubscribe(self);
     if (!nested) {
       nested = true;

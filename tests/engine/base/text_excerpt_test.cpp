@@ -20,12 +20,18 @@ TEST(TextExcerptTest, EscapesWhatWouldBreakALineOrATerminal) {
       {std::string("nul\0end", 7), "nul\\x00end", true},
       {"\x1b[2Jclear", "\\x1b[2Jclear", true},
       {"del\x7f", "del\\x7f", true},
-      {"csi\xc2\x9b" "2J", "csi\\u009b2J", true},  // a C1 control
-      {"Pl\xc3\xa1" "ce \xe2\x82\xac \xf0\x9f\x8f\xb0", "Pl\xc3\xa1" "ce \xe2\x82\xac \xf0\x9f\x8f\xb0", true},
-      {"\xfb,,,43.73", "\\xfb,,,43.73", false},          // the byte that once aborted kemu-route
-      {"cut \xe2\x82", "cut \\xe2\\x82", false},         // a character cut off at the end
-      {"\xc0\x80", "\\xc0\\x80", false},                 // overlong NUL
-      {"\xed\xa0\x80", "\\xed\\xa0\\x80", false},        // a surrogate
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\u009b2J", true},  // a C1 control
+      {"Pl\xc3\xa1"
+       "ce \xe2\x82\xac \xf0\x9f\x8f\xb0",
+       "Pl\xc3\xa1"
+       "ce \xe2\x82\xac \xf0\x9f\x8f\xb0",
+       true},
+      {"\xfb,,,43.73", "\\xfb,,,43.73", false},             // the byte that once aborted kemu-route
+      {"cut \xe2\x82", "cut \\xe2\\x82", false},            // a character cut off at the end
+      {"\xc0\x80", "\\xc0\\x80", false},                    // overlong NUL
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80", false},           // a surrogate
       {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80", false},  // above U+10FFFF
   };
   for (const Case& c : cases) {

@@ -37,7 +37,7 @@ TEST(DeviceInfoTest, RamComesFromMemTotalInWholeMegabytes) {
   } cases[] = {
       {"MemTotal:        3951212 kB\nMemFree: 1 kB\n", 3858},
       {"MemTotal:        1048575 kB\n", 1023},  // truncated, not rounded
-      {"MemFree: 1 kB\n", 0},                    // unknown
+      {"MemFree: 1 kB\n", 0},                   // unknown
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.meminfo);

@@ -25,8 +25,8 @@ LocationTrack GappedTrack() {
 
 struct ReplayWorld {
   ReplayWorld() {
-    auto owned = std::make_unique<engine::ReplayLocationSource>(GappedTrack(),
-                                                                engine::ReplayLocationSource::Options{1.0});
+    auto owned =
+        std::make_unique<engine::ReplayLocationSource>(GappedTrack(), engine::ReplayLocationSource::Options{1.0});
     source = owned.get();
     service = &engine::LocationService::Install(world.engine(), std::move(owned));
     world.Step(kFrame);

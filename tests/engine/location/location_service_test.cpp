@@ -79,7 +79,9 @@ TEST(LocationServiceTest, StatusFollowsTheProviderAndTheSwitch) {
       {"provider refuses", {.refuseStart = true}, nullptr, LocationServiceStatus::Failed},
       {"provider fails", {}, [](ScriptedLocationSource& s) { s.FailProvider(); }, LocationServiceStatus::Failed},
       {"platform stops it", {}, [](ScriptedLocationSource& s) { s.StopByPlatform(); }, LocationServiceStatus::Stopped},
-      {"switch turned off", {}, [](ScriptedLocationSource& s) { s.SetEnabledByUser(false); },
+      {"switch turned off",
+       {},
+       [](ScriptedLocationSource& s) { s.SetEnabledByUser(false); },
        LocationServiceStatus::Stopped},
   };
   for (const Case& c : cases) {

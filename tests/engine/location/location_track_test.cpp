@@ -108,8 +108,7 @@ TEST_F(LocationTrackTest, BadTextIsQuotedCutShortAndEscaped) {
   EXPECT_NE(huge.error.find("777...' is not a number"), std::string::npos) << huge.error;
 
   const auto escaped = LoadLocationTrack(Write("esc.csv", "43.7\x1b[2J\xff,7.42\n"));
-  EXPECT_NE(escaped.error.find(":1: latitude '43.7\\x1b[2J\\xff' is not a number"), std::string::npos)
-      << escaped.error;
+  EXPECT_NE(escaped.error.find(":1: latitude '43.7\\x1b[2J\\xff' is not a number"), std::string::npos) << escaped.error;
 }
 
 TEST_F(LocationTrackTest, GpxTrackPointsWithTimes) {

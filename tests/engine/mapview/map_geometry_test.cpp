@@ -88,9 +88,12 @@ TEST(MapViewTest, ZoomStaysInsideItsRangeAndTheAbsoluteBounds) {
     float asked, expected;
   };
   const Case cases[] = {
-      {std::nullopt, 25.0f, 20.999f}, {std::nullopt, 0.0f, 1.0f},
-      {engine::ZoomRange{19, 20}, 18.4f, 19.0f}, {engine::ZoomRange{19, 20}, 19.6f, 19.6f},
-      {engine::ZoomRange{19, 22}, 21.5f, 20.999f}, {engine::ZoomRange{19, 20}, NAN, 20.0f},  // the narrower range pulled 20.999 down; NaN is ignored
+      {std::nullopt, 25.0f, 20.999f},
+      {std::nullopt, 0.0f, 1.0f},
+      {engine::ZoomRange{19, 20}, 18.4f, 19.0f},
+      {engine::ZoomRange{19, 20}, 19.6f, 19.6f},
+      {engine::ZoomRange{19, 22}, 21.5f, 20.999f},
+      {engine::ZoomRange{19, 20}, NAN, 20.0f},  // the narrower range pulled 20.999 down; NaN is ignored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);

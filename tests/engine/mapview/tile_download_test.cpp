@@ -93,7 +93,8 @@ TEST(TileManagerTest, TransientFailureIsRetriedAfterItsDelayAndManualRetryRevive
   map.world.StepFor(1.0, 0.25);  // before the 2 s retry delay
   EXPECT_EQ(server.requestCount(), 1);
   server.SetDefaultRule({});
-  ASSERT_TRUE(PumpUntil(map.world, [&] { return map.Loaded(16, kX, kY); }, std::chrono::seconds(10), 0.25));
+  ASSERT_TRUE(PumpUntil(
+      map.world, [&] { return map.Loaded(16, kX, kY); }, std::chrono::seconds(10), 0.25));
   EXPECT_EQ(server.requestCount(), 2);
 
   server.SetDefaultRule({.status = 404});
@@ -110,9 +111,8 @@ TEST(TileSetControlTest, ParentLevelTileStandsInForAMissingTile) {
   MapFixture map(server.urlTemplate(), {}, 200, 1);
   map.view->SetZoom(17);
   map.CentreOnTile(17, 2 * kX + 1, 2 * kY);  // the north-east quarter of (16, kX, kY)
-  ASSERT_TRUE(PumpUntil(map.world, [&] {
-    return map.Loaded(16, kX, kY) && map.StatusOf(17, 2 * kX + 1, 2 * kY) == TileStatus::Error;
-  }));
+  ASSERT_TRUE(PumpUntil(
+      map.world, [&] { return map.Loaded(16, kX, kY) && map.StatusOf(17, 2 * kX + 1, 2 * kY) == TileStatus::Error; }));
   map.world.Step();
   const engine::DrawnTile* slot = map.tileSet->DrawnAt(17, 2 * kX + 1, 2 * kY);
   ASSERT_NE(slot, nullptr);
@@ -132,7 +132,8 @@ TEST(TileSetControlTest, TextureChangesAreRaisedOncePerSlotThatGotANewTexture) {
   TileServer server;
   MapFixture map(server.urlTemplate(), {}, 700);  // 3 x 3 slots around (kX, kY)
   std::vector<std::uint64_t> raised;
-  map.tileSet->materialTextureChanged.Subscribe([&](engine::MapTile* t, engine::Texture2D*) { raised.push_back(t->key()); });
+  map.tileSet->materialTextureChanged.Subscribe(
+      [&](engine::MapTile* t, engine::Texture2D*) { raised.push_back(t->key()); });
   engine::TileManager& tiles = map.view->tileManager();
   const auto allLoaded = [&] { return !tiles.tiles().empty() && tiles.PendingCount() == 0; };
   ASSERT_TRUE(PumpUntil(map.world, allLoaded));
@@ -152,7 +153,8 @@ TEST(TileSetControlTest, TextureChangesAreRaisedOncePerSlotThatGotANewTexture) {
   ASSERT_TRUE(PumpUntil(map.world, allLoaded));
   map.world.Step();
   ASSERT_EQ(raised.size(), 3u);
-  for (std::uint64_t key : raised) EXPECT_EQ((key >> 28) & 0xFFFFFFF, static_cast<std::uint64_t>(kX + 2)) << "the new column";
+  for (std::uint64_t key : raised)
+    EXPECT_EQ((key >> 28) & 0xFFFFFFF, static_cast<std::uint64_t>(kX + 2)) << "the new column";
 
   raised.clear();
   engine::MapTile* tile = map.Tile(16, kX + 1, kY);

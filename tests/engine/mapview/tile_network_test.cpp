@@ -39,7 +39,8 @@ TEST(TileNetworkTest, AFailedTileWaitsOutItsDelayAlsoWhenUnloadedAndWantedAgain)
   EXPECT_EQ(server.RequestsFor(16, kX, kY), 1) << "not asked again before its delay";
 
   server.SetDefaultRule({});
-  ASSERT_TRUE(PumpUntil(map.world, [&] { return map.Loaded(16, kX, kY); }, std::chrono::seconds(10), 0.25));
+  ASSERT_TRUE(PumpUntil(
+      map.world, [&] { return map.Loaded(16, kX, kY); }, std::chrono::seconds(10), 0.25));
   EXPECT_EQ(server.RequestsFor(16, kX, kY), 2) << "asked once more once the delay was over";
 }
 

@@ -20,7 +20,8 @@ using engine::TextureFormat;
 std::shared_ptr<Texture2D> Checker(int side, TextureFormat format = TextureFormat::RGBA32, int mips = 1) {
   auto t = std::make_shared<Texture2D>(side, side, format, mips);
   for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) t->SetPixel32(x, y, (x + y) % 2 ? Color32{200, 100, 0, 255} : Color32{0, 100, 200, 255});
+    for (int x = 0; x < side; ++x)
+      t->SetPixel32(x, y, (x + y) % 2 ? Color32{200, 100, 0, 255} : Color32{0, 100, 200, 255});
   return t;
 }
 
@@ -33,7 +34,8 @@ TEST(TextureTest, MipChainAveragesAndTexelsRoundTripThroughEveryPlainFormat) {
   EXPECT_EQ(t->LevelWidth(3), 1);
   // Odd sides (6, 3, 1) repeat their last column and row; formats that are
   // not bytewise average decoded texels.
-  for (auto [f, side] : {std::pair{TextureFormat::RGB24, 6}, {TextureFormat::RGB565, 8}, {TextureFormat::RGBA4444, 12}}) {
+  for (auto [f, side] :
+       {std::pair{TextureFormat::RGB24, 6}, {TextureFormat::RGB565, 8}, {TextureFormat::RGBA4444, 12}}) {
     SCOPED_TRACE(engine::ToString(f));
     auto m = Checker(side, f, Texture2D::FullMipCount(side, side));
     m->Apply(true);
@@ -61,11 +63,14 @@ TEST(TextureTest, BulkTexelConversionAgreesWithTheTexelByTexelOne) {
     const auto bpp = static_cast<std::size_t>(engine::StorageBytesPerPixel(f));
     std::vector<std::uint8_t> bulk(4 * bpp), one(4 * bpp), back(16);
     engine::EncodeRgbaToTexels(f, rgba, 4, bulk.data());
-    for (std::size_t i = 0; i < 4; ++i) engine::EncodeTexel(f, {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]}, one.data() + i * bpp);
+    for (std::size_t i = 0; i < 4; ++i)
+      engine::EncodeTexel(f, {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]}, one.data() + i * bpp);
     EXPECT_EQ(bulk, one);
     engine::DecodeTexelsToRgba(f, bulk.data(), 4, back.data());
     for (std::size_t i = 0; i < 4; ++i)
-      EXPECT_EQ((Color32{back[4 * i], back[4 * i + 1], back[4 * i + 2], back[4 * i + 3]}), engine::DecodeTexel(f, bulk.data() + i * bpp)) << i;
+      EXPECT_EQ((Color32{back[4 * i], back[4 * i + 1], back[4 * i + 2], back[4 * i + 3]}),
+                engine::DecodeTexel(f, bulk.data() + i * bpp))
+          << i;
   }
 }
 
@@ -121,9 +126,14 @@ TEST(TextureTest, CompressionRecordsTheDeviceFormatAndFreeingClosesTheCpuCopy) {
 
 TEST(TextureSettingsTest, GlobalAnisotropicModeDecidesTheEffectiveLevel) {
   TestWorld world;
-  struct Case { engine::AnisotropicFiltering mode; int level, expected; };
-  const Case cases[] = {{engine::AnisotropicFiltering::Disable, 16, 1}, {engine::AnisotropicFiltering::Enable, 4, 4},
-                        {engine::AnisotropicFiltering::Enable, 0, 1}, {engine::AnisotropicFiltering::ForceEnable, 2, 9},
+  struct Case {
+    engine::AnisotropicFiltering mode;
+    int level, expected;
+  };
+  const Case cases[] = {{engine::AnisotropicFiltering::Disable, 16, 1},
+                        {engine::AnisotropicFiltering::Enable, 4, 4},
+                        {engine::AnisotropicFiltering::Enable, 0, 1},
+                        {engine::AnisotropicFiltering::ForceEnable, 2, 9},
                         {engine::AnisotropicFiltering::ForceEnable, 16, 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(engine::ToString(c.mode));

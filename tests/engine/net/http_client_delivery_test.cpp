@@ -100,10 +100,13 @@ TEST_F(HttpClientDeliveryTest, LateAnswerForAnOwnerThatIsGoneIsDropped) {
     SCOPED_TRACE(ownerAlive ? "owner alive" : "owner gone");
     int calls = 0;
     auto owner = std::make_shared<int>(0);
-    auto operation = SendAndQueue(client, [&, raw = owner.get()](const HttpResponse&) {
-      ++*raw;  // would touch freed memory if called after the owner died
-      ++calls;
-    }, owner);
+    auto operation = SendAndQueue(
+        client,
+        [&, raw = owner.get()](const HttpResponse&) {
+          ++*raw;  // would touch freed memory if called after the owner died
+          ++calls;
+        },
+        owner);
     if (!ownerAlive) owner.reset();
     client.DeliverCompleted();
     EXPECT_EQ(calls, ownerAlive ? 1 : 0);

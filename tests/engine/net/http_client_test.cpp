@@ -35,8 +35,8 @@ TEST_F(HttpClientTest, RequestReachesTheServerExactly) {
   server.Reply("PUT", "/api/progreso", {.status = 200, .body = "{}"});
   HttpRequest request = Get("/api/progreso?player=7&x=a%20b");
   request.method = "PUT";
-  request.headers = {{"Authorization", "Bearer token-123"}, {"Content-Type", "application/json"},
-                     {"X-Kemu-Player", "7"}};
+  request.headers = {
+      {"Authorization", "Bearer token-123"}, {"Content-Type", "application/json"}, {"X-Kemu-Player", "7"}};
   request.body = std::string("{\"score\":1}\0\r\nbinary\xff", 20);
 
   const HttpResponse response = Exchange(client, request);
@@ -65,9 +65,9 @@ TEST_F(HttpClientTest, BodyWithoutContentTypeGetsNoInventedOne) {
 }
 
 TEST_F(HttpClientTest, EveryMethodKeepsItsNameAndBody) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"GET", ""}, {"HEAD", ""}, {"POST", "p"}, {"PUT", "u"}, {"PATCH", "pa"}, {"DELETE", ""},
-      {"DELETE", "d"}, {"OPTIONS", ""}};
+  const std::pair<const char*, const char*> cases[] = {{"GET", ""},     {"HEAD", ""},    {"POST", "p"},
+                                                       {"PUT", "u"},    {"PATCH", "pa"}, {"DELETE", ""},
+                                                       {"DELETE", "d"}, {"OPTIONS", ""}};
   server.SetDefaultHandler([](const kemu::test::RecordedRequest&) { return LoopbackReply{.body = "ok"}; });
   for (const auto& [method, body] : cases) {
     SCOPED_TRACE(std::string(method) + " body=" + body);
@@ -211,7 +211,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyWhenAsked) {
 
 TEST_F(HttpClientTest, InvalidRequestIsAnsweredThroughTheQueueWithoutSending) {
   for (const std::string& url : {"ftp://127.0.0.1:" + std::to_string(server.port()) + "/f",
-                                std::string("file:///etc/passwd"), std::string("gopher://127.0.0.1/")}) {
+                                 std::string("file:///etc/passwd"), std::string("gopher://127.0.0.1/")}) {
     SCOPED_TRACE(url);
     int calls = 0;
     HttpRequest request;
@@ -241,7 +241,7 @@ TEST_F(HttpClientTest, SecretsStayOutOfLogsAndErrorTexts) {
   server.Reply("GET", "/private", {.status = 500});
   std::vector<HttpResponse> answers;
   for (const std::string& url : {refused.url("/p?key=sekrit-query"), server.url("/private?key=sekrit-query"),
-                                std::string("ftp://user:sekrit-pass@127.0.0.1/?key=sekrit-query")}) {
+                                 std::string("ftp://user:sekrit-pass@127.0.0.1/?key=sekrit-query")}) {
     HttpRequest request;
     request.url = url;
     request.headers = {{"Authorization", "Bearer sekrit-token"}};

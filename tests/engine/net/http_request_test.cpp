@@ -24,11 +24,21 @@ TEST(HttpRequestTest, RefusesWhatMustNotBeSentAndSaysWhy) {
       {"space in address", [](HttpRequest& r) { r.url = "http://example.com/a b"; }, "URL"},
       {"lower-case method", [](HttpRequest& r) { r.method = "get"; }, "\"get\""},
       {"method with space", [](HttpRequest& r) { r.method = "GET /x HTTP/1.1\r\nX:"; }, "method"},
-      {"header name with space", [](HttpRequest& r) { r.headers = {{"X Bad", "1"}}; }, "\"X Bad\""},
+      {"header name with space",
+       [](HttpRequest& r) {
+         r.headers = {{"X Bad", "1"}};
+       },
+       "\"X Bad\""},
       {"header value with line break",
-       [](HttpRequest& r) { r.headers = {{"X-Note", "a\r\nInjected: yes"}}; }, "\"X-Note\""},
+       [](HttpRequest& r) {
+         r.headers = {{"X-Note", "a\r\nInjected: yes"}};
+       },
+       "\"X-Note\""},
       {"header value with NUL",
-       [](HttpRequest& r) { r.headers = {{"X-Note", std::string("a\0b", 3)}}; }, "\"X-Note\""},
+       [](HttpRequest& r) {
+         r.headers = {{"X-Note", std::string("a\0b", 3)}};
+       },
+       "\"X-Note\""},
       {"user agent with line break", [](HttpRequest& r) { r.userAgent = "Kemu\nX: 1"; }, "user agent"},
       {"zero timeout", [](HttpRequest& r) { r.timeoutSec = 0; }, "timeoutSec"},
       {"NaN timeout", [](HttpRequest& r) { r.timeoutSec = std::nan(""); }, "timeoutSec"},

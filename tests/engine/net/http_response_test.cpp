@@ -16,9 +16,8 @@ HttpResponse Read(const std::vector<std::string>& lines) {
 
 TEST(HttpResponseTest, HeaderLinesOfTheLastAnswerAreKept) {
   const HttpResponse answer = Read({"HTTP/1.1 100 Continue\r\n", "X-Interim: yes\r\n", "\r\n",
-                                    "HTTP/1.1 404 Not Found\r\n", "Content-Type:  text/html \r\n",
-                                    "X-Folded: one\r\n", "\t two\r\n", "no header here\r\n", ": nameless\r\n",
-                                    "\r\n"});
+                                    "HTTP/1.1 404 Not Found\r\n", "Content-Type:  text/html \r\n", "X-Folded: one\r\n",
+                                    "\t two\r\n", "no header here\r\n", ": nameless\r\n", "\r\n"});
   EXPECT_EQ(answer.reason, "Not Found");
   const HttpHeaders expected = {{"Content-Type", "text/html"}, {"X-Folded", "one two"}};
   EXPECT_EQ(answer.headers, expected);

@@ -36,19 +36,27 @@ TEST(NetworkReachabilityTest, FollowsTheInterfaceOfTheDefaultRoute) {
     Reachability expected;
   };
   const Case cases[] = {
-      {"ethernet default route", {lo, eth}, header + Ipv4Default("eth0"), "",
+      {"ethernet default route",
+       {lo, eth},
+       header + Ipv4Default("eth0"),
+       "",
        Reachability::ReachableViaLocalAreaNetwork},
-      {"mobile broadband only", {lo, wwan}, header + Ipv4Default("wwan0"), "",
+      {"mobile broadband only",
+       {lo, wwan},
+       header + Ipv4Default("wwan0"),
+       "",
        Reachability::ReachableViaCarrierDataNetwork},
-      {"local network wins over carrier", {lo, wwan, wlan},
-       header + Ipv4Default("wwan0") + Ipv4Default("wlan0"), "", Reachability::ReachableViaLocalAreaNetwork},
+      {"local network wins over carrier",
+       {lo, wwan, wlan},
+       header + Ipv4Default("wwan0") + Ipv4Default("wlan0"),
+       "",
+       Reachability::ReachableViaLocalAreaNetwork},
       {"subnet route only", {lo, eth}, header + Ipv4Subnet("eth0"), "", Reachability::NotReachable},
       {"cable unplugged", {lo, ethNoCable}, header + Ipv4Default("eth0"), "", Reachability::NotReachable},
       {"route down", {lo, eth}, header + Ipv4Default("eth0", "0002"), "", Reachability::NotReachable},
       {"route to a vanished interface", {lo}, header + Ipv4Default("eth0"), "", Reachability::NotReachable},
       {"IPv6 only", {lo, wlan}, header, Ipv6Default("wlan0"), Reachability::ReachableViaLocalAreaNetwork},
-      {"IPv6 reject route on lo", {lo, eth}, header, Ipv6Default("lo", "00200200"),
-       Reachability::NotReachable},
+      {"IPv6 reject route on lo", {lo, eth}, header, Ipv6Default("lo", "00200200"), Reachability::NotReachable},
       {"nothing readable", {}, "", "", Reachability::NotReachable},
   };
   for (const auto& c : cases) {

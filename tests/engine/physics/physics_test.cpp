@@ -41,7 +41,7 @@ TEST_F(PhysicsTest, RaycastHitsTheNearestBoxAndStopsAtMaxDistance) {
   EXPECT_FALSE(Physics::Raycast(ray, hit, 8.9f));
   const auto all = Physics::RaycastAll(ray, 100);
   ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[1].collider->name(), "far");  // nearest first
+  EXPECT_EQ(all[1].collider->name(), "far");                            // nearest first
   EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 10}, {0, 0, 1}), hit, 15));  // starts inside "near"; "far" is past reach
 }
 

@@ -21,7 +21,7 @@ using engine::Texture2D;
 using engine::TextureFormat;
 
 // Colours whose channels a 5:6:5 end point holds exactly.
-constexpr Color32 kSea{165, 170, 82, 255};   // 5-bit 20, 6-bit 42, 5-bit 10
+constexpr Color32 kSea{165, 170, 82, 255};    // 5-bit 20, 6-bit 42, 5-bit 10
 constexpr Color32 kLand{247, 235, 214, 255};  // 5-bit 30, 6-bit 58, 5-bit 26
 
 struct CompressionFixture : testing::Test {
@@ -45,7 +45,12 @@ std::shared_ptr<Texture2D> MapLike(int side, TextureFormat format, int mips) {
 }
 
 TEST_F(CompressionFixture, ByteSizesAreWholeBlocksOfEveryMipLevel) {
-  struct Case { TextureFormat source; int side, mips; TextureFormat compressed; std::size_t bytes; };
+  struct Case {
+    TextureFormat source;
+    int side, mips;
+    TextureFormat compressed;
+    std::size_t bytes;
+  };
   const Case cases[] = {
       // 8, 4, 2 and 1 px levels: one block each below the top's four.
       {TextureFormat::RGB24, 8, 4, TextureFormat::DXT1, (4 + 1 + 1 + 1) * 8},
@@ -92,7 +97,9 @@ TEST_F(CompressionFixture, FlatAndTwoColourLevelsReadBackExactly) {
         for (int x = 0; x < side; ++x) {
           const Color32 want = before.GetPixel32(x, y, l);
           ASSERT_EQ(t.GetPixel32(x, y, l), want) << "level " << l << " at " << x << "," << y;
-          const std::uint8_t* p = rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4;
+          const std::uint8_t* p =
+              rgba.data() +
+              (static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4;
           ASSERT_EQ((Color32{p[0], p[1], p[2], p[3]}), want) << "bulk decode, level " << l;
         }
     }
@@ -100,9 +107,15 @@ TEST_F(CompressionFixture, FlatAndTwoColourLevelsReadBackExactly) {
 }
 
 TEST_F(CompressionFixture, DetailedTileReadsBackCloseToItsSource) {
-  struct Case { TextureFormat source; bool highQuality; double meanColour, meanAlpha; int worst; };
+  struct Case {
+    TextureFormat source;
+    bool highQuality;
+    double meanColour, meanAlpha;
+    int worst;
+  };
   // Errors gather at the road's edges, where a block holds three colours.
-  const Case cases[] = {{TextureFormat::RGB24, false, 1.0, 0.0, 32}, {TextureFormat::RGBA32, false, 1.0, 0.5, 32},
+  const Case cases[] = {{TextureFormat::RGB24, false, 1.0, 0.0, 32},
+                        {TextureFormat::RGBA32, false, 1.0, 0.5, 32},
                         {TextureFormat::RGB24, true, 1.0, 0.0, 32}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << engine::ToString(c.source) << (c.highQuality ? " high quality" : ""));

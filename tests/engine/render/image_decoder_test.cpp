@@ -33,15 +33,21 @@ std::string ReadFixture(const std::string& name) {
 // An image whose top-left pixel is red and the rest a blue-green ramp, so
 // row order and channels both show; `channels` 1 (grey), 3 or 4.
 std::vector<unsigned char> Pattern(int w, int h, int channels) {
-  std::vector<unsigned char> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(channels));
+  std::vector<unsigned char> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
+                                static_cast<std::size_t>(channels));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      unsigned char* p = px.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * static_cast<std::size_t>(channels);
+      unsigned char* p =
+          px.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) *
+                          static_cast<std::size_t>(channels);
       const bool corner = x == 0 && y == 0;
       const unsigned char v[4] = {static_cast<unsigned char>(corner ? 255 : 0), static_cast<unsigned char>(x * 255 / w),
-                                  static_cast<unsigned char>(y * 255 / h), static_cast<unsigned char>(channels == 4 && corner ? 128 : 255)};
-      if (channels == 1) p[0] = v[1];
-      else for (int c = 0; c < channels; ++c) p[c] = v[c];
+                                  static_cast<unsigned char>(y * 255 / h),
+                                  static_cast<unsigned char>(channels == 4 && corner ? 128 : 255)};
+      if (channels == 1)
+        p[0] = v[1];
+      else
+        for (int c = 0; c < channels; ++c) p[c] = v[c];
     }
   return px;
 }
@@ -49,21 +55,35 @@ std::vector<unsigned char> Pattern(int w, int h, int channels) {
 std::string Encode(bool png, int w, int h, int channels) {
   const auto px = Pattern(w, h, channels);
   std::string out;
-  auto sink = [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), static_cast<std::size_t>(size)); };
-  if (png) stbi_write_png_to_func(sink, &out, w, h, channels, px.data(), w * channels);
-  else stbi_write_jpg_to_func(sink, &out, w, h, channels, px.data(), 95);
+  auto sink = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<char*>(data), static_cast<std::size_t>(size));
+  };
+  if (png)
+    stbi_write_png_to_func(sink, &out, w, h, channels, px.data(), w * channels);
+  else
+    stbi_write_jpg_to_func(sink, &out, w, h, channels, px.data(), 95);
   return out;
 }
 
 // Texel (x, y) counted from the image's top-left; the decoder stores rows bottom-up.
 const unsigned char* TopDown(const DecodedImage& img, int x, int y) {
-  return img.rgba.data() + (static_cast<std::size_t>(img.height - 1 - y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4;
+  return img.rgba.data() + (static_cast<std::size_t>(img.height - 1 - y) * static_cast<std::size_t>(img.width) +
+                            static_cast<std::size_t>(x)) *
+                               4;
 }
 
 TEST(ImageDecoderTest, PngAndJpegOfEveryChannelCountBecomeRgbaRowsBottomUp) {
-  struct Case { const char* name; bool png; int channels; int tolerance; };
-  const Case cases[] = {{"PNG grey", true, 1, 0}, {"PNG RGB", true, 3, 0}, {"PNG RGBA", true, 4, 0},
-                        {"JPEG grey", false, 1, 6}, {"JPEG RGB", false, 3, 40}};
+  struct Case {
+    const char* name;
+    bool png;
+    int channels;
+    int tolerance;
+  };
+  const Case cases[] = {{"PNG grey", true, 1, 0},
+                        {"PNG RGB", true, 3, 0},
+                        {"PNG RGBA", true, 4, 0},
+                        {"JPEG grey", false, 1, 6},
+                        {"JPEG RGB", false, 3, 40}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const DecodedImage img = DecodeImage(Encode(c.png, 40, 24, c.channels));
@@ -88,7 +108,12 @@ TEST(ImageDecoderTest, PngAndJpegOfEveryChannelCountBecomeRgbaRowsBottomUp) {
 
 TEST(ImageDecoderTest, ImagesBeyondTheLimitsAreRefusedWithTheReason) {
   const std::string png = Encode(true, 64, 32, 3), jpeg = Encode(false, 64, 32, 3);
-  struct Case { const char* name; std::string bytes; ImageDecodeLimits limits; const char* says; };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ImageDecodeLimits limits;
+    const char* says;
+  };
   const Case cases[] = {
       {"PNG side", png, {.maxSidePx = 48}, "PNG image of 64x32 exceeds the limit of 48 pixels a side"},
       {"JPEG side", jpeg, {.maxSidePx = 48}, "JPEG image of 64x32 exceeds the limit of 48 pixels a side"},
@@ -124,22 +149,30 @@ std::string WritePng(int w, int h, const PngSpec& spec, Sample sample) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, [](png_structp p, png_bytep data, png_size_t n) {
-    static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
-  }, nullptr);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
+      },
+      nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), spec.bitDepth, spec.colorType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-  if (!spec.paletteAlpha.empty()) png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
+  if (!spec.paletteAlpha.empty())
+    png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
   png_write_info(png, info);
   const int channels = png_get_channels(png, info);
-  std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(h), std::vector<png_byte>(png_get_rowbytes(png, info)));
+  std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(h),
+                                          std::vector<png_byte>(png_get_rowbytes(png, info)));
   for (int y = 0; y < h; ++y) {
     auto& row = rows[static_cast<std::size_t>(y)];
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < channels; ++c) {
         const unsigned v = sample(x, y, c);
-        const std::size_t bit = (static_cast<std::size_t>(x) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) * static_cast<std::size_t>(spec.bitDepth);
+        const std::size_t bit =
+            (static_cast<std::size_t>(x) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) *
+            static_cast<std::size_t>(spec.bitDepth);
         if (spec.bitDepth == 16) {
           row[bit / 8] = static_cast<png_byte>(v >> 8);
           row[bit / 8 + 1] = static_cast<png_byte>(v);
@@ -185,7 +218,8 @@ std::string WriteProgressiveJpeg(int w, int h, bool everyBand = false) {
   }
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<unsigned char*>(px.data()) + static_cast<std::size_t>(c.next_scanline) * static_cast<std::size_t>(w) * 3;
+    JSAMPROW row = const_cast<unsigned char*>(px.data()) +
+                   static_cast<std::size_t>(c.next_scanline) * static_cast<std::size_t>(w) * 3;
     jpeg_write_scanlines(&c, &row, 1);
   }
   jpeg_finish_compress(&c);
@@ -199,24 +233,42 @@ TEST(ImageDecoderTest, PalettesDepthsInterlacingAndProgressiveScansAllBecomeRgba
   // Left of x = 5 sea, else land; row 2 is where an interlaced pass ends.
   auto sea = [](int x, int) { return x < 5; };
   const std::vector<png_color> palette = {{170, 211, 223}, {242, 239, 233}};
-  struct Row { const char* name; std::string bytes; std::array<int, 4> sea, land; };
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::array<int, 4> sea, land;
+  };
   const Row rows[] = {
-      {"palette with transparency", WritePng(9, 7, {PNG_COLOR_TYPE_PALETTE, 8, false, palette, {255, 0}},
-                                             [&](int x, int y, int) { return sea(x, y) ? 0u : 1u; }),
-       {170, 211, 223, 255}, {242, 239, 233, 0}},
-      {"4-bit palette, interlaced", WritePng(9, 7, {PNG_COLOR_TYPE_PALETTE, 4, true, palette},
-                                             [&](int x, int y, int) { return sea(x, y) ? 0u : 1u; }),
-       {170, 211, 223, 255}, {242, 239, 233, 255}},
-      {"16-bit RGB", WritePng(9, 7, {PNG_COLOR_TYPE_RGB, 16}, [&](int x, int y, int c) {
-         const png_color p = palette[sea(x, y) ? 0 : 1];
-         const png_byte v[3] = {p.red, p.green, p.blue};
-         return v[c] * 257u;
-       }),
-       {170, 211, 223, 255}, {242, 239, 233, 255}},
-      {"1-bit grey", WritePng(9, 7, {PNG_COLOR_TYPE_GRAY, 1}, [&](int x, int y, int) { return sea(x, y) ? 0u : 1u; }),
-       {0, 0, 0, 255}, {255, 255, 255, 255}},
-      {"grey and alpha, interlaced", WritePng(9, 7, {PNG_COLOR_TYPE_GRAY_ALPHA, 8, true}, [&](int x, int y, int c) { return c == 1 ? 200u : sea(x, y) ? 10u : 240u; }),
-       {10, 10, 10, 200}, {240, 240, 240, 200}},
+      {"palette with transparency",
+       WritePng(9, 7, {PNG_COLOR_TYPE_PALETTE, 8, false, palette, {255, 0}},
+                [&](int x, int y, int) { return sea(x, y) ? 0u : 1u; }),
+       {170, 211, 223, 255},
+       {242, 239, 233, 0}},
+      {"4-bit palette, interlaced",
+       WritePng(9, 7, {PNG_COLOR_TYPE_PALETTE, 4, true, palette},
+                [&](int x, int y, int) { return sea(x, y) ? 0u : 1u; }),
+       {170, 211, 223, 255},
+       {242, 239, 233, 255}},
+      {"16-bit RGB",
+       WritePng(9, 7, {PNG_COLOR_TYPE_RGB, 16},
+                [&](int x, int y, int c) {
+                  const png_color p = palette[sea(x, y) ? 0 : 1];
+                  const png_byte v[3] = {p.red, p.green, p.blue};
+                  return v[c] * 257u;
+                }),
+       {170, 211, 223, 255},
+       {242, 239, 233, 255}},
+      {"1-bit grey",
+       WritePng(9, 7, {PNG_COLOR_TYPE_GRAY, 1}, [&](int x, int y, int) { return sea(x, y) ? 0u : 1u; }),
+       {0, 0, 0, 255},
+       {255, 255, 255, 255}},
+      {"grey and alpha, interlaced",
+       WritePng(9, 7, {PNG_COLOR_TYPE_GRAY_ALPHA, 8, true},
+                [&](int x, int y, int c) { return c == 1      ? 200u
+                                                  : sea(x, y) ? 10u
+                                                              : 240u; }),
+       {10, 10, 10, 200},
+       {240, 240, 240, 200}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -251,7 +303,8 @@ TEST(ImageDecoderTest, OversizedHeaderIsRefusedBeforeTheImageIsRead) {
 }
 
 TEST(ImageDecoderTest, InputsThatBrokeADecoderGiveACleanError) {
-  for (const char* name : {"tile-image-ubsan-1.bin", "tile-image-uninit-1.bin", "tile-image-heapread-1.bin", "tile-image-oom-1.bin"}) {
+  for (const char* name :
+       {"tile-image-ubsan-1.bin", "tile-image-uninit-1.bin", "tile-image-heapread-1.bin", "tile-image-oom-1.bin"}) {
     SCOPED_TRACE(name);
     const std::string bytes = ReadFixture(name);
     ASSERT_FALSE(bytes.empty());

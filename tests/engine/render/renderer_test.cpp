@@ -79,8 +79,10 @@ TEST(BuiltinMeshesTest, ShapesHaveTheirSizesAndFaceOutward) {
   struct Case {
     PrimitiveType type;
     Vector3 size;
-  } cases[] = {{PrimitiveType::Quad, {1, 1, 0}},     {PrimitiveType::Cube, {1, 1, 1}},
-               {PrimitiveType::Sphere, {1, 1, 1}},   {PrimitiveType::Cylinder, {1, 2, 1}},
+  } cases[] = {{PrimitiveType::Quad, {1, 1, 0}},
+               {PrimitiveType::Cube, {1, 1, 1}},
+               {PrimitiveType::Sphere, {1, 1, 1}},
+               {PrimitiveType::Cylinder, {1, 2, 1}},
                {PrimitiveType::Cone, {1, 1, 1}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(ToString(c.type));

@@ -208,11 +208,20 @@ TEST(EngineFrameTest, OnlyAwokenComponentsGetOnDestroy) {
       }
       log.clear();
       switch (c.way) {
-        case Way::DestroyObject: w.engine().Destroy(obj); break;
-        case Way::DestroyComponent: w.engine().Destroy(rec); break;
-        case Way::DestroyImmediate: w.engine().DestroyImmediate(obj); break;
-        case Way::DestroyParent: w.engine().Destroy(parent); break;
-        case Way::Shutdown: break;
+        case Way::DestroyObject:
+          w.engine().Destroy(obj);
+          break;
+        case Way::DestroyComponent:
+          w.engine().Destroy(rec);
+          break;
+        case Way::DestroyImmediate:
+          w.engine().DestroyImmediate(obj);
+          break;
+        case Way::DestroyParent:
+          w.engine().Destroy(parent);
+          break;
+        case Way::Shutdown:
+          break;
       }
       w.Step();
     }

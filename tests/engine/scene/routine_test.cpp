@@ -144,11 +144,11 @@ TEST_F(RoutineTest, StoppingAParentStopsTheChainItWaitsOn) {
     ++*t;
     co_await mk(gt);
   };
-  RoutineHandle parent = host->StartRoutine([](int* t, int* gt, bool* resumed, decltype(child) mkChild,
-                                               decltype(forever) mk) -> Routine {
-    co_await mkChild(t, gt, mk);
-    *resumed = true;
-  }(&childTicks, &grandchildTicks, &parentResumed, child, forever));
+  RoutineHandle parent =
+      host->StartRoutine([](int* t, int* gt, bool* resumed, decltype(child) mkChild, decltype(forever) mk) -> Routine {
+        co_await mkChild(t, gt, mk);
+        *resumed = true;
+      }(&childTicks, &grandchildTicks, &parentResumed, child, forever));
   w.StepFrames(2);
   ASSERT_EQ(w.engine().routines().count(), 3u);
   const int ticksBefore = grandchildTicks;

@@ -87,12 +87,10 @@ TEST_F(SceneManagerTest, UnknownSceneFailsToStart) {
 TEST_F(SceneManagerTest, StartHookWavesRunAroundTheFirstLoad) {
   std::vector<std::string> order;
   auto& hooks = w.engine().startHooks();
-  hooks.Add(HookWave::AfterSceneLoad, "after", [&] {
-    order.push_back(std::string("after:") + (w.engine().Find("a") ? "scene" : "none"));
-  });
-  hooks.Add(HookWave::BeforeSceneLoad, "before", [&] {
-    order.push_back(std::string("before:") + (w.engine().Find("a") ? "scene" : "none"));
-  });
+  hooks.Add(HookWave::AfterSceneLoad, "after",
+            [&] { order.push_back(std::string("after:") + (w.engine().Find("a") ? "scene" : "none")); });
+  hooks.Add(HookWave::BeforeSceneLoad, "before",
+            [&] { order.push_back(std::string("before:") + (w.engine().Find("a") ? "scene" : "none")); });
   hooks.Add(HookWave::SubsystemRegistration, "reset", [&] { order.push_back("reset"); });
   w.engine().Boot("A");
   EXPECT_EQ(order, (std::vector<std::string>{"reset", "before:none", "after:scene"}));

@@ -68,8 +68,12 @@ TEST(DataFolderStartTest, RemovesStaleTemporariesOfItsOwnNamingOnly) {
   const std::string data = temp / "data";
   const std::set<std::string> ours = {".prefs.json.tmp-a1B2c3", ".kemu_forensics.log.tmp-ZZZZZZ",
                                       ".KemuSessionState.txt.tmp-000000"};
-  const std::set<std::string> foreign = {"prefs.json", "prefs.json.tmp-a1B2c3", ".prefs.json.tmp-a1B2c",
-                                         ".prefs.json.tmp-a1B2c3~", ".prefs.json.tmp-a1B_c3", ".tmp-a1B2c3"};
+  const std::set<std::string> foreign = {"prefs.json",
+                                         "prefs.json.tmp-a1B2c3",
+                                         ".prefs.json.tmp-a1B2c",
+                                         ".prefs.json.tmp-a1B2c3~",
+                                         ".prefs.json.tmp-a1B_c3",
+                                         ".tmp-a1B2c3"};
   for (const std::string& name : ours) WriteFile(data + "/" + name, "half a write");
   for (const std::string& name : foreign) WriteFile(data + "/" + name, "not ours");
   std::filesystem::create_directory(data + "/.folder.tmp-abcdef");

@@ -24,7 +24,10 @@ TEST(RichTextModelTest, TagsAreStrippedAndStylesResolved) {
 }
 
 TEST(RichTextModelTest, UnknownOrBrokenTagsStayAsText) {
-  struct Case { const char* text; const char* plain; };
+  struct Case {
+    const char* text;
+    const char* plain;
+  };
   const Case cases[] = {
       {"a<u>b</u>", "a<u>b</u>"},
       {"<color=nope>x</color>", "<color=nope>x"},  // the closing tag still closes nothing

@@ -15,8 +15,8 @@
 #include "engine/base/log.h"
 #include "engine/mapview/tile_manager.h"
 #include "engine/net/http_client.h"
-#include "engine/net/network_state.h"
 #include "engine/net/network_reachability.h"
+#include "engine/net/network_state.h"
 #include "engine/scene/engine.h"
 #include "tests/support/http_frames.h"
 #include "tests/support/loopback_server.h"
@@ -52,7 +52,8 @@ class ConnectivityServiceTest : public ::testing::Test {
     s.origenBackend = backend == "refused" ? refused.url("") : server.url(backend);
     if (!s.origenBackend.empty() && s.origenBackend.back() == '/') s.origenBackend.pop_back();
     s.DestinosGenerales.clear();
-    for (const auto& p : publicPaths) s.DestinosGenerales.push_back(p == "refused" ? refused.url("/generate_204") : server.url(p));
+    for (const auto& p : publicPaths)
+      s.DestinosGenerales.push_back(p == "refused" ? refused.url("/generate_204") : server.url(p));
     return s;
   }
   ConnectivitySettings AllDead() { return Targets("refused", {"refused", "refused"}); }
@@ -104,8 +105,10 @@ TEST_F(ConnectivityServiceTest, WithInterfaceUpOfflineNeedsTwentySecondsOfFailur
   EXPECT_EQ(lostCount, 1);
   EXPECT_EQ(log.count(engine::LogLevel::Warning, "[Connectivity] Sin conexion a internet/datos."), 1);
   ASSERT_EQ(forensic.size(), 1u);
-  EXPECT_EQ(forensic[0].rfind("CONEXION declarada perdida: " + std::to_string(service->fallosSeguidos()) +
-                                  " sondeos fallidos en ", 0), 0u);
+  EXPECT_EQ(
+      forensic[0].rfind(
+          "CONEXION declarada perdida: " + std::to_string(service->fallosSeguidos()) + " sondeos fallidos en ", 0),
+      0u);
   EXPECT_NE(forensic[0].find(" s, interfaz=ReachableViaLocalAreaNetwork"), std::string::npos);
   EXPECT_TRUE(engine::NetworkState::internetReachable())
       << "with an interface up the map's tiles keep trying: one that arrives proves the connection";

@@ -22,8 +22,7 @@ struct CoreWorldOptions {
 
 class CoreWorld {
  public:
-  explicit CoreWorld(CoreWorldOptions o = {})
-      : world_(o.world) {
+  explicit CoreWorld(CoreWorldOptions o = {}) : world_(o.world) {
     if (!o.resourcesRoot.empty()) {
       resources_ = std::make_unique<engine::ResourceFolder>(o.resourcesRoot);
       engine::Resources::Use(resources_.get());
@@ -35,8 +34,9 @@ class CoreWorld {
     if (resources_) engine::Resources::Use(&world_.engine().resources());
   }
 
-  void AddScene(const std::string& name, double loadSeconds = 0.0,
-                engine::SceneBuilder builder = [](engine::Engine&, engine::Scene&) {}) {
+  void AddScene(
+      const std::string& name, double loadSeconds = 0.0,
+      engine::SceneBuilder builder = [](engine::Engine&, engine::Scene&) {}) {
     world_.engine().scenes().registry().Register(name, engine::SceneDef{std::move(builder), loadSeconds});
   }
   void Boot(const std::string& first = "Inicio") { world_.engine().Boot(first); }

@@ -70,7 +70,13 @@ TEST_F(DialogueLocalizationTest, TranslationsMatchTheSourceByIdentity) {
 }
 
 TEST_F(DialogueLocalizationTest, LinesNamesAndVoicesByLanguage) {
-  struct Case { L lang; const char* line0; const char* line1; const char* name; const char* voice; };
+  struct Case {
+    L lang;
+    const char* line0;
+    const char* line1;
+    const char* name;
+    const char* voice;
+  };
   const Case cases[] = {
       {L::Spanish, "Hola", "Adios", "Nubaro", "voz/plaza_es"},
       {L::English, "Hello square", "Adios", "Nubaro EN", "voz/plaza_en"},

@@ -10,7 +10,13 @@ namespace {
 
 TEST(KemuAppArgsTest, ParsesFlagsAndRejectsBadOnes) {
   using O = KemuAppArgs::Outcome;
-  struct Case { std::vector<std::string> args; O outcome; long long frames; const char* dataDir; const char* says; };
+  struct Case {
+    std::vector<std::string> args;
+    O outcome;
+    long long frames;
+    const char* dataDir;
+    const char* says;
+  };
   const Case cases[] = {
       {{}, O::Run, -1, "", ""},
       {{"--frames", "120", "--data-dir", "/tmp/k"}, O::Run, 120, "/tmp/k", ""},

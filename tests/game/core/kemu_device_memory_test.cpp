@@ -31,10 +31,13 @@ ino_t InodeOf(const std::string& path) {
 }
 
 TEST(KemuDeviceMemoryTest, TierTable) {
-  struct Case { int ram, cores; KemuDeviceTier tier; };
+  struct Case {
+    int ram, cores;
+    KemuDeviceTier tier;
+  };
   const Case cases[] = {
-      {0, 8, KemuDeviceTier::Mid},     {-1, 8, KemuDeviceTier::Mid},   {4499, 8, KemuDeviceTier::Low},
-      {4500, 2, KemuDeviceTier::Mid},  {6999, 8, KemuDeviceTier::Mid}, {7000, 4, KemuDeviceTier::Mid},
+      {0, 8, KemuDeviceTier::Mid},     {-1, 8, KemuDeviceTier::Mid},    {4499, 8, KemuDeviceTier::Low},
+      {4500, 2, KemuDeviceTier::Mid},  {6999, 8, KemuDeviceTier::Mid},  {7000, 4, KemuDeviceTier::Mid},
       {7000, 6, KemuDeviceTier::High}, {7000, 8, KemuDeviceTier::High}, {7000, 0, KemuDeviceTier::High},
   };
   for (const Case& c : cases) {
@@ -44,7 +47,9 @@ TEST(KemuDeviceMemoryTest, TierTable) {
 }
 
 TEST(KemuDeviceMemoryTest, LimitTableAndRamFloor) {
-  struct Case { int ram, soft, hard; };
+  struct Case {
+    int ram, soft, hard;
+  };
   for (const Case c : {Case{1024, 450, 600}, Case{3072, 860, 1105}, Case{4096, 1146, 1474}, Case{8192, 1300, 1700}}) {
     SCOPED_TRACE(c.ram);
     EXPECT_EQ(KemuDeviceMemory::SoftLimitFor(c.ram), c.soft);
@@ -81,7 +86,10 @@ TEST(KemuDeviceMemoryTest, SampleIsValidOnlyWithBothReadings) {
 }
 
 TEST(KemuDeviceMemoryTest, ReasonNames) {
-  struct Case { int code; const char* name; };
+  struct Case {
+    int code;
+    const char* name;
+  };
   for (const Case c : {Case{0, "REASON_0"}, Case{1, "EXIT_SELF"}, Case{3, "LOW_MEMORY"}, Case{6, "ANR"},
                        Case{9, "EXCESSIVE_RESOURCE_USAGE"}, Case{16, "PACKAGE_UPDATED"}, Case{17, "REASON_17"}}) {
     SCOPED_TRACE(c.code);
@@ -90,7 +98,11 @@ TEST(KemuDeviceMemoryTest, ReasonNames) {
 }
 
 TEST(KemuDeviceMemoryTest, SessionSummaryTable) {
-  struct Case { const char* previous; const char* reasons; const char* summary; };
+  struct Case {
+    const char* previous;
+    const char* reasons;
+    const char* summary;
+  };
   const Case cases[] = {
       {"", "", "estadoAnterior=(primera vez)"},
       {"", "exitInfo=(vacio)", "estadoAnterior=(primera vez) | exitInfo=(vacio)"},

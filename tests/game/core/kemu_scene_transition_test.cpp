@@ -46,7 +46,10 @@ struct KemuSceneTransitionTest : ::testing::Test {
 };
 
 TEST_F(KemuSceneTransitionTest, CoveringFadeFrameCountsFollowTheCappedStep) {
-  struct Case { double fps; int frames; };
+  struct Case {
+    double fps;
+    int frames;
+  };
   for (const Case c : {Case{10, 6}, Case{60, 12}}) {
     SCOPED_TRACE(c.fps);
     Fresh();
@@ -123,7 +126,9 @@ TEST_F(KemuSceneTransitionTest, UnknownSceneWarnsAndUncoversTheSceneShowing) {
 
 // Requests during a load: the later name wins, the card shows when either asked.
 TEST_F(KemuSceneTransitionTest, TwoRequestsDuringOneLoad) {
-  struct Case { bool marcaB, marcaC, tarjeta; };
+  struct Case {
+    bool marcaB, marcaC, tarjeta;
+  };
   for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
     SCOPED_TRACE(testing::Message() << c.marcaB << c.marcaC);
     Fresh();
@@ -172,7 +177,8 @@ TEST_F(KemuSceneTransitionTest, SixChainedRequestsRunFourChainedLoadsThenANewTra
         if (loads.size() == 5) minBetween4And5 = std::min(minBetween4And5, T().opacidad());
         return loads.size() == 6 && !T().transicionEnCurso();
       },
-      2000)) << testing::PrintToString(loads);
+      2000))
+      << testing::PrintToString(loads);
   EXPECT_EQ(loads, (std::vector<std::string>{"S0", "S1", "S2", "S3", "S4", "S5"}));
   EXPECT_GT(minBefore4, 0.99f) << "S0 and the 4 chained loads stay covered";
   EXPECT_EQ(minBetween4And5, 0.0f) << "the sixth runs in a new transition after uncovering";

@@ -16,9 +16,12 @@ using test::CoreWorldOptions;
 
 // The settings the boot applies by device, through the real start hooks.
 TEST(MobilePerformanceBootstrapTest, InitByDeviceTier) {
-  struct Case { int ram, cores, fps; bool reduced; };
-  for (const Case c : {Case{3000, 8, 30, true}, Case{4000, 8, 60, true}, Case{6000, 8, 60, false},
-                       Case{16000, 8, 60, false}}) {
+  struct Case {
+    int ram, cores, fps;
+    bool reduced;
+  };
+  for (const Case c :
+       {Case{3000, 8, 30, true}, Case{4000, 8, 60, true}, Case{6000, 8, 60, false}, Case{16000, 8, 60, false}}) {
     SCOPED_TRACE(c.ram);
     CoreWorldOptions o;
     o.world.systemMemoryMB = c.ram;

@@ -47,12 +47,20 @@ struct UIStringsTest : ::testing::Test {
 };
 
 TEST_F(UIStringsTest, GetFallsBackToSpanishThenToTheBracketedKey) {
-  struct Case { const char* key; L lang; const char* text; };
+  struct Case {
+    const char* key;
+    L lang;
+    const char* text;
+  };
   const Case cases[] = {
-      {"menu.jugar", L::Spanish, "Jugar"},          {"menu.jugar", L::English, "Play"},
-      {"menu.jugar", L::German, "Spielen"},         {"menu.jugar", L::Raramuri, "Jugar"},
-      {"menu.solo_es", L::English, "Solo espanol"}, {"menu.solo_es", L::German, "Solo espanol"},
-      {"menu.vacia", L::English, "[menu.vacia]"},   {"no.existe", L::Spanish, "[no.existe]"},
+      {"menu.jugar", L::Spanish, "Jugar"},
+      {"menu.jugar", L::English, "Play"},
+      {"menu.jugar", L::German, "Spielen"},
+      {"menu.jugar", L::Raramuri, "Jugar"},
+      {"menu.solo_es", L::English, "Solo espanol"},
+      {"menu.solo_es", L::German, "Solo espanol"},
+      {"menu.vacia", L::English, "[menu.vacia]"},
+      {"no.existe", L::Spanish, "[no.existe]"},
       {"", L::German, ""},
   };
   for (const Case& c : cases) {
@@ -89,7 +97,8 @@ TEST_F(UIStringsTest, FormatCapsAnAuthoredAlignmentWidth) {
     bool padsLeft;
   };
   const Case cases[] = {
-      {"{0,1000}", true}, {"{0,1001}", true}, {"{0,-1001}", false}, {"{0,2000000000}", true}, {"{0,-2147483648}", false},
+      {"{0,1000}", true},       {"{0,1001}", true},         {"{0,-1001}", false},
+      {"{0,2000000000}", true}, {"{0,-2147483648}", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -101,10 +110,13 @@ TEST_F(UIStringsTest, FormatCapsAnAuthoredAlignmentWidth) {
 }
 
 TEST_F(UIStringsTest, UnDecimalRoundsTiesAwayFromZero) {
-  struct Case { float value; const char* text; };
+  struct Case {
+    float value;
+    const char* text;
+  };
   const Case cases[] = {
-      {1.25f, "1.3"},  {0.25f, "0.3"}, {-1.25f, "-1.3"}, {2.75f, "2.8"},  {0.35f, "0.4"},
-      {1.24f, "1.2"},  {9.95f, "10.0"}, {0.0f, "0.0"},   {-0.04f, "0.0"}, {12.0f, "12.0"},
+      {1.25f, "1.3"}, {0.25f, "0.3"},  {-1.25f, "-1.3"}, {2.75f, "2.8"},  {0.35f, "0.4"},
+      {1.24f, "1.2"}, {9.95f, "10.0"}, {0.0f, "0.0"},    {-0.04f, "0.0"}, {12.0f, "12.0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -135,7 +147,10 @@ TEST(LocalizationSettingsTest, SetLanguageSavesBeforeItsEvent) {
 }
 
 TEST(LocalizationSettingsTest, StoredLanguageIsReadOnceAndOutOfRangeIsSpanish) {
-  struct Case { int stored; L lang; };
+  struct Case {
+    int stored;
+    L lang;
+  };
   for (const Case c : {Case{1, L::English}, Case{3, L::Raramuri}, Case{7, L::Spanish}, Case{-1, L::Spanish}}) {
     SCOPED_TRACE(c.stored);
     TempFolder data;

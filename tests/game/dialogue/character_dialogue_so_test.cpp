@@ -30,7 +30,8 @@ std::vector<fs::path> JsonFilesIn(const fs::path& dir) {
 TEST(CharacterDialogueSOTest, ParsesFieldsAndDefaults) {
   auto r = ParseCharacterDialogueText(R"({"id": "x", "characterName": "Nubaro", "nameColor": [1, 0.5, 0, 1],
       "lines": [{"text": "hola", "emotion": 3, "overrideTextSpeed": 0.05},
-                {"textKey": "ruta.aviso", "textArgs": ["2"]}]})", "x");
+                {"textKey": "ruta.aviso", "textArgs": ["2"]}]})",
+                                      "x");
   ASSERT_TRUE(r.ok()) << r.error;
   const auto& d = *r.dialogue;
   EXPECT_EQ(d.characterName, "Nubaro");
@@ -44,7 +45,10 @@ TEST(CharacterDialogueSOTest, ParsesFieldsAndDefaults) {
 }
 
 TEST(CharacterDialogueSOTest, BadAssetsSayWhatToFix) {
-  struct Case { const char* json; const char* needle; };
+  struct Case {
+    const char* json;
+    const char* needle;
+  };
   const Case cases[] = {
       {"[1, 2]", "one JSON object"},
       {"{\"id\": 5}", "'id' must be a text"},

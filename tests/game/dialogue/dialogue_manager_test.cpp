@@ -113,11 +113,8 @@ TEST_F(DialogueManagerTest, ReadingTimeByDisplayedLength) {
     double seconds;
   };
   const Case cases[] = {
-      {"empty line", 0, 0, 4.0},
-      {"21 characters", 21, 0, 4.0},
-      {"100 characters", 100, 0, 9.5},
-      {"200 characters", 200, 0, 15.0},
-      {"translation decides", 5, 100, 9.5},
+      {"empty line", 0, 0, 4.0},        {"21 characters", 21, 0, 4.0},        {"100 characters", 100, 0, 9.5},
+      {"200 characters", 200, 0, 15.0}, {"translation decides", 5, 100, 9.5},
   };
   m->defaultTextSpeed = 0;
   for (const auto& c : cases) {
@@ -250,7 +247,7 @@ TEST_F(DialogueManagerTest, ListenersAreIsolated) {
   EXPECT_EQ(Count("line", 0), 1);  // the first line still shows
   w.Step(0.1);
   m->Advance();
-  EXPECT_TRUE(m->IsEndHeld());  // the failing listener does not undo the hold
+  EXPECT_TRUE(m->IsEndHeld());                                // the failing listener does not undo the hold
   EXPECT_EQ(calls, (std::vector<std::string>{"started 2"}));  // one guard for the held listeners
   EXPECT_EQ(log.count(engine::LogLevel::Error, "listener 1"), 1);
   EXPECT_EQ(log.count(engine::LogLevel::Error, "held 1"), 1);

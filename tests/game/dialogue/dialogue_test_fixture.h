@@ -16,7 +16,8 @@
 
 namespace kemu::test {
 
-inline std::shared_ptr<CharacterDialogueSO> MakeDialogue(const std::vector<std::string>& texts, const std::string& speaker = "Nubaro") {
+inline std::shared_ptr<CharacterDialogueSO> MakeDialogue(const std::vector<std::string>& texts,
+                                                         const std::string& speaker = "Nubaro") {
   auto d = std::make_shared<CharacterDialogueSO>();
   d->id = "test_" + speaker;
   d->characterName = speaker;
@@ -31,7 +32,7 @@ inline std::shared_ptr<CharacterDialogueSO> MakeDialogue(const std::vector<std::
 struct DialogueEvent {
   std::string what;  // "started", "ended", "line", "completed", "held"
   int index = -1;
-  double time = 0;   // unscaled seconds
+  double time = 0;  // unscaled seconds
 };
 
 class DialogueFixture : public ::testing::Test {

@@ -30,7 +30,8 @@ GeoAnchoredBuilding* SpawnBuilding(LiveMap& m, const std::function<void(GeoAncho
     engine::GameObject* part = m.world.engine().CreateObject(name, &b->transform());
     part->AddComponent<engine::MeshFilter>()->sharedMesh = engine::BuiltinMeshes::Get(engine::PrimitiveType::Cube);
     part->AddComponent<engine::MeshRenderer>();
-    part->transform().SetLocalScale(std::string(name) == "Modelo" ? engine::Vector3{20, 10, 40} : engine::Vector3{200, 1, 1});
+    part->transform().SetLocalScale(std::string(name) == "Modelo" ? engine::Vector3{20, 10, 40}
+                                                                  : engine::Vector3{200, 1, 1});
   }
   auto* anchored = b->AddComponent<GeoAnchoredBuilding>();
   if (set) set(*anchored);
@@ -78,7 +79,8 @@ TEST(GeoAnchoredBuildingTest, StandsOnItsAnchorAndKeepsItsFootprintFromZoom15To2
     const engine::Vector3 east = MapGeoMetrics::WorldMeterEast(*m.tileSet, fixedLat, fixedLon).normalized();
     EXPECT_GT(engine::Vector3::Dot(facade.normalized(), east), 0.9999f);
     const float expected = std::clamp(u / ref, 0.4f, 2.5f);
-    EXPECT_NEAR(relative->transform().localScale().x, expected, 1e-4) << "relative scale follows the zoom within 0.4..2.5";
+    EXPECT_NEAR(relative->transform().localScale().x, expected, 1e-4)
+        << "relative scale follows the zoom within 0.4..2.5";
     if (zoom == 15) {
       EXPECT_FLOAT_EQ(relative->ZoomMultiplier(), 0.4f) << "zoom 15 shrinks to no less than 0.4";
     }
@@ -106,11 +108,11 @@ TEST(GeoAnchoredBuildingTest, RealScalePicksTheFacadeSideAndTheTighterFit) {
     float giro, ancho, fondo, scale;
   };
   const Case cases[] = {
-      {90, 30, 15, std::min(30.0f / 40, 15.0f / 20)},  // facade along Z
-      {45, 30, 15, std::min(30.0f / 20, 15.0f / 40)},  // 0.5 rounds to the even side 0: facade along X
+      {90, 30, 15, std::min(30.0f / 40, 15.0f / 20)},   // facade along Z
+      {45, 30, 15, std::min(30.0f / 20, 15.0f / 40)},   // 0.5 rounds to the even side 0: facade along X
       {135, 30, 15, std::min(30.0f / 20, 15.0f / 40)},  // 1.5 rounds to 2
-      {0, 30, 0, 30.0f / 20},                          // a missing term does not limit
-      {0, 0, 0, 0},                                    // no real size: no real scale
+      {0, 30, 0, 30.0f / 20},                           // a missing term does not limit
+      {0, 0, 0, 0},                                     // no real size: no real scale
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.giro);

@@ -32,7 +32,8 @@ TEST(GeoLocalizationSceneTest, BootsOnAScriptedFixAndReportsTheMapReady) {
   ASSERT_TRUE(world.StepUntil([&] { return (map = world.engine().FindWithTag("Map")) != nullptr; }, 30));
   auto* setup = map->GetComponent<kemu::RumbalMapSetup>();
   ASSERT_NE(setup, nullptr);
-  ASSERT_TRUE(PumpUntil(world, [&] { return setup->MapReady(); }, std::chrono::seconds(60), 1.0 / 30));
+  ASSERT_TRUE(PumpUntil(
+      world, [&] { return setup->MapReady(); }, std::chrono::seconds(60), 1.0 / 30));
   world.StepFor(1.5, 1.0 / 30);
 
   EXPECT_TRUE(log.contains("[MapSetup] Mapa listo en"));
@@ -47,7 +48,8 @@ TEST(GeoLocalizationSceneTest, BootsOnAScriptedFixAndReportsTheMapReady) {
   EXPECT_LT(FlatMeters(static_cast<float>(kLat0), static_cast<float>(kLon0), lat, lon), 0.01);
   engine::GameObject* player = world.engine().FindWithTag("Player");
   ASSERT_NE(player, nullptr);
-  const engine::Vector3 onMesh = map->GetComponent<engine::TileSetControl>()->GeoToWorld(static_cast<float>(kLon0), static_cast<float>(kLat0));
+  const engine::Vector3 onMesh =
+      map->GetComponent<engine::TileSetControl>()->GeoToWorld(static_cast<float>(kLon0), static_cast<float>(kLat0));
   EXPECT_LT(engine::Vector3::Distance(player->transform().position(), onMesh), 0.05f);
   EXPECT_GT(kemu::MapZoomScaleReference::ReferenceUnitsPerMeter(), 0.5f) << "derived from this device's mesh";
   EXPECT_EQ(log.count(engine::LogLevel::Error, "[MapPlayerController]"), 0);

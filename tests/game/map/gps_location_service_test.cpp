@@ -21,7 +21,7 @@ namespace {
 using engine::LocationPermissionAnswer;
 using engine::ScriptedLocationSource;
 
-constexpr double kDt = 0.125;  // exact in binary, so waits end on whole frames
+constexpr double kDt = 0.125;                    // exact in binary, so waits end on whole frames
 constexpr double kLat = 43.7303, kLon = 7.4228;  // by the Cathedral
 
 // Every event of the service, in order, as short text.
@@ -52,7 +52,8 @@ class GPSLocationServiceTest : public ::testing::Test {
     gps->OnLocationDisabled.Subscribe([this] { rec.events.push_back("disabled"); });
     gps->OnSignalLost.Subscribe([this] { rec.events.push_back("lost"); });
     gps->OnSignalRestored.Subscribe([this] { rec.events.push_back("restored"); });
-    gps->OnAccuracyChanged.Subscribe([this](float a) { rec.events.push_back("accuracy " + std::to_string(int(a * 10))); });
+    gps->OnAccuracyChanged.Subscribe(
+        [this](float a) { rec.events.push_back("accuracy " + std::to_string(int(a * 10))); });
     return *gps;
   }
 
@@ -226,11 +227,12 @@ TEST_F(GPSLocationServiceTest, RegainedFocusCutsTheRetryWaitShort) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TestWorld w;
-    engine::LocationService::Install(w.engine(),
-                                     std::make_unique<ScriptedLocationSource>(ScriptedLocationSource::Options{.refuseStart = true}));
+    engine::LocationService::Install(
+        w.engine(), std::make_unique<ScriptedLocationSource>(ScriptedLocationSource::Options{.refuseStart = true}));
     auto* service = w.engine().CreateObject("GPS")->AddComponent<GPSLocationService>();
     std::vector<std::pair<GPSStatus, double>> changes;
-    service->OnStatusChanged.Subscribe([&](GPSStatus st) { changes.emplace_back(st, w.engine().times().unscaledTime); });
+    service->OnStatusChanged.Subscribe(
+        [&](GPSStatus st) { changes.emplace_back(st, w.engine().times().unscaledTime); });
     ASSERT_TRUE(w.StepUntil([&] { return !changes.empty(); }, 20, kDt));
     ASSERT_EQ(changes[0].first, GPSStatus::Failed);
     const double failedAt = changes[0].second;

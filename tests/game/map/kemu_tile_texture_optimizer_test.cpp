@@ -40,7 +40,9 @@ struct OptimizerFixture {
     for (std::size_t i = 0; i < tiles.size() && i < count; ++i) Opt::AlCargarTile(*tiles[i]);
     return Opt::Pendientes();
   }
-  void Finger(bool down) { raw.touches = down ? std::vector<engine::Vector2>{{10, 10}} : std::vector<engine::Vector2>{}; }
+  void Finger(bool down) {
+    raw.touches = down ? std::vector<engine::Vector2>{{10, 10}} : std::vector<engine::Vector2>{};
+  }
 
   TileServer server;
   MapFixture map;
@@ -48,9 +50,17 @@ struct OptimizerFixture {
 };
 
 TEST(KemuTileTextureOptimizerTest, ActivarClampsItsSettings) {
-  struct Case { int res, queue; float ms; int eRes, eQueue; float eMs; };
-  const Case cases[] = {{1000, 0, 50, 1000, 1, 33}, {258, 6, 6, 256, 6, 6}, {2000, 40, 0.5f, 1024, 32, 1},
-                        {515, 6, 6, 512, 6, 6}, {260, 6, 6, 260, 6, 6}};
+  struct Case {
+    int res, queue;
+    float ms;
+    int eRes, eQueue;
+    float eMs;
+  };
+  const Case cases[] = {{1000, 0, 50, 1000, 1, 33},
+                        {258, 6, 6, 256, 6, 6},
+                        {2000, 40, 0.5f, 1024, 32, 1},
+                        {515, 6, 6, 512, 6, 6},
+                        {260, 6, 6, 260, 6, 6}};
   TestWorld world;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.res);
@@ -70,7 +80,9 @@ TEST(KemuTileTextureOptimizerTest, EachRouteLeavesAnOpaqueMipMappedCompressedTex
     int tilePx, target, cap;
     bool precompress;  // the tile-set compressed the tile before the optimizer saw it
   };
-  struct Expect { int side, lenta, rapida, sitio; };
+  struct Expect {
+    int side, lenta, rapida, sitio;
+  };
   const std::pair<Case, Expect> cases[] = {
       {{"1024 tile, target 512", 1024, 512, 0, false}, {512, 1, 0, 0}},
       {{"1024 tile, target 1024, pressure cap 768", 1024, 1024, 768, false}, {768, 1, 0, 0}},
@@ -94,9 +106,11 @@ TEST(KemuTileTextureOptimizerTest, EachRouteLeavesAnOpaqueMipMappedCompressedTex
       EXPECT_EQ(tex->mipCount(), Opt::NivelesDeMip(e.side));
       // Real BC1: 8 bytes a 4 x 4 block, every level counted.
       std::size_t bc1 = 0;
-      for (int side = e.side, l = 0; l < tex->mipCount(); ++l, side /= 2) bc1 += static_cast<std::size_t>(side / 4) * static_cast<std::size_t>(side / 4) * 8;
+      for (int side = e.side, l = 0; l < tex->mipCount(); ++l, side /= 2)
+        bc1 += static_cast<std::size_t>(side / 4) * static_cast<std::size_t>(side / 4) * 8;
       EXPECT_EQ(tex->gpuMemoryBytes(), bc1);
-      EXPECT_EQ(tex->GpuTexel(0, 0, tex->mipCount() - 1), tex->GpuTexel(0, 0)) << "a flat tile stays flat down the mips";
+      EXPECT_EQ(tex->GpuTexel(0, 0, tex->mipCount() - 1), tex->GpuTexel(0, 0))
+          << "a flat tile stays flat down the mips";
     }
     EXPECT_EQ(Opt::RutaLenta(), e.lenta);
     EXPECT_EQ(Opt::RutaRapida(), e.rapida);

@@ -54,12 +54,12 @@ inline double FlatMeters(double latA, double lonA, double latB, double lonB) {
 }
 
 struct LiveMapOptions {
-  bool withSetup = false;        // add the map set-up; default off (avatar tests)
-  bool locationEnabled = true;   // the device's location switch at start; default on
-  bool stallTiles = false;       // the tile server never answers; default off
-  int ramMB = 2048;              // small mesh, few tiles; default 2048 MB
-  int texturePx = 4096;          // tile-set size without the set-up; default the high grade's
-  float sizeUnits = 840;         // world units; default the high grade's
+  bool withSetup = false;       // add the map set-up; default off (avatar tests)
+  bool locationEnabled = true;  // the device's location switch at start; default on
+  bool stallTiles = false;      // the tile server never answers; default off
+  int ramMB = 2048;             // small mesh, few tiles; default 2048 MB
+  int texturePx = 4096;         // tile-set size without the set-up; default the high grade's
+  float sizeUnits = 840;        // world units; default the high grade's
   // Runs on the inactive map before anything awakes (fields as a scene would set them).
   std::function<void(kemu::MapPlayerController&, kemu::RumbalMapSetup*)> before = {};
 };

@@ -68,7 +68,9 @@ TEST_F(MapInputGateTest, PlainOwnersBlockEndsWithItsScene) {
   scenes.registry().Register("GeoLocalization", [](engine::Engine&, engine::Scene&) {});
   scenes.registry().Register("MainMenu", [](engine::Engine&, engine::Scene&) {});
   w.engine().Boot("GeoLocalization");
-  struct MinigameInfo { int id = 3; } info;
+  struct MinigameInfo {
+    int id = 3;
+  } info;
   MapInputGate::Block(&info, true);
   w.StepFrames(5);
   EXPECT_TRUE(MapInputGate::IsBlockedBy(&info));  // plain owners are never purged while their scene lives
@@ -85,7 +87,9 @@ TEST_F(MapInputGateTest, PlainOwnersBlockTakenWithoutASceneLastsUntilUnblocked) 
   scenes.registry().Register("GeoLocalization", [](engine::Engine&, engine::Scene&) {});
   scenes.registry().Register("MainMenu", [](engine::Engine&, engine::Scene&) {});
   ASSERT_EQ(scenes.activeScene(), nullptr);
-  struct Arranque { int paso = 1; } arranque;
+  struct Arranque {
+    int paso = 1;
+  } arranque;
   MapInputGate::Block(&arranque, false);
   w.engine().Boot("GeoLocalization");
   scenes.LoadSceneAsync("MainMenu");

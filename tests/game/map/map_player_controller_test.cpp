@@ -15,8 +15,8 @@
 namespace kemu::test {
 namespace {
 
-using kemu::MapPlayerController;
 using engine::Vector2;
+using kemu::MapPlayerController;
 
 constexpr double kDt = 1.0 / 32.0;
 
@@ -119,7 +119,8 @@ TEST(MapPlayerControllerTest, SnapsToTheStreetOnlyWhenAskedAndASnapperAnswers) {
   struct Case {
     bool snapOn, installed, answers, snapped;
   };
-  const Case cases[] = {{true, true, true, true}, {false, true, true, false}, {true, true, false, false}, {true, false, false, false}};
+  const Case cases[] = {
+      {true, true, true, true}, {false, true, true, false}, {true, true, false, false}, {true, false, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.snapOn) + std::to_string(c.installed) + std::to_string(c.answers));
     LiveMap m({.before = [&](MapPlayerController& a, kemu::RumbalMapSetup*) { a.snapToStreets = c.snapOn; }});
@@ -217,7 +218,8 @@ TEST(MapPlayerControllerTest, BoundedPushRemembersItsAxisPerBoxObjectOnlyWhileTh
   EXPECT_EQ(sticky, (Sticky{{7, 0}})) << "the remembered axis holds; a box that is gone is forgotten";
   ExpectNear(MapPlayerController::ResolverEmpujeAcotado({at(7), at(8)}, maxM, fadeM, sticky), {3.01f, 3.01f});
   EXPECT_EQ(sticky, (Sticky{{7, 0}, {8, 1}})) << "another object keeps its own axis";
-  ExpectNear(MapPlayerController::ResolverEmpujeAcotado({Box({0, 30}, 5, 5, 7), at(8)}, maxM, fadeM, sticky), {0, 3.01f});
+  ExpectNear(MapPlayerController::ResolverEmpujeAcotado({Box({0, 30}, 5, 5, 7), at(8)}, maxM, fadeM, sticky),
+             {0, 3.01f});
   EXPECT_EQ(sticky, (Sticky{{8, 1}})) << "a box that no longer holds the avatar forgets its axis";
 }
 

@@ -39,7 +39,8 @@ TEST(RumbalMapSetupRuntimeTest, ReadyOnceTilesAreQuietAndThePreloadIsDone) {
   std::vector<float> zooms;
   m.view->zoomChanged.Subscribe([&](float, float z) { zooms.push_back(z); });
   EXPECT_FALSE(m.input->enabled()) << "no map input before the map is ready";
-  ASSERT_TRUE(PumpUntil(m.world, [&] { return m.setup->MapReady(); }, std::chrono::seconds(60), kDt));
+  ASSERT_TRUE(PumpUntil(
+      m.world, [&] { return m.setup->MapReady(); }, std::chrono::seconds(60), kDt));
   const double t = m.setup->SegundosDesdeInicio();
   EXPECT_GE(t, 1.0) << "at least a second passes";
   EXPECT_LT(t, 18.0);
@@ -62,7 +63,8 @@ TEST(RumbalMapSetupRuntimeTest, PreloadStepsDownToTheMinimumAndRestoresTheZoom) 
   m.setup->minZoom = 17.5f;
   std::vector<float> zooms;
   m.view->zoomChanged.Subscribe([&](float, float z) { zooms.push_back(z); });
-  ASSERT_TRUE(PumpUntil(m.world, [&] { return m.setup->precargaCompleta; }, std::chrono::seconds(60), kDt));
+  ASSERT_TRUE(PumpUntil(
+      m.world, [&] { return m.setup->precargaCompleta; }, std::chrono::seconds(60), kDt));
   // 19, 18, then 17.5 (level 17) is the last level above the minimum.
   EXPECT_EQ(zooms, (std::vector<float>{19, 18, 17.5f, 20}));
   EXPECT_TRUE(m.log.contains("[MapSetup] Precarga de zoom lista: 3 nivel(es) por debajo de 20.0"));
@@ -90,12 +92,14 @@ TEST(RumbalMapSetupRuntimeTest, SlowTilesMakeTheMapReadyAtTheMaximumWait) {
 
 // Fallback positions first, then a real fix 2.2 km north of the default position.
 struct PanWorld {
-  PanWorld() : m([] {
-        LiveMapOptions o = WithSetup([](RumbalMapSetup& s) { s.maxWaitPrimeraVezSeconds = 0, s.maxWaitSeconds = 0.5f; });
-        o.locationEnabled = false;
-        o.stallTiles = true;
-        return o;
-      }()) {}
+  PanWorld()
+      : m([] {
+          LiveMapOptions o =
+              WithSetup([](RumbalMapSetup& s) { s.maxWaitPrimeraVezSeconds = 0, s.maxWaitSeconds = 0.5f; });
+          o.locationEnabled = false;
+          o.stallTiles = true;
+          return o;
+        }()) {}
   LiveMap m;
 };
 
@@ -182,8 +186,9 @@ TEST(RumbalMapSetupRuntimeTest, TheDiagnosticsOverlayReadsTheLiveMapAndTheOptimi
     s.mostrarDiagnosticoMemoria = true;
     s.tileUnloadInterval = 3600;
   }));
-  ASSERT_TRUE(PumpUntil(m.world, [&] { return m.setup->MapReady() && m.view->tileManager().PendingCount() == 0; },
-                        std::chrono::seconds(60), kDt));
+  ASSERT_TRUE(PumpUntil(
+      m.world, [&] { return m.setup->MapReady() && m.view->tileManager().PendingCount() == 0; },
+      std::chrono::seconds(60), kDt));
   m.world.StepFor(1.1);
   KemuDiagnosticoPantalla* d = KemuDiagnosticoPantalla::Instancia();
   ASSERT_NE(d, nullptr);

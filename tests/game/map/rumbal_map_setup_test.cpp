@@ -67,9 +67,12 @@ TEST(RumbalMapSetupTest, DeviceGradesFollowRamAndTier) {
     int downloads, memMB;
   };
   const Case cases[] = {
-      {6000, KemuDeviceTier::High, 512, "geometria ALTA (RAM 6000MB) -> 4096px, area x2 | memoria ALTA", 4096, 512, false, 8, 3, 2},
-      {5999, KemuDeviceTier::Mid, 512, "geometria MEDIA (RAM 5999MB) -> 3072px, area x2.2 | memoria MEDIA", 3072, 512, false, 6, 2, 1},
-      {2048, KemuDeviceTier::Low, 768, "geometria BAJA (RAM 2048MB) -> 2048px, area x2.4 | memoria BAJA", 2048, 768, true, 4, 2, 1},
+      {6000, KemuDeviceTier::High, 512, "geometria ALTA (RAM 6000MB) -> 4096px, area x2 | memoria ALTA", 4096, 512,
+       false, 8, 3, 2},
+      {5999, KemuDeviceTier::Mid, 512, "geometria MEDIA (RAM 5999MB) -> 3072px, area x2.2 | memoria MEDIA", 3072, 512,
+       false, 6, 2, 1},
+      {2048, KemuDeviceTier::Low, 768, "geometria BAJA (RAM 2048MB) -> 2048px, area x2.4 | memoria BAJA", 2048, 768,
+       true, 4, 2, 1},
       {3499, KemuDeviceTier::Low, 300, "geometria BAJA", 2048, 512, false, 4, 2, 1},
   };
   TestWorld world;
@@ -90,9 +93,10 @@ TEST(RumbalMapSetupTest, DeviceGradesFollowRamAndTier) {
   }
   RumbalMapSetup high;
   high.ResolverGama(8000, KemuDeviceTier::High);
-  EXPECT_NE(high.detectedTierInfo.find("memoria ALTA: tiles 512px (descarga 512), padres 1, aniso 16/ForceEnable, cache 66 "
-                                       "tiles, descargas 3 (carga 8), precarga 2 niveles, cola 6, msaa sin tocar"),
-            std::string::npos)
+  EXPECT_NE(
+      high.detectedTierInfo.find("memoria ALTA: tiles 512px (descarga 512), padres 1, aniso 16/ForceEnable, cache 66 "
+                                 "tiles, descargas 3 (carga 8), precarga 2 niveles, cola 6, msaa sin tocar"),
+      std::string::npos)
       << high.detectedTierInfo;
   for (auto [asked, expected] : {std::pair{8192, 4096}, {512, 1024}}) {
     RumbalMapSetup manual;
@@ -105,9 +109,18 @@ TEST(RumbalMapSetupTest, DeviceGradesFollowRamAndTier) {
 }
 
 TEST(RumbalMapSetupTest, CacheVersionDecision) {
-  struct Case { int stored; const char* key; int version; bool use2x; bool clear; };
-  const Case cases[] = {{-1, "", 2, true, true},        {2, "2-1024", 2, true, false}, {2, "2-1024", 2, false, true},
-                        {1, "1-512", 2, false, true},   {2, "2-512", 2, false, false}};
+  struct Case {
+    int stored;
+    const char* key;
+    int version;
+    bool use2x;
+    bool clear;
+  };
+  const Case cases[] = {{-1, "", 2, true, true},
+                        {2, "2-1024", 2, true, false},
+                        {2, "2-1024", 2, false, true},
+                        {1, "1-512", 2, false, true},
+                        {2, "2-512", 2, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.stored) + " " + c.key);
     EXPECT_EQ(RumbalMapSetup::CacheDesactualizada(c.stored, c.key, c.version, c.use2x), c.clear);
@@ -156,12 +169,20 @@ TEST(RumbalMapSetupTest, CacheIsClearedOncePerVersionAndAFailedClearIsRetriedNex
 }
 
 TEST(RumbalMapSetupTest, ProviderAddressRewrite) {
-  struct Case { const char* in; const char* with2x; const char* without; };
+  struct Case {
+    const char* in;
+    const char* with2x;
+    const char* without;
+  };
   const Case cases[] = {
-      {"https://tiles.example/{z}/{x}/{y}.png", "https://tiles.example/{z}/{x}/{y}.png@2x", "https://tiles.example/{z}/{x}/{y}.png"},
-      {"https://t.example/{z}/{x}/{y}?key=K", "https://t.example/{z}/{x}/{y}@2x?key=K", "https://t.example/{z}/{x}/{y}?key=K"},
-      {"https://t.example/{z}/{x}/{y}@2x.png?a=1", "https://t.example/{z}/{x}/{y}@2x.png?a=1", "https://t.example/{z}/{x}/{y}.png?a=1"},
-      {"https://t.example/tiles/512/{z}/{x}/{y}?k=1", "https://t.example/tiles/512/{z}/{x}/{y}?k=1", "https://t.example/tiles/512/{z}/{x}/{y}?k=1"},
+      {"https://tiles.example/{z}/{x}/{y}.png", "https://tiles.example/{z}/{x}/{y}.png@2x",
+       "https://tiles.example/{z}/{x}/{y}.png"},
+      {"https://t.example/{z}/{x}/{y}?key=K", "https://t.example/{z}/{x}/{y}@2x?key=K",
+       "https://t.example/{z}/{x}/{y}?key=K"},
+      {"https://t.example/{z}/{x}/{y}@2x.png?a=1", "https://t.example/{z}/{x}/{y}@2x.png?a=1",
+       "https://t.example/{z}/{x}/{y}.png?a=1"},
+      {"https://t.example/tiles/512/{z}/{x}/{y}?k=1", "https://t.example/tiles/512/{z}/{x}/{y}?k=1",
+       "https://t.example/tiles/512/{z}/{x}/{y}?k=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -182,7 +203,12 @@ TEST(RumbalMapSetupTest, ProviderAddressRewrite) {
 }
 
 TEST(RumbalMapSetupTest, MeshCoverage) {
-  struct Case { float aspect, perUnit, margin; int tex; float size; int texOut; };
+  struct Case {
+    float aspect, perUnit, margin;
+    int tex;
+    float size;
+    int texOut;
+  };
   const Case cases[] = {
       {1080.0f / 2400.0f, 2.0f, 1.35f, 4096, 840.0f, 4096},  // high grade, portrait
       {2400.0f / 1080.0f, 2.0f, 1.35f, 4096, 840.0f, 4096},  // the same screen held landscape

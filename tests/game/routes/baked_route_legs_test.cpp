@@ -109,9 +109,7 @@ class BakedRouteLegsLoadTest : public ::testing::Test {
  protected:
   void SetUp() override { BakedRouteLegs::Invalidate(); }
   void TearDown() override { BakedRouteLegs::Invalidate(); }
-  void SetText(std::string text) {
-    assets_.texts[std::string(BakedRouteLegs::ResourcesPath)] = text;
-  }
+  void SetText(std::string text) { assets_.texts[std::string(BakedRouteLegs::ResourcesPath)] = text; }
   int Reads() { return assets_.reads[std::string(BakedRouteLegs::ResourcesPath)]; }
 
   fixtures::FakeAssetTexts assets_;
@@ -134,9 +132,7 @@ TEST_F(BakedRouteLegsLoadTest, BrokenAssetWarnsAndCountsAsMissing) {
   SetText("{\"legs\": [");
   engine::LogCapture log;
   EXPECT_EQ(BakedRouteLegs::Load(), nullptr);
-  EXPECT_EQ(log.count(engine::LogLevel::Warning,
-                      "[BakedRouteLegs] No se pudieron leer los tramos horneados: "),
-            1);
+  EXPECT_EQ(log.count(engine::LogLevel::Warning, "[BakedRouteLegs] No se pudieron leer los tramos horneados: "), 1);
 }
 
 TEST(BakedRouteLegsTest, ShippedLegsJoinTheOldTownLandmarksInOrder) {
@@ -151,11 +147,8 @@ TEST(BakedRouteLegsTest, ShippedLegsJoinTheOldTownLandmarksInOrder) {
       EXPECT_EQ(leg.fromBuildingId, asset->legs[i - 1].toBuildingId);
     }
     ASSERT_GE(leg.points.size(), 2u);
-    EXPECT_LT(
-        HaversineMeters(leg.points.front(), {leg.fromLat, leg.fromLon}),
-        10);
-    EXPECT_LT(HaversineMeters(leg.points.back(), {leg.toLat, leg.toLon}),
-              10);
+    EXPECT_LT(HaversineMeters(leg.points.front(), {leg.fromLat, leg.fromLon}), 10);
+    EXPECT_LT(HaversineMeters(leg.points.back(), {leg.toLat, leg.toLon}), 10);
     EXPECT_GT(leg.lengthMeters, 100);
   }
   BakedRouteLegs::Invalidate();

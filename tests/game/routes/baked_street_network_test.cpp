@@ -47,11 +47,7 @@ TEST(BakedStreetNetworkTest, ParseStreetNetworkTable) {
        StreetNetworkParseStatus::Loaded,
        {2},
        0},
-      {"a tab separates points too",
-       h + "\n43.73,7.42\t43.731,7.421\n",
-       StreetNetworkParseStatus::Loaded,
-       {2},
-       0},
+      {"a tab separates points too", h + "\n43.73,7.42\t43.731,7.421\n", StreetNetworkParseStatus::Loaded, {2}, 0},
       {"semicolon and leading comma lose only their point",
        h + "\n43.73;7.42 43.731,7.421 ,7.43 43.732,7.422\n",
        StreetNetworkParseStatus::Loaded,
@@ -125,8 +121,7 @@ TEST(BakedStreetNetworkTest, ParseStreetNetworkTable) {
 }
 
 TEST(BakedStreetNetworkTest, ParseReadsLatitudeFirstAndTheBox) {
-  const StreetNetworkParse parse =
-      ParseStreetNetwork(std::string(kHeader) + "\n4.373e1,7.42 43.731,-7.421e-1\n");
+  const StreetNetworkParse parse = ParseStreetNetwork(std::string(kHeader) + "\n4.373e1,7.42 43.731,-7.421e-1\n");
   ASSERT_EQ(parse.network.polylines.size(), 1u);
   EXPECT_DOUBLE_EQ(parse.network.polylines[0][0].lat, 43.73);
   EXPECT_DOUBLE_EQ(parse.network.polylines[0][0].lon, 7.42);
@@ -142,8 +137,7 @@ TEST(BakedStreetNetworkTest, ParseReadsLatitudeFirstAndTheBox) {
 }
 
 TEST(BakedStreetNetworkTest, CoversShrinksTheBoxByTheMargin) {
-  BakedStreetNetworkData network =
-      ParseStreetNetwork(std::string(kHeader) + "\n43.73,7.42 43.731,7.421\n").network;
+  BakedStreetNetworkData network = ParseStreetNetwork(std::string(kHeader) + "\n43.73,7.42 43.731,7.421\n").network;
   const double fiftyMetres = 50 / 111320.0;
   EXPECT_TRUE(network.Covers(43.7290 + fiftyMetres, 7.423, 0));
   EXPECT_TRUE(network.Covers(43.7290 + fiftyMetres, 7.423, 40));
@@ -167,22 +161,18 @@ class BakedStreetNetworkLoadTest : public ::testing::Test {
 };
 
 TEST_F(BakedStreetNetworkLoadTest, LoadsOncePerProcessAndLogsTheCount) {
-  texts_["KeMuRoutes/StreetNetwork"] =
-      std::string(kHeader) + "\n43.73,7.42 43.731,7.421\n43.73,7.42 43.72,7.42\n";
+  texts_["KeMuRoutes/StreetNetwork"] = std::string(kHeader) + "\n43.73,7.42 43.731,7.421\n43.73,7.42 43.72,7.42\n";
   LogCapture log;
   EXPECT_TRUE(BakedStreetNetwork::Available());
   EXPECT_EQ(BakedStreetNetwork::Polylines().size(), 2u);
   EXPECT_TRUE(BakedStreetNetwork::Covers(43.731, 7.423, 80));
   EXPECT_EQ(BakedStreetNetwork::Get(), BakedStreetNetwork::Get());
   EXPECT_EQ(reads_["KeMuRoutes/StreetNetwork"], 1);
-  EXPECT_EQ(
-      log.count(LogLevel::Info, "[BakedStreetNetwork] Red de calles horneada cargada: 2 calles."),
-      1);
+  EXPECT_EQ(log.count(LogLevel::Info, "[BakedStreetNetwork] Red de calles horneada cargada: 2 calles."), 1);
 }
 
 TEST_F(BakedStreetNetworkLoadTest, BadHeaderWarnsOnceAndIsNotRetried) {
-  texts_["KeMuRoutes/StreetNetwork"] =
-      "v1 43.7290  7.4170 43.7335 7.4290\n43.73,7.42 43.731,7.421\n";
+  texts_["KeMuRoutes/StreetNetwork"] = "v1 43.7290  7.4170 43.7335 7.4290\n43.73,7.42 43.731,7.421\n";
   LogCapture log;
   EXPECT_FALSE(BakedStreetNetwork::Available());
   EXPECT_FALSE(BakedStreetNetwork::Covers(43.731, 7.423, 0));
@@ -190,8 +180,7 @@ TEST_F(BakedStreetNetworkLoadTest, BadHeaderWarnsOnceAndIsNotRetried) {
   EXPECT_FALSE(BakedStreetNetwork::TryGetCenter(lat, lon));
   EXPECT_TRUE(BakedStreetNetwork::Polylines().empty());
   EXPECT_EQ(reads_["KeMuRoutes/StreetNetwork"], 1);
-  EXPECT_EQ(log.count(LogLevel::Warning, "[BakedStreetNetwork] No se pudo leer la red horneada: "),
-            1);
+  EXPECT_EQ(log.count(LogLevel::Warning, "[BakedStreetNetwork] No se pudo leer la red horneada: "), 1);
   EXPECT_EQ(log.lines().size(), 1u);
 }
 
@@ -209,8 +198,7 @@ TEST_F(BakedStreetNetworkLoadTest, BadPointsAreCountedInOneWarning) {
   LogCapture log;
   EXPECT_EQ(BakedStreetNetwork::Polylines().size(), 2u);
   EXPECT_EQ(
-      log.count(LogLevel::Warning,
-                "Se descartaron 2 puntos mal escritos; el primero en la linea 2: \"43.73;7.42\""),
+      log.count(LogLevel::Warning, "Se descartaron 2 puntos mal escritos; el primero en la linea 2: \"43.73;7.42\""),
       1);
 }
 

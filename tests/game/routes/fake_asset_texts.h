@@ -14,13 +14,12 @@ namespace kemu::fixtures {
 class FakeAssetTexts {
  public:
   FakeAssetTexts() {
-    previous_ =
-        BakedAssetText::SetReader([this](std::string_view path) -> std::optional<std::string> {
-          ++reads[std::string(path)];
-          const auto it = texts.find(std::string(path));
-          if (it == texts.end()) return std::nullopt;
-          return it->second;
-        });
+    previous_ = BakedAssetText::SetReader([this](std::string_view path) -> std::optional<std::string> {
+      ++reads[std::string(path)];
+      const auto it = texts.find(std::string(path));
+      if (it == texts.end()) return std::nullopt;
+      return it->second;
+    });
   }
   ~FakeAssetTexts() { BakedAssetText::SetReader(std::move(previous_)); }
   FakeAssetTexts(const FakeAssetTexts&) = delete;

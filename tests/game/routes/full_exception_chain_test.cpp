@@ -36,7 +36,8 @@ TEST(FullExceptionChainTest, NamesEachLevelOutsideInFiveAtMost) {
 }
 
 TEST(FullExceptionChainTest, ReadsACaughtExceptionOfAnyType) {
-  EXPECT_EQ(GetFullExceptionChain(std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::io_error), "red"))),
+  EXPECT_EQ(GetFullExceptionChain(
+                std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::io_error), "red"))),
             "std::system_error: red: " + std::make_error_code(std::errc::io_error).message());
   EXPECT_EQ(GetFullExceptionChain(std::make_exception_ptr(42)), "(excepcion de tipo desconocido)");
   EXPECT_EQ(GetFullExceptionChain(std::exception_ptr()), "");

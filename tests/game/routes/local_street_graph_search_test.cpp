@@ -44,8 +44,7 @@ std::vector<MetreLine> Ladder() {
 
 // Two squares 100 m apart with nothing between them.
 std::vector<MetreLine> TwoParts() {
-  return {{{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}},
-          {{140, 0}, {180, 0}, {180, 40}, {140, 40}, {140, 0}}};
+  return {{{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}}, {{140, 0}, {180, 0}, {180, 40}, {140, 40}, {140, 0}}};
 }
 
 // A main street with a long dead-end side street and a loop behind it, so the
@@ -91,10 +90,7 @@ TEST(LocalStreetGraphSearchTest, FindPathLengthsEqualPlainDijkstra) {
        DeadEndsAndLoop(),
        {{{62, 90}, {10, 1}}, {{100, 2}, {170, -30}}, {{-12, 58}, {178, 3}}, {{65, 20}, {58, 99}}},
        40},
-      {"start and goal on one edge",
-       {{{0, 0}, {100, 0}}},
-       {{{10, 3}, {80, -4}}, {{80, 4}, {10, 3}}},
-       0},
+      {"start and goal on one edge", {{{0, 0}, {100, 0}}}, {{{10, 3}, {80, -4}}, {{80, 4}, {10, 3}}}, 0},
   };
   std::mt19937 random(20240611);
   for (const SearchCase& c : cases) {
@@ -103,14 +99,11 @@ TEST(LocalStreetGraphSearchTest, FindPathLengthsEqualPlainDijkstra) {
     const auto reference = fixtures::ReferenceNetworkFromLines(c.lines);
     std::vector<std::pair<Vector2, Vector2>> pairs = c.pairs;
     std::uniform_real_distribution<float> x(-10, 210), y(-50, 110);
-    for (int i = 0; i < c.randomPairs; ++i)
-      pairs.push_back({{x(random), y(random)}, {x(random), y(random)}});
+    for (int i = 0; i < c.randomPairs; ++i) pairs.push_back({{x(random), y(random)}, {x(random), y(random)}});
     StreetPath path;  // one buffer for every search, as callers keep it
     for (const auto& [start, goal] : pairs) {
-      SCOPED_TRACE(::testing::Message()
-                   << "from " << start.x << "," << start.y << " to " << goal.x << "," << goal.y);
-      const fixtures::ReferenceRoute expected =
-          fixtures::ReferenceShortestRoute(reference, start, goal, kSnap);
+      SCOPED_TRACE(::testing::Message() << "from " << start.x << "," << start.y << " to " << goal.x << "," << goal.y);
+      const fixtures::ReferenceRoute expected = fixtures::ReferenceShortestRoute(reference, start, goal, kSnap);
       const bool found = graph.FindPath(start, goal, kSnap, path);
       ASSERT_EQ(found, expected.found);
       if (!found) {
@@ -297,8 +290,8 @@ TEST(LocalStreetGraphSearchTest, SearchAfterTheGraphGrewSeesTheNewStreets) {
   fixtures::AddMetreLine(graph, bridge);
   lines.push_back(bridge);
   ASSERT_TRUE(graph.FindPath({20, 1}, {160, 1}, kSnap, path));
-  const auto expected = fixtures::ReferenceShortestRoute(fixtures::ReferenceNetworkFromLines(lines),
-                                                         {20, 1}, {160, 1}, kSnap);
+  const auto expected =
+      fixtures::ReferenceShortestRoute(fixtures::ReferenceNetworkFromLines(lines), {20, 1}, {160, 1}, kSnap);
   EXPECT_NEAR(path.lengthMeters, expected.lengthMeters, 1e-3);
 }
 

@@ -26,8 +26,7 @@ class DefinitionSnapper {
     for (int id = 0; id < graph.EdgeCount(); ++id) {
       const Vector2 a = graph.Nodes()[graph.Edges()[id].a], b = graph.Nodes()[graph.Edges()[id].b];
       for (int x = Cell(std::min(a.x, b.x)); x <= Cell(std::max(a.x, b.x)); ++x) {
-        for (int y = Cell(std::min(a.y, b.y)); y <= Cell(std::max(a.y, b.y)); ++y)
-          cells_[{x, y}].push_back(id);
+        for (int y = Cell(std::min(a.y, b.y)); y <= Cell(std::max(a.y, b.y)); ++y) cells_[{x, y}].push_back(id);
       }
     }
   }
@@ -50,8 +49,7 @@ class DefinitionSnapper {
         }
       }
     }
-    if (preferEdge >= 0 && preferred.found && preferred.dist <= maxDist &&
-        preferred.dist <= best.dist + stickiness) {
+    if (preferEdge >= 0 && preferred.found && preferred.dist <= maxDist && preferred.dist <= best.dist + stickiness) {
       best = preferred;
     }
     best.found = best.edgeId >= 0 && best.dist <= maxDist;
@@ -77,8 +75,8 @@ void ExpectSameAsDefinition(const LocalStreetGraph& graph, Vector2 lo, Vector2 h
     const float radius = radii[i % 6];
     const int prefer = i % 2 ? edge(random) : -1;
     const float stickiness = i % 4 ? 4.0f : 0.0f;
-    SCOPED_TRACE(::testing::Message() << "query " << i << " at " << p.x << "," << p.y << " r "
-                                      << radius << " prefer " << prefer);
+    SCOPED_TRACE(::testing::Message() << "query " << i << " at " << p.x << "," << p.y << " r " << radius << " prefer "
+                                      << prefer);
     const EdgeSnap expected = definition.NearestEdge(p, radius, prefer, stickiness);
     const EdgeSnap actual = graph.NearestEdge(p, radius, prefer, stickiness);
     ASSERT_EQ(actual.edgeId, expected.edgeId);
@@ -90,8 +88,7 @@ void ExpectSameAsDefinition(const LocalStreetGraph& graph, Vector2 lo, Vector2 h
 }
 
 TEST(LocalStreetGraphSnapTest, NearestEdgeMatchesTheDefinitionOnTheOldTown) {
-  const auto text = BakedAssetText::ReadFile(std::string(KEMU_SOURCE_DIR) +
-                                             "/resources/KeMuRoutes/StreetNetwork.txt");
+  const auto text = BakedAssetText::ReadFile(std::string(KEMU_SOURCE_DIR) + "/resources/KeMuRoutes/StreetNetwork.txt");
   ASSERT_TRUE(text.has_value());
   const LocalStreetGraph graph = ParseStreetNetwork(*text).network.BuildGraph();
   ExpectSameAsDefinition(graph, {-600, -400}, {600, 400}, 3000);

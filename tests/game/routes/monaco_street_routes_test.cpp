@@ -91,8 +91,7 @@ TEST_F(MonacoStreetRoutesTest, LandmarkRoutesFollowStreetsAndAreShortest) {
     ASSERT_TRUE(graph_->FindPath(start, goal, kNetworkSnapMeters, path));
     const size_t lastStreetPoint = path.points.size() - (path.points.back() == goal ? 2 : 1);
     for (size_t i = 0; i < lastStreetPoint; ++i) {
-      EXPECT_TRUE(StepFollowsAStreet(path.points[i], path.points[i + 1]))
-          << "step " << i << " leaves the streets";
+      EXPECT_TRUE(StepFollowsAStreet(path.points[i], path.points[i + 1])) << "step " << i << " leaves the streets";
     }
     const fixtures::ReferenceRoute shortest =
         fixtures::ReferenceShortestRoute(*reference_, start, goal, kNetworkSnapMeters);

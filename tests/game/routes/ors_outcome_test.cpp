@@ -43,7 +43,8 @@ TEST(OrsOutcomeTest, EachEndingIsClassifiedFromTheStatusAndCountedOnlyWhenAnswer
   server.Reply("POST", "/route", {.body = kRoute, .contentType = "application/json", .headers = kClose});
   server.Reply("POST", "/one", {.body = kOnePoint, .contentType = "application/json", .headers = kClose});
   server.Reply("POST", "/empty", {.status = 200, .headers = kClose});
-  server.Reply("POST", "/401", {.status = 401, .body = R"({"error":"Access to this API has been disallowed"})", .headers = kClose});
+  server.Reply("POST", "/401",
+               {.status = 401, .body = R"({"error":"Access to this API has been disallowed"})", .headers = kClose});
   server.Reply("POST", "/429", {.status = 429, .body = "Quota exceeded", .headers = kClose});
   server.Reply("POST", "/404", {.status = 404, .body = "no such page: HTTP 401 quota", .headers = kClose});
   server.Reply("POST", "/500", {.status = 500, .body = LongBody(), .headers = kClose});
@@ -107,9 +108,12 @@ TEST(OrsOutcomeTest, ErrorTextsQuoteTheBodyOnOneLineAndNameTheAddressWithoutItsQ
   EXPECT_EQ(r.error.find("secret"), std::string::npos);
 
   const OrsHttpResult empty = Exchange(server.url("/404"));
-  EXPECT_NE(empty.error.find("HTTP 404 Not Found -- respuesta del servidor: (cuerpo vacio) -- url: "), std::string::npos)
+  EXPECT_NE(empty.error.find("HTTP 404 Not Found -- respuesta del servidor: (cuerpo vacio) -- url: "),
+            std::string::npos)
       << empty.error;
-  EXPECT_EQ(OrsExchangeLogLine(empty).rfind("[RouteGuideManager] ORS request (HttpClient) -> ok=False error=HTTP 404", 0), 0u);
+  EXPECT_EQ(
+      OrsExchangeLogLine(empty).rfind("[RouteGuideManager] ORS request (HttpClient) -> ok=False error=HTTP 404", 0),
+      0u);
   EXPECT_NE(OrsExchangeLogLine(empty).find(" bodyLen=0"), std::string::npos);
 }
 
@@ -136,7 +140,9 @@ TEST(OrsOutcomeTest, LogTexts) {
   const std::string refused = OrsClaveRechazadaLog("HTTP 401 Unauthorized");
   EXPECT_EQ(refused.rfind("[RouteGuideManager] *** OPENROUTESERVICE RECHAZO LA PETICION (HTTP 401 Unauthorized) -- "
                           "esto NO es un problema de red ni del sistema de rutas: la API key esta invalida, sin "
-                          "permisos, o SIN CUOTA disponible.", 0), 0u);
+                          "permisos, o SIN CUOTA disponible.",
+                          0),
+            0u);
   EXPECT_EQ(refused.substr(refused.size() - 47), "Reintentar no sirve mientras esto persista. ***");
 }
 

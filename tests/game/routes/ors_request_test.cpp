@@ -89,7 +89,10 @@ TEST(OrsRequestTest, CargarOrsApiKeyFromEnvironmentThenDataFile) {
     ::setenv(OrsApiKeyEnvVar, " ", 1);
     EXPECT_EQ(CargarOrsApiKey(), "file-key") << "a blank variable does not hide the file";
   }
-  if (before != nullptr) ::setenv(OrsApiKeyEnvVar, saved.c_str(), 1); else ::unsetenv(OrsApiKeyEnvVar);
+  if (before != nullptr)
+    ::setenv(OrsApiKeyEnvVar, saved.c_str(), 1);
+  else
+    ::unsetenv(OrsApiKeyEnvVar);
 }
 
 }  // namespace

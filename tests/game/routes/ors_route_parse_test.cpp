@@ -20,7 +20,8 @@ TEST(OrsRouteParseTest, GeometryFromEncodedPolylineCoordinateListOrGeoJson) {
     const char* text;
   };
   const Case cases[] = {
-      {"encoded", R"({"routes":[{"summary":{"distance":512.3,"duration":368.9},"geometry":"_p~iF~ps|U_ulLnnqC_mqNvxq`@"}]})"},
+      {"encoded",
+       R"({"routes":[{"summary":{"distance":512.3,"duration":368.9},"geometry":"_p~iF~ps|U_ulLnnqC_mqNvxq`@"}]})"},
       {"coordinate list", R"({"routes":[{"summary":{"distance":512.3,"duration":368.9},)"
                           R"("geometry":[[-120.2,38.5],[-120.95,40.7],[-126.453,43.252]]}]})"},
       {"geojson", R"({"type":"FeatureCollection","features":[{"geometry":{"type":"LineString",)"
@@ -46,7 +47,8 @@ TEST(OrsRouteParseTest, AnswersWithoutAUsableRoute) {
   const Case cases[] = {
       {"one point", R"({"routes":[{"summary":{},"geometry":"_p~iF~ps|U"}]})", OrsRouteStatus::SinGeometria},
       {"no routes", R"({"routes":[]})", OrsRouteStatus::SinGeometria},
-      {"error object", R"({"error":{"code":2010,"message":"Could not find routable point"}})", OrsRouteStatus::SinGeometria},
+      {"error object", R"({"error":{"code":2010,"message":"Could not find routable point"}})",
+       OrsRouteStatus::SinGeometria},
       {"cut-off polyline", R"({"routes":[{"geometry":"_p~iF~ps|U_ulL"}]})", OrsRouteStatus::Ilegible},
       {"bad polyline character", R"({"routes":[{"geometry":"_p~iF ~ps|U"}]})", OrsRouteStatus::Ilegible},
       {"polyline summing beyond 64 bits", R"({"routes":[{"geometry":"iO`~n`~nqy_nq_NO`~nqnmqq_nq_NO`~nqnmqq"}]})",

@@ -66,7 +66,8 @@ class OverpassAreaStreetsTest : public ::testing::Test {
 };
 
 TEST_F(OverpassAreaStreetsTest, DownloadPostsTheQueryAsAFormAndReplacesTheArea) {
-  server.Reply("POST", "/api/interpreter", {.body = OldTownAnswer(), .contentType = "application/osm3s+xml", .headers = kClose});
+  server.Reply("POST", "/api/interpreter",
+               {.body = OldTownAnswer(), .contentType = "application/osm3s+xml", .headers = kClose});
   Start();
   EXPECT_TRUE(area.fetchingAreaStreets);
   RunFor(2);
@@ -109,8 +110,9 @@ TEST_F(OverpassAreaStreetsTest, HttpErrorIsRetriedAfterTenAndTwentySecondsThenGi
   EXPECT_EQ(server.requests().size(), 3u);
   EXPECT_FALSE(routine.IsRunning());
   EXPECT_FALSE(area.fetchingAreaStreets);
-  EXPECT_TRUE(log.contains("No se pudo descargar la red de calles del area tras 3 intentos (ultimo motivo: HTTP 504 "
-                           "Gateway Timeout)."));
+  EXPECT_TRUE(
+      log.contains("No se pudo descargar la red de calles del area tras 3 intentos (ultimo motivo: HTTP 504 "
+                   "Gateway Timeout)."));
   EXPECT_TRUE(area.areaStreetPolylines.empty());
   EXPECT_TRUE(saved.empty());
 }

@@ -31,8 +31,9 @@ TEST(OverpassQueryTest, NumbersNeverUseExponentsOrGrouping) {
   const std::string q = BuildOverpassQuery(0.0, -0.000001, 1.0);
   const std::size_t open = q.find("](");
   ASSERT_NE(open, std::string::npos);
-  EXPECT_EQ(q.substr(open + 1), "(-0.00000898311174991017,-0.00000998311174991017,0.00000898311174991017,"
-                                "0.000007983111749910169);(._;>;);out;");
+  EXPECT_EQ(q.substr(open + 1),
+            "(-0.00000898311174991017,-0.00000998311174991017,0.00000898311174991017,"
+            "0.000007983111749910169);(._;>;);out;");
 }
 
 }  // namespace

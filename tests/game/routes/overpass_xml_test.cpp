@@ -37,10 +37,10 @@ TEST(OverpassXmlTest, WaysWithFewerThanTwoResolvedNodesAreIgnored) {
   EXPECT_EQ(r.skippedWays, 2);
 
   // A reference to a node the answer lacks is skipped, not trusted.
-  const OverpassParseResult small = ParseOverpassXml(
-      R"(<osm><node id="1" lat="43.73" lon="7.42"/><node id="2" lat="43.74" lon="7.43"/>)"
-      R"(<way id="10"><nd ref="1"/><nd ref="99"/><nd ref="2"/></way>)"
-      R"(<way id="11"><nd ref="1"/><nd ref="98"/></way></osm>)");
+  const OverpassParseResult small =
+      ParseOverpassXml(R"(<osm><node id="1" lat="43.73" lon="7.42"/><node id="2" lat="43.74" lon="7.43"/>)"
+                       R"(<way id="10"><nd ref="1"/><nd ref="99"/><nd ref="2"/></way>)"
+                       R"(<way id="11"><nd ref="1"/><nd ref="98"/></way></osm>)");
   ASSERT_EQ(small.status, OverpassParseStatus::Ok) << small.error;
   ASSERT_EQ(small.polylines.size(), 1u);
   EXPECT_EQ(small.polylines[0], (GeoPolyline{{43.73, 7.42}, {43.74, 7.43}}));

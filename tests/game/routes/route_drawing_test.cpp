@@ -111,7 +111,8 @@ TEST(RouteDrawingTest, BuildsNamedPartsWithTheirSortingMaterialsAndScales) {
   EXPECT_EQ(f.drawing.markerRing()->sortingOrder, 2);
   EXPECT_EQ(f.drawing.markerCore()->sortingOrder, 5);
   EXPECT_FLOAT_EQ(f.drawing.markerRing()->sharedMaterial()->color.a, 0.35f);
-  EXPECT_EQ(ring->GetComponent<engine::MeshFilter>()->sharedMesh, engine::BuiltinMeshes::Get(engine::PrimitiveType::Cylinder));
+  EXPECT_EQ(ring->GetComponent<engine::MeshFilter>()->sharedMesh,
+            engine::BuiltinMeshes::Get(engine::PrimitiveType::Cylinder));
   ASSERT_EQ(f.drawing.markerSparkles().size(), 10u);
   EXPECT_EQ(f.drawing.markerSparkles()[9], Child(*marker, "Sparkle_9"));
   EXPECT_NE(f.drawing.markerSparkleMats()[0], f.drawing.markerSparkleMats()[1]);  // each fades on its own
@@ -196,7 +197,8 @@ TEST(RouteDrawingTest, StartIsCutAroundTheAvatarAndAnArrowPointsTheWay) {
   ASSERT_NE(fill, nullptr);
   const auto& v = fill->GetComponent<engine::MeshFilter>()->sharedMesh->vertices();
   ExpectNear(fill->transform().TransformPoint(v[0]), {4.4f, y, 0});
-  EXPECT_NEAR(engine::Vector3::Distance(fill->transform().TransformPoint(v[1]), fill->transform().TransformPoint(v[3])), 2.64f, 1e-3f);
+  EXPECT_NEAR(engine::Vector3::Distance(fill->transform().TransformPoint(v[1]), fill->transform().TransformPoint(v[3])),
+              2.64f, 1e-3f);
   const auto& pts = f.drawing.line()->positions();
   ASSERT_EQ(pts.size(), 3u);
   ExpectNear(pts[0], {4.85f, y, 0});
@@ -212,7 +214,8 @@ TEST(RouteDrawingTest, StartIsCutAroundTheAvatarAndAnArrowPointsTheWay) {
   // The guide's model stands beside the avatar: the gap is around the model.
   RouteDrawingContext shifted = ctx;
   shifted.avatarOffset = Vector3{0, 0, -3};
-  const auto cut = RouteDrawing::CortarDesdeDistanciaRadial({{0, 0, -3}, {0, 0, 7}}, RouteDrawing::CentroVisualNubaro(shifted), 2);
+  const auto cut =
+      RouteDrawing::CortarDesdeDistanciaRadial({{0, 0, -3}, {0, 0, 7}}, RouteDrawing::CentroVisualNubaro(shifted), 2);
   ExpectNear(cut.front(), {0, 0, -1});
 
   // A route wholly inside the gap leaves nothing to draw.
@@ -276,15 +279,15 @@ TEST(RouteDrawingTest, FloorHeightFollowsTheCameraDistanceWithinLimits) {
     float expected;
   };
   const Case cases[] = {
-      {100, true, false, 0.12f}, {20, true, false, 0.05f}, {2000, true, false, 1.2f},
+      {100, true, false, 0.12f},  {20, true, false, 0.05f}, {2000, true, false, 1.2f},
       {100, false, false, 0.18f}, {100, true, true, 3.12f},
   };
   tiles->transform().SetPosition({0, 3, 0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
     cam->transform().SetPosition({0, c.distance, 0});
-    const RouteDrawingContext ctx{.tileSet = c.withTiles ? tiles : nullptr, .avatar = avatar,
-                                  .camera = c.withCamera ? cam : nullptr};
+    const RouteDrawingContext ctx{
+        .tileSet = c.withTiles ? tiles : nullptr, .avatar = avatar, .camera = c.withCamera ? cam : nullptr};
     EXPECT_NEAR(f.drawing.AlturaPiso(ctx), c.expected, 1e-4f);
   }
 }
@@ -295,7 +298,9 @@ TEST(RouteDrawingTest, MarkerPulsesAndFollowsTheZoomWithinLimits) {
   f.Build();
   engine::TileSetControl* tiles = f.AddMap();
   const double refUpm = RouteDrawing::ComputeCurrentUnitsPerMeter(tiles, {kLat, kLon});
-  RouteDrawingContext ctx{.tileSet = tiles, .arrivalPoint = Vector3{40, 9, -20}, .gps = GeoPoint{kLat, kLon},
+  RouteDrawingContext ctx{.tileSet = tiles,
+                          .arrivalPoint = Vector3{40, 9, -20},
+                          .gps = GeoPoint{kLat, kLon},
                           .referenceUnitsPerMeter = refUpm};
   const float t = static_cast<float>(engine::Time::unscaledTime());
   const float pulse = 1 + 0.35f * std::sin(t * 2.2f);
@@ -307,7 +312,7 @@ TEST(RouteDrawingTest, MarkerPulsesAndFollowsTheZoomWithinLimits) {
     float m;
   };
   const Case cases[] = {
-      {20, refUpm, true, 1}, {19, refUpm, true, 0.5f}, {20, refUpm * 1000, true, 0.01f},
+      {20, refUpm, true, 1},      {19, refUpm, true, 0.5f}, {20, refUpm * 1000, true, 0.01f},
       {20, refUpm * 2, false, 1}, {20, 0, true, 1},
   };
   for (const Case& c : cases) {

@@ -18,10 +18,8 @@ TEST(RouteGeometryTest, PolylineLengthMetersSumsTheHaversineSteps) {
   const std::vector<GeoPoint> one = {{43.73, 7.42}};
   EXPECT_EQ(PolylineLengthMeters(one), -1.0f);
   const std::vector<GeoPoint> line = {{43.73, 7.42}, {43.731, 7.42}, {43.731, 7.421}};
-  EXPECT_NEAR(
-      PolylineLengthMeters(line),
-      HaversineMeters({43.73, 7.42}, {43.731, 7.42}) + HaversineMeters({43.731, 7.42}, {43.731, 7.421}),
-      1e-3);
+  EXPECT_NEAR(PolylineLengthMeters(line),
+              HaversineMeters({43.73, 7.42}, {43.731, 7.42}) + HaversineMeters({43.731, 7.42}, {43.731, 7.421}), 1e-3);
 }
 
 TEST(RouteGeometryTest, CercaDePolilineaTable) {
@@ -49,8 +47,7 @@ TEST(RouteGeometryTest, CercaDePolilineaTable) {
 
 TEST(RouteGeometryTest, ProjectOnBakedPolylinePicksTheFirstClosestSegment) {
   // Out along a street and back on the same street: both segments are equally close.
-  const std::vector<GeoPoint> leg = {
-      {43.730, 7.420}, {43.730, 7.422}, {43.730, 7.420}, {43.731, 7.420}};
+  const std::vector<GeoPoint> leg = {{43.730, 7.420}, {43.730, 7.422}, {43.730, 7.420}, {43.731, 7.420}};
   const BakedPolylineProjection p = ProjectOnBakedPolyline(leg, {43.7301, 7.4215});
   EXPECT_EQ(p.segment, 0);
   EXPECT_NEAR(p.t, 0.75, 1e-9);

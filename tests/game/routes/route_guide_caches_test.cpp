@@ -31,8 +31,8 @@ TEST(RouteCachesTest, PointListAndPolylineGroupRoundTripInTheirShapes) {
   EXPECT_EQ(g.polylines, groups);
 
   // Groups follow the first occurrence of each "g"; points keep their order.
-  const PolylineGroupRead mixed = ParsePolylineGroup(
-      R"({"items":[{"lat":1,"lon":1,"g":5},{"lat":2,"lon":2,"g":0},{"lat":3,"lon":3,"g":5}]})");
+  const PolylineGroupRead mixed =
+      ParsePolylineGroup(R"({"items":[{"lat":1,"lon":1,"g":5},{"lat":2,"lon":2,"g":0},{"lat":3,"lon":3,"g":5}]})");
   ASSERT_EQ(mixed.status, CacheReadStatus::Loaded);
   EXPECT_EQ(mixed.polylines, (std::vector<GeoPolyline>{{{1, 1}, {3, 3}}, {{2, 2}}}));
 }

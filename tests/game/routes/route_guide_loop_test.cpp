@@ -4,10 +4,10 @@
 
 #include "engine/render/line_renderer.h"
 #include "engine/scene/game_object.h"
-#include "game/dialogue/character_dialogue_so.h"
-#include "game/dialogue/dialogue_manager.h"
 #include "engine/scene/transform.h"
 #include "game/core/ui_strings.h"
+#include "game/dialogue/character_dialogue_so.h"
+#include "game/dialogue/dialogue_manager.h"
 #include "game/routes/route_geometry.h"
 #include "game/routes/route_guide_manager.h"
 #include "tests/support/loopback_server.h"
@@ -36,8 +36,7 @@ GeoPolyline Route(const RouteGuideManager& g) {
 // A guide without local sources following `route` as the routing service at
 // `server` answered it; later requests go to a service that refuses every
 // connection.
-RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, tests::LoopbackServer& server,
-                                         const GeoPolyline& route) {
+RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, tests::LoopbackServer& server, const GeoPolyline& route) {
   server.Reply("POST", test::kOrsAnswerPath,
                {.body = test::OrsAnswerWith(route, PolylineLengthMeters(route), 300),
                 .contentType = "application/json",
@@ -124,8 +123,7 @@ TEST(RouteGuideLoopTest, WaitingRouteRetriesArePacedByTheBackOffAlsoOnGpsTicks) 
   w.Step();
   g.StartRoute();
   ASSERT_EQ(w.errors, (std::vector<std::string>{UIStrings::Get("ruta.err_sin_gps")})) << "started before the first fix";
-  ASSERT_TRUE(w.StepUntil([&] { return w.errors.size() == 2; }, 40))
-      << "the first real fix retries at once";
+  ASSERT_TRUE(w.StepUntil([&] { return w.errors.size() == 2; }, 40)) << "the first real fix retries at once";
   EXPECT_EQ(g.LastRouteSource(), RouteSource::Esperando);
   EXPECT_TRUE(g.LastRouteUsedFallback());
   const double firstFailure = w.Now();
@@ -246,7 +244,8 @@ TEST(RouteGuideLoopTest, ArrivalByWorldRadiusAtTheReferenceScaleOrByMetres) {
     SCOPED_TRACE(c.name);
     RouteGuideWorld w{{.zoom = c.zoom}};
     const GeoPoint target{w.anchor.lat, w.anchor.lon};
-    RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) { m.settings.arrivalDistanceMeters = c.arrivalMeters; });
+    RouteGuideManager& g =
+        w.AddGuide([&](RouteGuideManager& m) { m.settings.arrivalDistanceMeters = c.arrivalMeters; });
     w.MoveAvatar(OffsetMeters(target, c.northMeters, 0));
     w.Step();
     g.StartRoute();

@@ -147,9 +147,7 @@ TEST(RouteGuideSettingsTest, AFreshGuideStartsFromTheDefaults) {
 }
 
 TEST(RouteGuideSettingsTest, TheSnappingRadiusIsHeldWithin30To50MetresFromCreationOn) {
-  const struct {
-    float set, held;
-  } cases[] = {{10, 30}, {40, 40}, {80, 50}};
+  const struct { float set, held; } cases[] = {{10, 30}, {40, 40}, {80, 50}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.set);
     test::RouteGuideWorld w{{.startGps = false}};

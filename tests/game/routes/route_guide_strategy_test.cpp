@@ -103,10 +103,16 @@ TEST(RouteGuideStrategyTest, ARoutingServiceAnswerIsAdoptedAndCachedARefusedKeyI
     bool cached;
   };
   const Case cases[] = {
-      {"route", {.body = kRoute, .contentType = "application/json", .headers = kClose}, RouteSource::Ors,
-       RouteFailureKind::Ninguno, true},
-      {"refused key", {.status = 401, .body = "{\"error\":\"key\"}", .headers = kClose}, RouteSource::Esperando,
-       RouteFailureKind::Cuota, false},
+      {"route",
+       {.body = kRoute, .contentType = "application/json", .headers = kClose},
+       RouteSource::Ors,
+       RouteFailureKind::Ninguno,
+       true},
+      {"refused key",
+       {.status = 401, .body = "{\"error\":\"key\"}", .headers = kClose},
+       RouteSource::Esperando,
+       RouteFailureKind::Cuota,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

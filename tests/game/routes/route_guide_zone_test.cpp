@@ -105,8 +105,8 @@ TEST_F(RouteGuideZoneTest, NoticeButtonOpensDirectionsToTheLatchedDestination) {
 
   g().SetTarget(nullptr);
   g().AbrirGoogleMapsAlDestino();
-  EXPECT_EQ(opened.back(), std::string(ServiceZoneSettings{}.direccionesBaseUrl) + "43.730300,7.422800" +
-                               "&travelmode=driving")
+  EXPECT_EQ(opened.back(),
+            std::string(ServiceZoneSettings{}.direccionesBaseUrl) + "43.730300,7.422800" + "&travelmode=driving")
       << "without a destination: the zone centre";
 }
 

@@ -17,10 +17,9 @@ TEST(RouteKindsTest, EverySourceHasItsText) {
     RouteSource source;
     const char* text;
   } cases[] = {
-      {RouteSource::Ninguna, ""},          {RouteSource::Network, "network"}, {RouteSource::Rejoin, "rejoin"},
-      {RouteSource::Baked, "baked"},       {RouteSource::Local, "local"},     {RouteSource::Cache, "cache"},
-      {RouteSource::Ors, "ors"},           {RouteSource::Fallback, "fallback"},
-      {RouteSource::Esperando, "esperando"},
+      {RouteSource::Ninguna, ""},    {RouteSource::Network, "network"},   {RouteSource::Rejoin, "rejoin"},
+      {RouteSource::Baked, "baked"}, {RouteSource::Local, "local"},       {RouteSource::Cache, "cache"},
+      {RouteSource::Ors, "ors"},     {RouteSource::Fallback, "fallback"}, {RouteSource::Esperando, "esperando"},
   };
   std::set<std::string> seen;
   for (const auto& c : cases) {

@@ -29,9 +29,7 @@ class RouteFailoverTest : public ::testing::Test {
   RouteFailoverTest() { UIStrings::ResetStatics(); }
   ~RouteFailoverTest() override { UIStrings::ResetStatics(); }
 
-  RouteDecision Fail() {
-    return failover.HandleRouteFailure(settings, street.Inputs(start, end), kReason, start, end);
-  }
+  RouteDecision Fail() { return failover.HandleRouteFailure(settings, street.Inputs(start, end), kReason, start, end); }
   // A route from a local source, adopted as the guide would.
   void AdoptLocal() {
     failover.Record(LocalRouteDecision(GeoLine({{0, 0}, {0, 200}}), RouteSource::Local, 200, "detalle"));
@@ -59,8 +57,10 @@ TEST_F(RouteFailoverTest, TwoFailuresKeepTheRouteTheThirdFallsThroughToWaiting) 
     EXPECT_EQ(d.events, (std::vector<RouteEvent>{{Kind::Error, kept}}));
     const std::string delay = n == 1 ? "16" : "32";
     EXPECT_TRUE(log.contains("[RouteGuideManager] Recalculo fallo (HTTP 503 Service Unavailable), fallo consecutivo #" +
-                             std::to_string(n) + " de 3 -- se conserva la ultima ruta real en pantalla, se reintenta "
-                             "en " + delay + "s."));
+                             std::to_string(n) +
+                             " de 3 -- se conserva la ultima ruta real en pantalla, se reintenta "
+                             "en " +
+                             delay + "s."));
   }
   const RouteDecision third = Fail();
   EXPECT_EQ(third.action, RouteAction::Esperando);
@@ -69,8 +69,9 @@ TEST_F(RouteFailoverTest, TwoFailuresKeepTheRouteTheThirdFallsThroughToWaiting) 
   EXPECT_TRUE(third.points.empty());
   EXPECT_EQ(third.distanceMeters, -1);
   EXPECT_EQ(third.events, (std::vector<RouteEvent>{{Kind::Error, Suffixed("ruta.err_sufijo_directa")}}));
-  EXPECT_TRUE(log.contains("HTTP 503 Service Unavailable. Usando linea recta como respaldo (tras 3 fallos "
-                           "consecutivos)."));
+  EXPECT_TRUE(
+      log.contains("HTTP 503 Service Unavailable. Usando linea recta como respaldo (tras 3 fallos "
+                   "consecutivos)."));
   EXPECT_EQ(failover.consecutiveRouteFailures, 3);
   EXPECT_EQ(failover.lastGoodRouteGeoPoints.size(), 2u) << "the waiting route is no good route";
   EXPECT_FLOAT_EQ(failover.CurrentRetryDelay(settings), 64);
@@ -90,19 +91,39 @@ TEST_F(RouteFailoverTest, FirstFailureWithoutARouteGoesDownTheFailoverOrder) {
   const std::string directa = Suffixed("ruta.err_sufijo_directa");
   const Case cases[] = {
       {"nothing at all: waiting route", [](RouteFailoverTest&) {}, Esperando, {{Kind::Error, directa}}, 1},
-      {"straight line when allowed", [](RouteFailoverTest& t) { t.settings.nuncaLineaRecta = false; }, Fallback,
-       {{Kind::Calculated, ""}, {Kind::Error, directa}}, 1},
-      {"a local route", [](RouteFailoverTest& t) { t.street.routeGraph.emplace(GraphFromLines({{{0, 0}, {0, 500}}})); },
-       Local, {{Kind::Calculated, ""}}, 0},
+      {"straight line when allowed",
+       [](RouteFailoverTest& t) { t.settings.nuncaLineaRecta = false; },
+       Fallback,
+       {{Kind::Calculated, ""}, {Kind::Error, directa}},
+       1},
+      {"a local route",
+       [](RouteFailoverTest& t) {
+         t.street.routeGraph.emplace(GraphFromLines({{{0, 0}, {0, 500}}}));
+       },
+       Local,
+       {{Kind::Calculated, ""}},
+       0},
       {"a baked leg 200 m away, beyond its normal 60 m",
-       [](RouteFailoverTest& t) { t.street.legs.legs = {LegAlong({{200, 0}, {200, 500}, {0, 500}}, "a", "b")}; },
-       Baked, {{Kind::Calculated, ""}}, 0},
+       [](RouteFailoverTest& t) {
+         t.street.legs.legs = {LegAlong({{200, 0}, {200, 500}, {0, 500}}, "a", "b")};
+       },
+       Baked,
+       {{Kind::Calculated, ""}},
+       0},
       {"the target's cached route 250 m from the start",
-       [](RouteFailoverTest& t) { t.street.targetCache = GeoLine({{250, 0}, {250, 500}, {0, 500}}); }, Cache,
-       {{Kind::Error, cache}, {Kind::Calculated, ""}}, 1},
+       [](RouteFailoverTest& t) {
+         t.street.targetCache = GeoLine({{250, 0}, {250, 500}, {0, 500}});
+       },
+       Cache,
+       {{Kind::Error, cache}, {Kind::Calculated, ""}},
+       1},
       {"a cached route 350 m away is not used",
-       [](RouteFailoverTest& t) { t.street.targetCache = GeoLine({{350, 0}, {350, 500}, {0, 500}}); }, Esperando,
-       {{Kind::Error, directa}}, 1},
+       [](RouteFailoverTest& t) {
+         t.street.targetCache = GeoLine({{350, 0}, {350, 500}, {0, 500}});
+       },
+       Esperando,
+       {{Kind::Error, directa}},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,12 +154,12 @@ TEST_F(RouteFailoverTest, FirstFailureWithoutARouteGoesDownTheFailoverOrder) {
   }
   EXPECT_TRUE(log.contains("(sin ruta previa ni cache para este destino)."));
   EXPECT_TRUE(log.contains(std::string(kReason) + ". Se dibuja la ruta por calles CACHEADA para este destino (3 "
-                           "puntos) en vez de la linea recta."));
+                                                  "puntos) en vez de la linea recta."));
 }
 
 TEST_F(RouteFailoverTest, RouteHiddenOutsideTheZoneIsDrawnAgainOnTheNextFailure) {
   AdoptLocal();
-  failover.OnRouteHiddenByZone();  // left the zone: the screen was cleared
+  failover.OnRouteHiddenByZone();     // left the zone: the screen was cleared
   const RouteDecision back = Fail();  // back inside, the new request failed
   EXPECT_EQ(back.action, RouteAction::RedibujarUltimaBuena);
   EXPECT_EQ(back.points, failover.lastGoodRouteGeoPoints.items);
@@ -178,14 +199,16 @@ TEST_F(RouteFailoverTest, ServiceOutcomesMapToTheScreen) {
   const RouteDecision d = failover.OnOrsOutcome(settings, street.Inputs(start, end), ok, false);
   EXPECT_EQ(d.source, RouteSource::Ors);
   EXPECT_FLOAT_EQ(d.durationSeconds, 368.9f);
-  EXPECT_EQ(d.detail,
-            "Ruta OK via Open Route Service. Puntos: 3. Distancia: 512m\n[DIAG] Tramos CON nombre de calle encontrados: "
-            "1 (2 puntos)");
+  EXPECT_EQ(
+      d.detail,
+      "Ruta OK via Open Route Service. Puntos: 3. Distancia: 512m\n[DIAG] Tramos CON nombre de calle encontrados: "
+      "1 (2 puntos)");
   EXPECT_EQ(failover.consecutiveRouteFailures, 0);
   EXPECT_EQ(failover.baseRouteGeo, ok.route.points);
   EXPECT_EQ(failover.lastGoodRouteGeoPoints.items, ok.route.points);
 
-  OrsRouteOutcome sinClave{.kind = OrsRouteOutcome::Kind::SinApiKey, .message = "sin clave", .start = start, .end = end};
+  OrsRouteOutcome sinClave{
+      .kind = OrsRouteOutcome::Kind::SinApiKey, .message = "sin clave", .start = start, .end = end};
   const RouteDecision fallback = failover.OnOrsOutcome(settings, street.Inputs(start, end), sinClave, false);
   EXPECT_EQ(fallback.source, RouteSource::Esperando);
   EXPECT_EQ(fallback.events, (std::vector<RouteEvent>{{Kind::Error, "sin clave"}}));

@@ -41,8 +41,8 @@ void MergedAlongTheLeg(Scene& s) { s.world.routeGraph.emplace(GraphFromLines({{{
 
 // A U-shaped street: from (0, 0) up, across and down to (w, 0); 3.1 times w long.
 void UShape(Scene& s, float w) {
-  s.world.routeGraph.emplace(GraphFromLines({{{0, 0}, {0, 1.05f * w}}, {{0, 1.05f * w}, {w, 1.05f * w}},
-                                             {{w, 1.05f * w}, {w, 0}}}));
+  s.world.routeGraph.emplace(
+      GraphFromLines({{{0, 0}, {0, 1.05f * w}}, {{0, 1.05f * w}, {w, 1.05f * w}}, {{w, 1.05f * w}, {w, 0}}}));
 }
 
 struct OrderCase {
@@ -123,8 +123,8 @@ TEST(RouteStrategyTest, TryLocalRouteDecisionOrderTable) {
        Geo(20, 100), Geo(0, 369), Ninguna, Local},
       {"3.1 x a 100 m straight distance is accepted", [](Scene& s) { UShape(s, 100); }, Geo(0, 0), Geo(100, 0), Ninguna,
        Local},
-      {"3.1 x a 1 km straight distance is rejected", [](Scene& s) { UShape(s, 1000); }, Geo(0, 0), Geo(1000, 0), Ninguna,
-       Ninguna},
+      {"3.1 x a 1 km straight distance is rejected", [](Scene& s) { UShape(s, 1000); }, Geo(0, 0), Geo(1000, 0),
+       Ninguna, Ninguna},
   };
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,8 +155,8 @@ TEST(RouteStrategyTest, BakedLegAfterAFailureServesUpTo300Metres) {
   } cases[] = {{61, false, false}, {61, true, true}, {290, true, true}, {310, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "player " << c.playerX << " m away, anyDistance " << c.anyDistance);
-    const auto d = RouteStrategy(s.settings).TryBakedLeg(s.world.Inputs(Geo(c.playerX, 100), Geo(0, 369)),
-                                                         c.anyDistance);
+    const auto d =
+        RouteStrategy(s.settings).TryBakedLeg(s.world.Inputs(Geo(c.playerX, 100), Geo(0, 369)), c.anyDistance);
     ASSERT_EQ(d.has_value(), c.used);
     if (!d) continue;
     // The player's projection on the leg, the leg's later points, then the target.

@@ -84,11 +84,14 @@ class OrsRequestRoutineTest : public ::testing::Test {
 };
 
 TEST_F(OrsRequestRoutineTest, EachEndingReachesTheGuideWithItsKindBudgetAndTraffic) {
-  server.Reply("POST", "/ok" + std::string(kPath), {.body = kRoute, .contentType = "application/json", .headers = kClose});
+  server.Reply("POST", "/ok" + std::string(kPath),
+               {.body = kRoute, .contentType = "application/json", .headers = kClose});
   server.Reply("POST", "/401" + std::string(kPath), {.status = 401, .body = "{\"error\":\"key\"}", .headers = kClose});
-  server.Reply("POST", "/404" + std::string(kPath), {.status = 404, .body = "not here: HTTP 401 quota", .headers = kClose});
-  server.Reply("POST", "/one" + std::string(kPath),
-               {.body = R"({"routes":[{"geometry":"_p~iF~ps|U"}]})", .contentType = "application/json", .headers = kClose});
+  server.Reply("POST", "/404" + std::string(kPath),
+               {.status = 404, .body = "not here: HTTP 401 quota", .headers = kClose});
+  server.Reply(
+      "POST", "/one" + std::string(kPath),
+      {.body = R"({"routes":[{"geometry":"_p~iF~ps|U"}]})", .contentType = "application/json", .headers = kClose});
   server.Reply("POST", "/bad" + std::string(kPath), {.body = "<html>", .headers = kClose});
   struct Case {
     const char* base;
@@ -238,10 +241,10 @@ TEST_F(OrsRequestRoutineTest, AnAnswerThatQuotesTheKeyNeverPassesItOn) {
   // Characters that every encoding writes differently.
   settings.ors.orsApiKey = "sk\"live/a+b=c d>?>";
   const std::vector<std::string> forms = {
-      settings.ors.orsApiKey,                     // as sent
-      "sk%22live%2Fa%2Bb%3Dc%20d%3E%3F%3E",     // URL-encoded
+      settings.ors.orsApiKey,                // as sent
+      "sk%22live%2Fa%2Bb%3Dc%20d%3E%3F%3E",  // URL-encoded
       "sk\\\"live\\/a+b=c d>?>",             // inside a JSON string
-      "c2sibGl2ZS9hK2I9YyBkPj8+",               // base64
+      "c2sibGl2ZS9hK2I9YyBkPj8+",            // base64
   };
   std::string body = "{\"error\":\"Access to this API has been disallowed\",\n\"key\":\"";
   for (const std::string& f : forms) body += f + " ";
@@ -278,9 +281,10 @@ TEST_F(OrsRequestRoutineTest, WithoutTheSharedClientEveryRequestFailsAtOnceWithT
       std::throw_with_nested(std::runtime_error("sin hilo de red"));
     }
   });
-  const std::string reason = "No se pudo inicializar HttpClient (std::runtime_error: sin hilo de red -> "
-                             "std::system_error: worker: " +
-                             std::make_error_code(std::errc::resource_unavailable_try_again).message() + ").";
+  const std::string reason =
+      "No se pudo inicializar HttpClient (std::runtime_error: sin hilo de red -> "
+      "std::system_error: worker: " +
+      std::make_error_code(std::errc::resource_unavailable_try_again).message() + ").";
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     outcomes.clear();
@@ -292,9 +296,10 @@ TEST_F(OrsRequestRoutineTest, WithoutTheSharedClientEveryRequestFailsAtOnceWithT
     EXPECT_EQ(routine.LastRouteFailureKind, RouteFailureKind::Red);
   }
   EXPECT_EQ(attempts, 1) << "creation is tried once per process";
-  EXPECT_EQ(log.count(engine::LogLevel::Error,
-                      "[RouteGuideManager] No se pudo crear HttpClient compartido para ORS: std::runtime_error: sin hilo"),
-            1);
+  EXPECT_EQ(
+      log.count(engine::LogLevel::Error,
+                "[RouteGuideManager] No se pudo crear HttpClient compartido para ORS: std::runtime_error: sin hilo"),
+      1);
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(BudgetToday(), 0) << "nothing answered, nothing counted";
   EXPECT_NE(Forensics().find("RUTA fallo ORS -> red: No se pudo inicializar HttpClient ("), std::string::npos);

@@ -90,8 +90,15 @@ TEST_F(KemuModalKitTest, OnClosedRunsOnceWhateverClosesIt) {
       {"primary", [](KemuModalKitTest& t, const Handle& h) { t.ButtonOf(h, "PrimaryButton")->Click(); }},
       {"secondary", [](KemuModalKitTest& t, const Handle& h) { t.ButtonOf(h, "SecondaryButton")->Click(); }},
       {"close X", [](KemuModalKitTest& t, const Handle& h) { t.ButtonOf(h, "CloseButton")->Click(); }},
-      {"background", [](KemuModalKitTest& t, const Handle&) { engine::UIHitTest::Tap(t.w.engine(), {20, 20}); }},
-      {"Close twice", [](KemuModalKitTest&, const Handle& h) { h->Close(); h->Close(); }},
+      {"background",
+       [](KemuModalKitTest& t, const Handle&) {
+         engine::UIHitTest::Tap(t.w.engine(), {20, 20});
+       }},
+      {"Close twice",
+       [](KemuModalKitTest&, const Handle& h) {
+         h->Close();
+         h->Close();
+       }},
       {"next Show", [](KemuModalKitTest& t, const Handle&) { KemuModalKit::Show(t.Opts("next")); }},
       {"scene change",
        [](KemuModalKitTest& t, const Handle&) {

@@ -43,11 +43,9 @@ TEST(KemuUISpritesTest, RoundedSpriteAlphaIsCoverageAtPixelCentres) {
     int x, y;
     int alpha;
   } casos[] = {
-      {0, 0, 0},                               // outside the arc
-      {95, 95, 0},
-      {1, 28, 81}, {28, 1, 81}, {94, 67, 81},  // on the arc: 40.18 from the corner centre
-      {11, 11, 49},
-      {48, 0, 255},                            // straight edges stay opaque
+      {0, 0, 0},                                               // outside the arc
+      {95, 95, 0},   {1, 28, 81},  {28, 1, 81}, {94, 67, 81},  // on the arc: 40.18 from the corner centre
+      {11, 11, 49},  {48, 0, 255},                             // straight edges stay opaque
       {48, 48, 255},
   };
   for (const auto& c : casos) {
@@ -66,7 +64,8 @@ struct RoundCloseButtonTest : ::testing::Test {
   engine::GameObject* Boton(float size) {
     engine::GameObject* canvas = w.engine().CreateObject("c");
     canvas->AddComponent<engine::RectTransform>();
-    return KemuUISprites::CreateRoundCloseButton(canvas->transform(), [this] { ++cerrado; }, size);
+    return KemuUISprites::CreateRoundCloseButton(
+        canvas->transform(), [this] { ++cerrado; }, size);
   }
 };
 
