@@ -5,12 +5,16 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 struct Shader {
   std::string name;
+  std::vector<std::string> textureSlots;  // the texture properties its materials have
+
+  bool HasTextureSlot(std::string_view slot) const;
 
   // The built-in shader of that name (one shared instance each), or nullptr.
   static std::shared_ptr<const Shader> Find(const std::string& name);

@@ -75,6 +75,38 @@ TEST_F(RendererTest, MaterialIsCopiedOnceAndLeavesTheSharedOneAlone) {
   EXPECT_EQ(MakeCube("c")->material().shader->name, "Standard");
 }
 
+TEST_F(RendererTest, OneOfTwoMaterialsChangesAlone) {
+  auto skin = std::make_shared<Material>();
+  auto face = std::make_shared<Material>();
+  face->name = "Cara";
+  MeshRenderer* a = MakeCube("a");
+  MeshRenderer* b = MakeCube("b");
+  a->SetSharedMaterials({skin, face});
+  b->SetSharedMaterials({skin, face});
+  a->MaterialAt(1).color = Color(0, 0, 1, 1);
+  EXPECT_EQ(a->materialCount(), 2u);
+  EXPECT_EQ(a->sharedMaterials()[0], skin);  // slot 0 untouched
+  EXPECT_EQ(a->sharedMaterials()[1]->name, "Cara (Instance)");
+  EXPECT_EQ(face->color, Color::white());
+  EXPECT_EQ(b->sharedMaterials()[1], face);
+  EXPECT_DEATH(a->MaterialAt(2), "material slot 2 of 2");
+}
+
+TEST(MaterialTest, TexturesGoOnlyIntoTheShadersSlots) {
+  auto eyes = std::make_shared<Texture2D>(4, 4);
+  Material standard;
+  Material lit(Shader::Find("Lit"));
+  EXPECT_TRUE(standard.SetMainTexture(eyes));
+  EXPECT_FALSE(standard.SetTexture(Material::kBaseMap, eyes));
+  EXPECT_EQ(standard.GetTexture(Material::kBaseMap), nullptr);
+  EXPECT_TRUE(lit.SetTexture(Material::kBaseMap, eyes));
+  EXPECT_EQ(lit.GetTexture(Material::kBaseMap), eyes);
+  EXPECT_EQ(lit.mainTexture(), nullptr);  // its own slot, still empty
+  Material copy = lit;
+  copy.SetTexture(Material::kBaseMap, nullptr);
+  EXPECT_EQ(lit.GetTexture(Material::kBaseMap), eyes);  // a copy is independent
+}
+
 TEST(BuiltinMeshesTest, ShapesHaveTheirSizesAndFaceOutward) {
   struct Case {
     PrimitiveType type;
