@@ -12,12 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Tried in this order by LoadText; the same set counts as text for LoadAll.
-constexpr std::string_view kTextExtensions[] = {".json", ".txt", ""};
-
 bool IsTextExtension(const fs::path& file) {
   const std::string ext = file.extension().string();
-  return std::find(std::begin(kTextExtensions), std::end(kTextExtensions), ext) != std::end(kTextExtensions);
+  return std::find(std::begin(kTextAssetExtensions), std::end(kTextAssetExtensions), ext) !=
+         std::end(kTextAssetExtensions);
 }
 
 // A relative path with no ".." component. Checked before touching the disk;
@@ -36,9 +34,13 @@ std::string Normal(std::string_view path) {
   return normal == "." ? std::string() : normal;
 }
 
+// The file's stem for the extensions assets are loaded with; other dots
+// belong to the name.
 std::string AssetName(const fs::path& file) {
   const std::string ext = file.extension().string();
-  return (ext == ".json" || ext == ".txt") ? file.stem().string() : file.filename().string();
+  for (const char* known : {".json", ".txt", ".png", ".jpg", ".jpeg"})
+    if (ext == known) return file.stem().string();
+  return file.filename().string();
 }
 
 void LogRefused(std::string_view path) {
@@ -74,8 +76,8 @@ std::optional<std::string> ResourceFolder::Resolve(std::string_view path) const 
   return text;
 }
 
-TextAssetPtr ResourceFolder::LoadFile(const std::string& relativePath) {
-  if (const auto it = loaded_.find(relativePath); it != loaded_.end()) return it->second;
+ResourceFolder::Entry* ResourceFolder::LoadEntry(const std::string& relativePath) {
+  if (const auto it = loaded_.find(relativePath); it != loaded_.end()) return &it->second;
   const std::optional<std::string> real = Resolve(relativePath);
   std::error_code ec;
   if (!real || !fs::is_regular_file(*real, ec)) return nullptr;
@@ -88,19 +90,64 @@ TextAssetPtr ResourceFolder::LoadFile(const std::string& relativePath) {
   }
   auto asset = std::make_shared<const TextAsset>(
       TextAsset{AssetName(fs::path(relativePath)), relativePath, std::move(text).str()});
-  loaded_.emplace(relativePath, asset);
-  return asset;
+  return &loaded_.emplace(relativePath, Entry{std::move(asset), {}}).first->second;
 }
 
-TextAssetPtr ResourceFolder::LoadText(std::string_view path) {
+ResourceFolder::Entry* ResourceFolder::FindEntry(std::string_view path, std::span<const std::string_view> extensions) {
   if (path.empty() || !IsSafeRelative(path)) {
     LogRefused(path);
     return nullptr;
   }
-  for (const std::string_view ext : kTextExtensions) {
-    if (TextAssetPtr asset = LoadFile(Normal(std::string(path) + std::string(ext)))) return asset;
+  for (const std::string_view ext : extensions) {
+    if (Entry* entry = LoadEntry(Normal(std::string(path) + std::string(ext)))) return entry;
   }
   return nullptr;
+}
+
+TextAssetPtr ResourceFolder::LoadFile(std::string_view path, std::span<const std::string_view> extensions) {
+  const Entry* entry = FindEntry(path, extensions);
+  return entry != nullptr ? entry->file : nullptr;
+}
+
+TextAssetPtr ResourceFolder::LoadText(std::string_view path) { return LoadFile(path, kTextAssetExtensions); }
+
+AnyAsset ResourceFolder::LoadTyped(std::string_view path, std::span<const std::string_view> extensions,
+                                   std::type_index type, AssetParseFn parse) {
+  auto& requests = requests_[type];
+  Entry* entry = nullptr;
+  if (const auto it = requests.find(path); it != requests.end()) {
+    entry = it->second;
+  } else {
+    entry = FindEntry(path, extensions);
+    if (entry == nullptr) return {nullptr, "no asset at \"" + std::string(path) + "\"", true};
+    requests.emplace(std::string(path), entry);
+  }
+  return LoadTypedAt(*entry, type, parse);
+}
+
+AnyAsset ResourceFolder::LoadTyped(const TextAssetPtr& file, std::type_index type, AssetParseFn parse) {
+  const auto it = file != nullptr ? loaded_.find(file->path) : loaded_.end();
+  if (it == loaded_.end() || it->second.file != file)
+    return {nullptr, (file ? file->path : std::string("(no file)")) + ": not a file of the resources folder", true};
+  return LoadTypedAt(it->second, type, parse);
+}
+
+AnyAsset ResourceFolder::LoadTypedAt(Entry& entry, std::type_index type, AssetParseFn parse) {
+  const auto [it, fresh] = entry.typed.try_emplace(type);
+  TypedSlot& slot = it->second;  // a map node: it stays put while the parse loads more
+  if (!fresh) {
+    if (slot.parsing)
+      return {nullptr, entry.file->path + ": is reached again through its own references (a reference cycle)"};
+    return slot.result;
+  }
+  AnyAsset result = parse(*this, *entry.file);
+  if (result.object == nullptr && result.error.empty()) result.error = entry.file->path + ": could not be read";
+  if (result.object != nullptr) result.error.clear();
+  if (!result.error.empty()) Log::Error("[Assets] " + result.error);
+  result.missing = false;
+  slot.result = std::move(result);
+  slot.parsing = false;
+  return slot.result;
 }
 
 std::vector<TextAssetPtr> ResourceFolder::LoadAll(std::string_view folder) {
@@ -122,7 +169,7 @@ std::vector<TextAssetPtr> ResourceFolder::LoadAll(std::string_view folder) {
     }
     if (!it->is_regular_file(ec) || !IsTextExtension(file)) continue;
     const std::string relative = fs::path(base).append(fs::relative(file, *real).string()).generic_string();
-    if (TextAssetPtr asset = LoadFile(Normal(relative))) assets.push_back(std::move(asset));
+    if (const Entry* entry = LoadEntry(Normal(relative))) assets.push_back(entry->file);
   }
   std::sort(assets.begin(), assets.end(), [](const TextAssetPtr& a, const TextAssetPtr& b) {
     return a->name != b->name ? a->name < b->name : a->path < b->path;
@@ -130,13 +177,20 @@ std::vector<TextAssetPtr> ResourceFolder::LoadAll(std::string_view folder) {
   return assets;
 }
 
-std::optional<nlohmann::json> ParseJson(const TextAsset& asset) {
+std::optional<nlohmann::json> TryParseJson(const TextAsset& asset, std::string& error) {
   try {
     return nlohmann::json::parse(asset.text);
-  } catch (const nlohmann::json::exception& error) {  // also numbers beyond a double
-    Log::Error("[Resources] '" + asset.path + "' is not valid JSON (" + error.what() + "); fix the file.");
+  } catch (const nlohmann::json::exception& e) {  // also numbers beyond a double
+    error = e.what();
     return std::nullopt;
   }
+}
+
+std::optional<nlohmann::json> ParseJson(const TextAsset& asset) {
+  std::string error;
+  std::optional<nlohmann::json> doc = TryParseJson(asset, error);
+  if (!doc) Log::Error("[Resources] '" + asset.path + "' is not valid JSON (" + error + "); fix the file.");
+  return doc;
 }
 
 namespace {
