@@ -13,6 +13,11 @@ void Require(bool kept, const char* promise) {
   std::abort();
 }
 
+engine::ResourceFolder& ShippedResources() {
+  static engine::ResourceFolder folder(KEMU_RESOURCES_DIR);
+  return folder;
+}
+
 }  // namespace fuzzing
 
 // Log lines are written for people; millions of them per run would only bury

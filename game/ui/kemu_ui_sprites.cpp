@@ -43,13 +43,6 @@ float CircleCoverage(float cx, float cy) {
   return engine::Clamp01(c - d);
 }
 
-std::shared_ptr<engine::Sprite> WholeSprite(std::shared_ptr<engine::Texture2D> tex, engine::SpriteBorder border) {
-  const engine::Rect whole{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
-  auto sprite = engine::Sprite::Create(tex, whole, {0.5f, 0.5f}, 100.0f, border);
-  sprite->name = tex->name();
-  return sprite;
-}
-
 engine::Routine Punch(engine::Ref<engine::RectTransform> target) {
   float t = 0;
   while (t < KemuUISprites::PunchSeconds && target) {
@@ -93,14 +86,15 @@ std::shared_ptr<engine::Sprite> KemuUISprites::Rounded() {
   static std::shared_ptr<engine::Sprite> cached;
   if (!cached) {
     const float b = RoundedRadius;
-    cached = WholeSprite(CoverageTexture(RoundedSize, "KemuModal_RoundedRect", RoundedCoverage), {b, b, b, b});
+    cached =
+        engine::Sprite::Whole(CoverageTexture(RoundedSize, "KemuModal_RoundedRect", RoundedCoverage), {b, b, b, b});
   }
   return cached;
 }
 
 std::shared_ptr<engine::Sprite> KemuUISprites::Circle() {
   static std::shared_ptr<engine::Sprite> cached;
-  if (!cached) cached = WholeSprite(CoverageTexture(CircleSize, "MinigameUIKit_Circle", CircleCoverage), {});
+  if (!cached) cached = engine::Sprite::Whole(CoverageTexture(CircleSize, "MinigameUIKit_Circle", CircleCoverage), {});
   return cached;
 }
 
