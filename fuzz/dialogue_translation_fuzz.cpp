@@ -1,7 +1,6 @@
-// Dialogue translations, read as the game reads them (the asset's JSON, then the
-// record): every field falls back to the Spanish source when it is missing.
+// Dialogue translations, read as the game reads them (a typed asset): every
+// field falls back to the Spanish source when it is missing.
 
-#include "engine/store/resources.h"
 #include "engine/ui/canvas/rich_text_model.h"
 #include "fuzz/fuzz_support.h"
 #include "game/core/dialogue_translation_so.h"
@@ -14,13 +13,11 @@ constexpr kemu::DialogueLanguage kLanguages[] = {kemu::DialogueLanguage::Spanish
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const engine::TextAsset asset{"fuzz_translation", "KeMuLocalization/Dialogues/fuzz_translation.json",
-                                std::string(fuzzing::AsText(data, size))};
-  const std::optional<nlohmann::json> doc = engine::ParseJson(asset);
-  if (!doc) return 0;
-  const std::optional<kemu::DialogueTranslationSO> translation =
-      kemu::DialogueTranslationSO::FromJson(asset.name, *doc);
-  if (!translation) return 0;
+  const auto result = fuzzing::ParseAsAsset<kemu::DialogueTranslationSO>(
+      "KeMuLocalization/Dialogues/fuzz_translation.json", data, size);
+  if (!result.ok()) return 0;
+  const kemu::DialogueTranslationSO* translation = result.asset.get();
+  fuzzing::Require(translation->name == "fuzz_translation", "a translation is named after its file");
   const int lineCount = static_cast<int>(translation->lines.size());
   for (const kemu::DialogueLanguage language : kLanguages) {
     fuzzing::Require(!translation->GetCharacterName(language, "Nubaro").empty(), "a speaker always has a name");

@@ -1,7 +1,6 @@
-// UI string tables, read as the game reads them (the asset's JSON, then the
-// rows), and every cell used as a format the way UIStrings::Format uses it.
+// UI string tables, read as the game reads them (a typed asset), and every
+// cell used as a format the way UIStrings::Format uses it.
 
-#include "engine/store/resources.h"
 #include "fuzz/fuzz_support.h"
 #include "game/core/ui_string_table_so.h"
 #include "game/core/ui_strings.h"
@@ -14,15 +13,11 @@ constexpr kemu::DialogueLanguage kLanguages[] = {kemu::DialogueLanguage::Spanish
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const engine::TextAsset asset{"fuzz_table", "KeMuLocalization/UI/fuzz_table.json",
-                                std::string(fuzzing::AsText(data, size))};
-  const std::optional<nlohmann::json> doc = engine::ParseJson(asset);
-  if (!doc) return 0;
-  const std::optional<kemu::UIStringTableSO> table = kemu::UIStringTableSO::FromJson(asset.name, *doc);
-  if (!table) return 0;
+  const auto table = fuzzing::ParseAsAsset<kemu::UIStringTableSO>("KeMuLocalization/UI/fuzz_table.json", data, size);
+  if (!table.ok()) return 0;
   const std::vector<std::string> args = {"uno", "", "tres,\u00e1"};
   std::string formatted;
-  for (const kemu::UIStringTableSO::Entry& entry : table->entries) {
+  for (const kemu::UIStringTableSO::Entry& entry : table.asset->entries) {
     for (const kemu::DialogueLanguage language : kLanguages) {
       const std::string& text = entry.Get(language);
       fuzzing::Require(&text == &entry.es || !kemu::IsBlank(text), "a blank translation falls back to Spanish");

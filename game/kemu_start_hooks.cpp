@@ -20,7 +20,6 @@
 #include "game/map/map_player_controller.h"
 #include "game/map/map_zoom_scale_reference.h"
 #include "game/routes/baked_asset_text.h"
-#include "game/routes/baked_route_legs.h"
 #include "game/routes/baked_street_network.h"
 #include "game/routes/ors_shared_client.h"
 #include "game/ui/connectivity_gate_ui.h"
@@ -69,7 +68,6 @@ constexpr ProcessReset kProcessResets[] = {
     // routes
     {"BakedAssetText.SetReader", [] { BakedAssetText::SetReader({}); }},
     {"BakedStreetNetwork.Reset", BakedStreetNetwork::Reset},
-    {"BakedRouteLegs.Invalidate", BakedRouteLegs::Invalidate},
     {"OrsSharedClient.Reset", [] { ResetSharedOrsHttpClient(); }},
     // ui
     {"KemuModalKit.ResetStatics", KemuModalKit::ResetStatics},

@@ -3,14 +3,14 @@
 #include <map>
 #include <optional>
 
-#include "engine/store/resources.h"
+#include "engine/store/asset_reader.h"
 #include "game/core/localization_settings.h"
 #include "game/core/ui_strings.h"
 
 namespace kemu {
 namespace {
 
-using Lookup = std::map<std::string, DialogueTranslationSO, std::less<>>;
+using Lookup = std::map<std::string, std::shared_ptr<const DialogueTranslationSO>, std::less<>>;
 
 std::optional<Lookup>& LookupSlot() {
   static std::optional<Lookup> lookup;
@@ -21,11 +21,11 @@ const Lookup& Table() {
   auto& slot = LookupSlot();
   if (slot) return *slot;
   slot.emplace();
-  for (const engine::TextAssetPtr& asset : engine::Resources::LoadAll(DialogueLocalization::ResourcesPath)) {
-    const auto doc = asset ? engine::ParseJson(*asset) : std::nullopt;
-    auto t = doc ? DialogueTranslationSO::FromJson(asset->name, *doc) : std::nullopt;
-    if (!t || t->sourceDialogue.empty()) continue;
-    slot->try_emplace(t->sourceDialogue, std::move(*t));  // the first loaded wins
+  engine::ResourceFolder* folder = engine::Resources::Current();
+  if (folder == nullptr) return *slot;
+  for (auto& t : engine::LoadAllAssets<DialogueTranslationSO>(*folder, DialogueLocalization::ResourcesPath)) {
+    if (t->sourceDialogue.empty()) continue;
+    slot->try_emplace(t->sourceDialogue, std::move(t));  // the first loaded wins
   }
   return *slot;
 }
@@ -36,7 +36,7 @@ const DialogueTranslationSO* DialogueLocalization::GetTranslation(std::string_vi
   if (dialogueAssetId.empty()) return nullptr;
   const Lookup& table = Table();
   auto it = table.find(dialogueAssetId);
-  return it == table.end() ? nullptr : &it->second;
+  return it == table.end() ? nullptr : it->second.get();
 }
 
 std::string DialogueLocalization::CharacterName(std::string_view assetId, std::string_view characterName,

@@ -1,8 +1,6 @@
 #include "game/core/dialogue_translation_so.h"
 
-#include <nlohmann/json.hpp>
-
-#include "engine/base/log.h"
+#include "engine/store/asset_reader.h"
 #include "game/core/ui_string_table_so.h"
 
 namespace kemu {
@@ -62,26 +60,21 @@ std::string DialogueTranslationSO::GetVoiceClip(DialogueLanguage language) const
   return voiceES;
 }
 
-std::optional<DialogueTranslationSO> DialogueTranslationSO::FromJson(std::string_view assetName,
-                                                                     const nlohmann::json& doc) {
-  if (!doc.is_object()) {
-    engine::Log::Warning("[DialogueLocalization] La traduccion '" + std::string(assetName) +
-                         "' no es un objeto JSON; se ignora.");
-    return std::nullopt;
-  }
-  DialogueTranslationSO t;
-  t.name = std::string(assetName);
-  t.sourceDialogue = JsonText(doc, "sourceDialogue");
-  t.characterNameEN = JsonText(doc, "characterNameEN");
-  t.characterNameDE = JsonText(doc, "characterNameDE");
-  t.characterNameRA = JsonText(doc, "characterNameRA");
-  t.voiceES = JsonText(doc, "voiceES");
-  t.voiceEN = JsonText(doc, "voiceEN");
-  t.voiceDE = JsonText(doc, "voiceDE");
-  if (auto it = doc.find("lines"); it != doc.end() && it->is_array())
-    for (const auto& line : *it)
-      t.lines.push_back({JsonText(line, "textEN"), JsonText(line, "textDE"), JsonText(line, "textRA")});
-  return t;
+void ReadAsset(engine::AssetReader& r, DialogueTranslationSO& t) {
+  t.name = r.name();
+  r.String("sourceDialogue", t.sourceDialogue);
+  r.String("characterNameEN", t.characterNameEN);
+  r.String("characterNameDE", t.characterNameDE);
+  r.String("characterNameRA", t.characterNameRA);
+  r.String("voiceES", t.voiceES);
+  r.String("voiceEN", t.voiceEN);
+  r.String("voiceDE", t.voiceDE);
+  r.Objects("lines", [&t](engine::AssetReader& line, std::size_t) {
+    DialogueTranslationSO::TranslatedLine& l = t.lines.emplace_back();
+    line.String("textEN", l.textEN);
+    line.String("textDE", l.textDE);
+    line.String("textRA", l.textRA);
+  });
 }
 
 }  // namespace kemu

@@ -6,16 +6,18 @@
 //     "characterNameEN": "", "characterNameDE": "", "characterNameRA": "",
 //     "voiceES": "<clip path>", "voiceEN": "", "voiceDE": "",
 //     "lines": [ { "textEN": "", "textDE": "", "textRA": "" }, ... ] }
-// Blank fields fall back to the Spanish source.
+// Blank fields fall back to the Spanish source. A typed asset (ReadAsset):
+// a field of the wrong type makes the file an error naming it.
 
-#include <optional>
-
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/core/dialogue_language.h"
+
+namespace engine {
+class AssetReader;
+}
 
 namespace kemu {
 
@@ -41,8 +43,8 @@ struct DialogueTranslationSO {
   std::string GetLineText(DialogueLanguage language, int lineIndex, std::string_view originalText) const;
   // A clip path; empty means none (there is no Raramuri recording).
   std::string GetVoiceClip(DialogueLanguage language) const;
-
-  static std::optional<DialogueTranslationSO> FromJson(std::string_view assetName, const nlohmann::json& doc);
 };
+
+void ReadAsset(engine::AssetReader& reader, DialogueTranslationSO& translation);
 
 }  // namespace kemu

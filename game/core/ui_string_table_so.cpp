@@ -1,14 +1,8 @@
 #include "game/core/ui_string_table_so.h"
 
-#include <nlohmann/json.hpp>
-
-#include "engine/base/log.h"
+#include "engine/store/asset_reader.h"
 
 namespace kemu {
-std::string JsonText(const nlohmann::json& obj, const char* field) {
-  auto it = obj.find(field);
-  return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
@@ -18,19 +12,15 @@ const std::string& UIStringTableSO::Entry::Get(DialogueLanguage language) const 
   return es;
 }
 
-std::optional<UIStringTableSO> UIStringTableSO::FromJson(std::string_view assetName, const nlohmann::json& doc) {
-  if (!doc.is_array()) {
-    engine::Log::Warning("[UIStrings] La tabla '" + std::string(assetName) +
-                         "' no es una lista JSON de filas {key, es, en, de}; se ignora.");
-    return std::nullopt;
-  }
-  UIStringTableSO table;
-  table.name = std::string(assetName);
-  for (const auto& row : doc) {
-    if (!row.is_object()) continue;
-    table.entries.push_back({JsonText(row, "key"), JsonText(row, "es"), JsonText(row, "en"), JsonText(row, "de")});
-  }
-  return table;
+void ReadAsset(engine::AssetReader& r, UIStringTableSO& table) {
+  table.name = r.name();
+  r.Items([&table](engine::AssetReader& row, std::size_t) {
+    UIStringTableSO::Entry& e = table.entries.emplace_back();
+    row.String("key", e.key);
+    row.String("es", e.es);
+    row.String("en", e.en);
+    row.String("de", e.de);
+  });
 }
 
 }  // namespace kemu

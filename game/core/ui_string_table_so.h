@@ -1,16 +1,19 @@
 #pragma once
 // An authored UI string table: rows of one interface text in three languages.
 // Stored as a JSON array of rows {"key", "es", "en", "de"}; a missing or blank
-// cell means the text is not translated.
+// cell means the text is not translated. A typed asset (ReadAsset): a row
+// that is no object or a cell that is no text makes the file an error naming
+// it.
 
-#include <optional>
-
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/core/dialogue_language.h"
+
+namespace engine {
+class AssetReader;
+}
 
 namespace kemu {
 
@@ -27,13 +30,10 @@ struct UIStringTableSO {
 
   std::string name;  // the asset's name (file name without extension)
   std::vector<Entry> entries;
-
-  // Nothing (and a warning naming the asset) when the text is not a table.
-  static std::optional<UIStringTableSO> FromJson(std::string_view assetName, const nlohmann::json& doc);
 };
 
+void ReadAsset(engine::AssetReader& reader, UIStringTableSO& table);
+
 bool IsBlank(std::string_view text);
-// The string at `field` of a JSON object; empty when absent or not a string.
-std::string JsonText(const nlohmann::json& obj, const char* field);
 
 }  // namespace kemu

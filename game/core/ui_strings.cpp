@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "engine/base/log.h"
-#include "engine/store/resources.h"
+#include "engine/store/asset_reader.h"
 #include "game/core/localization_settings.h"
 #include "game/core/ui_string_table_so.h"
 
@@ -23,10 +23,9 @@ std::optional<Lookup>& LookupSlot() {
 
 Lookup BuildLookup() {
   Lookup lookup;
-  for (const engine::TextAssetPtr& asset : engine::Resources::LoadAll(UIStrings::ResourcesPath)) {
-    const auto doc = asset ? engine::ParseJson(*asset) : std::nullopt;
-    const auto table = doc ? UIStringTableSO::FromJson(asset->name, *doc) : std::nullopt;
-    if (!table) continue;
+  engine::ResourceFolder* folder = engine::Resources::Current();
+  if (folder == nullptr) return lookup;
+  for (const auto& table : engine::LoadAllAssets<UIStringTableSO>(*folder, UIStrings::ResourcesPath)) {
     for (const auto& row : table->entries) {
       if (row.key.empty()) continue;
       if (lookup.count(row.key)) {

@@ -4,35 +4,40 @@
 // and translations refer to them by `id`); runtime dialogues are built in
 // memory by whoever speaks them.
 //
-// JSON shape (resources/KeMuDialogues/<id>.json; missing fields keep their
-// defaults):
-//   { "id": "nubaro_bienvenida",            stable asset id, required
+// JSON shape (resources/KeMuDialogues/<stem>.json, a typed asset: loaded
+// once per resources folder with engine::LoadAsset<CharacterDialogueSO>(path)
+// and shared; missing fields keep their defaults):
+//   { "id": "nubaro_bienvenida",            stable asset id; the file stem when missing (warned)
 //     "characterName": "Nubaro",            speaker's name in Spanish
-//     "characterSprite": "KeMuCharacters/nubaro",  portrait resource path, optional
+//     "characterSprite": "KeMuCharacters/nubaro",  portrait image path, optional
 //     "isInformational": false,             short notice without a voice
 //     "characterNameKey": "",               UI-string key of the name, optional
 //     "nameColor": [1, 1, 1, 1],            RGBA 0..1
 //     "lines": [ { "text": "...", "emotion": 1, "overrideTextSpeed": 0,
 //                  "voiceClip": "", "textKey": "", "textArgs": [] } ] }
+// A portrait that is missing or does not decode is logged as an error naming
+// the image; the dialogue still loads and shows no portrait, since its lines
+// are worth more than its picture. An emotion outside 0-5 is Neutral (warned).
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/base/math.h"
 #include "engine/render/texture.h"
 #include "game/dialogue/dialogue_line.h"
+
+namespace engine {
+class AssetReader;
+}
 
 namespace kemu {
 
 struct CharacterDialogueSO {
   std::string id;                                    // stable asset id; translations match on it
   std::string characterName;                         // the speaker's name in Spanish
-  std::shared_ptr<engine::Sprite> characterSprite;   // portrait; absent hides it
-  std::string characterSpritePath;                   // resource path the portrait comes from; empty: none
+  std::shared_ptr<engine::Sprite> characterSprite;   // portrait, the whole image; absent hides it
+  std::string characterSpritePath;                   // image path the portrait comes from; empty: none
   std::vector<DialogueLine> lines;                   // in the order spoken
   bool isInformational = false;                      // a notice outside the narrative: no voice
   std::string characterNameKey;                      // UI-string key of the name; wins when the table has it
@@ -43,16 +48,7 @@ struct CharacterDialogueSO {
 
 using CharacterDialogueRef = std::shared_ptr<const CharacterDialogueSO>;
 
-struct CharacterDialogueLoadResult {
-  CharacterDialogueRef dialogue;  // null on failure
-  std::string error;              // says what to fix; empty on success
-  bool ok() const { return dialogue != nullptr; }
-};
-
-// Reads a dialogue from its JSON; `assetName` names the asset in messages and
-// stands in for a missing id (with a warning).
-CharacterDialogueLoadResult ParseCharacterDialogue(const nlohmann::json& json, std::string_view assetName);
-CharacterDialogueLoadResult ParseCharacterDialogueText(std::string_view jsonText, std::string_view assetName);
-CharacterDialogueLoadResult LoadCharacterDialogueFile(const std::string& path);
+// The typed-asset reader of a dialogue file.
+void ReadAsset(engine::AssetReader& reader, CharacterDialogueSO& dialogue);
 
 }  // namespace kemu

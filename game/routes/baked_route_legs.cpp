@@ -6,22 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
-#include "game/routes/baked_asset_text.h"
+#include "engine/store/asset_reader.h"
 
 namespace kemu {
 namespace {
 
 using nlohmann::json;
-
-struct LegsCache {
-  bool loaded = false;
-  std::shared_ptr<const BakedRouteLegs> asset;
-};
-
-LegsCache& Cache() {
-  static LegsCache cache;
-  return cache;
-}
 
 void NoteSkipped(BakedRouteLegsParse& parse, const std::string& where) {
   if (parse.skipped++ == 0) parse.firstSkipped = where;
@@ -83,21 +73,6 @@ BakedRouteLegs::Leg ReadLeg(const json& value, const std::string& where, BakedRo
   return leg;
 }
 
-std::shared_ptr<const BakedRouteLegs> LoadFromResources() {
-  const std::optional<std::string> text = BakedAssetText::Read(BakedRouteLegs::ResourcesPath);
-  if (!text) return nullptr;
-  BakedRouteLegsParse parse = ParseBakedRouteLegs(*text);
-  if (!parse.ok) {
-    engine::Log::Warning("[BakedRouteLegs] No se pudieron leer los tramos horneados: " + parse.error);
-    return nullptr;
-  }
-  if (parse.skipped > 0) {
-    engine::Log::Warning("[BakedRouteLegs] Se ignoraron " + std::to_string(parse.skipped) +
-                         " valores mal escritos; el primero en " + parse.firstSkipped + ".");
-  }
-  return std::make_shared<const BakedRouteLegs>(std::move(parse.asset));
-}
-
 // The double whose shortest text is the float's shortest text, so 523.41f is
 // written as 523.41 and not as 523.4099731445312.
 double ShortestDouble(float value) {
@@ -111,14 +86,19 @@ double ShortestDouble(float value) {
 }  // namespace
 
 BakedRouteLegsParse ParseBakedRouteLegs(std::string_view text) {
-  BakedRouteLegsParse parse;
   json root;
   try {
     root = json::parse(text);
   } catch (const json::exception& e) {
+    BakedRouteLegsParse parse;
     parse.error = std::string("not valid JSON: ") + e.what();
     return parse;
   }
+  return ParseBakedRouteLegsJson(root);
+}
+
+BakedRouteLegsParse ParseBakedRouteLegsJson(const json& root) {
+  BakedRouteLegsParse parse;
   if (!root.is_object()) {
     parse.error = "the top level must be an object with a \"legs\" list";
     return parse;
@@ -174,15 +154,22 @@ std::vector<GeoPolyline> BakedRouteLegs::ToGeoPolylines() const {
   return lines;
 }
 
-std::shared_ptr<const BakedRouteLegs> BakedRouteLegs::Load() {
-  LegsCache& cache = Cache();
-  if (!cache.loaded) {
-    cache.loaded = true;
-    cache.asset = LoadFromResources();
+void ReadAsset(engine::AssetReader& reader, BakedRouteLegs& asset) {
+  BakedRouteLegsParse parse = ParseBakedRouteLegsJson(reader.value());
+  if (!parse.ok) {
+    reader.Fail("", parse.error);
+    return;
   }
-  return cache.asset;
+  if (parse.skipped > 0) {
+    engine::Log::Warning("[BakedRouteLegs] Se ignoraron " + std::to_string(parse.skipped) +
+                         " valores mal escritos en '" + reader.file().path + "'; el primero en " + parse.firstSkipped +
+                         ".");
+  }
+  asset = std::move(parse.asset);
 }
 
-void BakedRouteLegs::Invalidate() { Cache() = LegsCache{}; }
+std::shared_ptr<const BakedRouteLegs> BakedRouteLegs::Load() {
+  return engine::LoadAsset<BakedRouteLegs>(ResourcesPath).asset;
+}
 
 }  // namespace kemu

@@ -9,13 +9,22 @@
 //
 // Fields map by name and missing ones keep their defaults. The game reads
 // `points`, `fromBuildingId` and `toBuildingId`; the rest describes the bake.
+// Baked data is machine-written and large, so a bad value costs only itself
+// (a warning counts them); a text that is no JSON object is an error. As a
+// typed asset it is read once per resources folder and shared.
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "game/routes/route_geometry.h"
+
+namespace engine {
+class AssetReader;
+}
 
 namespace kemu {
 
@@ -38,10 +47,9 @@ struct BakedRouteLegs {
 
   static constexpr std::string_view ResourcesPath = "KeMuRoutes/BakedRouteLegs";
 
-  // The process-wide asset, read once; null when there is none (also remembered).
+  // The asset of the engine's resources folder (read once there and shared);
+  // null when there is none or it is broken (logged).
   static std::shared_ptr<const BakedRouteLegs> Load();
-  // Forgets the asset so that the next Load reads it again.
-  static void Invalidate();
 
   // One polyline per leg with more than one point, in leg order.
   std::vector<GeoPolyline> ToGeoPolylines() const;
@@ -58,6 +66,10 @@ struct BakedRouteLegsParse {
 // Pure parse; never throws, logs nothing. A point without numeric, finite,
 // in-range lat and lon is dropped; a field of the wrong type keeps its default.
 BakedRouteLegsParse ParseBakedRouteLegs(std::string_view json);
+BakedRouteLegsParse ParseBakedRouteLegsJson(const nlohmann::json& root);
+
+// The typed-asset reader: the parse above, its skipped values warned.
+void ReadAsset(engine::AssetReader& reader, BakedRouteLegs& asset);
 
 // The asset as JSON text, fields in declaration order; never throws (bytes
 // that are not UTF-8 become U+FFFD).

@@ -98,7 +98,6 @@ void LeaveStaticsBehind() {
   ASSERT_EQ(GetSharedOrsHttpClient(), nullptr);
   BakedAssetText::SetReader([](std::string_view) -> std::optional<std::string> { return std::nullopt; });
   ASSERT_FALSE(BakedStreetNetwork::Available()) << "read through the run's reader";
-  ASSERT_EQ(BakedRouteLegs::Load(), nullptr);
   KemuModalKit::Options modal;
   modal.title = "abierto";
   ASSERT_NE(KemuModalKit::Show(modal), nullptr);

@@ -11,7 +11,6 @@
 #include "game/core/ui_strings.h"
 #include "game/map/geo_anchor_origin.h"
 #include "game/map/gps_location_service.h"
-#include "game/routes/baked_route_legs.h"
 #include "game/routes/baked_street_network.h"
 #include "game/routes/route_caches.h"
 #include "game/routes/routing_service_number_text.h"
@@ -28,7 +27,6 @@ class NoTileFetcher final : public engine::TileFetcher {
 void ResetProcessState() {
   GeoAnchorOrigin::ResetForNewRun();
   BakedStreetNetwork::Reset();
-  BakedRouteLegs::Invalidate();
   UIStrings::ResetStatics();
   engine::TileManager::ResetStatics();
 }

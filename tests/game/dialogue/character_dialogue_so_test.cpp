@@ -4,13 +4,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
+#include "engine/render/image_asset.h"
+#include "engine/store/asset_reader.h"
 #include "engine/ui/canvas/rich_text_model.h"
 #include "tests/game/dialogue/dialogue_test_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tile_server.h"
 
 namespace kemu {
 namespace {
@@ -27,61 +31,97 @@ std::vector<fs::path> JsonFilesIn(const fs::path& dir) {
   return out;
 }
 
-TEST(CharacterDialogueSOTest, ParsesFieldsAndDefaults) {
-  auto r = ParseCharacterDialogueText(R"({"id": "x", "characterName": "Nubaro", "nameColor": [1, 0.5, 0, 1],
+// Dialogue files in a temporary resources folder, read as the game reads them.
+class CharacterDialogueSOTest : public ::testing::Test {
+ protected:
+  engine::AssetResult<CharacterDialogueSO> Load(const std::string& stem, const std::string& json) {
+    test::WriteFile(res / ("KeMuDialogues/" + stem + ".json"), json);
+    return engine::LoadAsset<CharacterDialogueSO>(folder, "KeMuDialogues/" + stem);
+  }
+
+  test::TempFolder res;
+  engine::ResourceFolder folder{res.path()};
+};
+
+TEST_F(CharacterDialogueSOTest, ParsesFieldsAndDefaults) {
+  auto r = Load("x", R"({"id": "x", "characterName": "Nubaro", "nameColor": [1, 0.5, 0, 1],
       "lines": [{"text": "hola", "emotion": 3, "overrideTextSpeed": 0.05},
-                {"textKey": "ruta.aviso", "textArgs": ["2"]}]})",
-                                      "x");
+                {"textKey": "ruta.aviso", "textArgs": ["2"]}]})");
   ASSERT_TRUE(r.ok()) << r.error;
-  const auto& d = *r.dialogue;
+  const auto& d = *r.asset;
   EXPECT_EQ(d.characterName, "Nubaro");
   EXPECT_NEAR(d.nameColor.g, 0.5f, 1e-6f);
   EXPECT_FALSE(d.isInformational);
+  EXPECT_EQ(d.characterSprite, nullptr);
   ASSERT_EQ(d.lines.size(), 2u);
   EXPECT_EQ(d.lines[0].emotion, DialogueEmotion::Angry);
   EXPECT_NEAR(d.lines[0].overrideTextSpeed, 0.05f, 1e-6f);
   EXPECT_EQ(d.lines[1].emotion, DialogueEmotion::Neutral);
+  EXPECT_EQ(d.lines[1].textArgs, std::vector<std::string>{"2"});
   EXPECT_EQ(SourceText(d.lines[1]), "[ruta.aviso]");  // no table yet: the key in brackets, never bare
+  EXPECT_EQ(engine::LoadAsset<CharacterDialogueSO>(folder, "KeMuDialogues/x").asset, r.asset) << "one shared object";
 }
 
-TEST(CharacterDialogueSOTest, BadAssetsSayWhatToFix) {
+TEST_F(CharacterDialogueSOTest, BadAssetsSayWhatToFix) {
   struct Case {
     const char* json;
     const char* needle;
   };
   const Case cases[] = {
-      {"[1, 2]", "one JSON object"},
-      {"{\"id\": 5}", "'id' must be a text"},
-      {"{\"lines\": {}}", "'lines' must be a list"},
-      {"{\"lines\": [{\"emotion\": \"feliz\"}]}", "line 0: 'emotion' must be a number"},
-      {"{\"nameColor\": [1, 1]}", "'nameColor' must be [r, g, b, a]"},
+      {"[1, 2]", "expected a JSON object"},
+      {"{\"id\": 5}", "field \"id\": expected a text"},
+      {"{\"lines\": {}}", "field \"lines\": expected a list"},
+      {"{\"lines\": [{\"emotion\": \"feliz\"}]}", "field \"lines[0].emotion\": expected a whole number"},
+      {"{\"nameColor\": [1, 1]}", "field \"nameColor\": expected four numbers [r, g, b, a]"},
       {"{\"lines\": [", "not valid JSON"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.json);
-    auto r = ParseCharacterDialogueText(c.json, "roto");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].json);
+    const std::string stem = "roto" + std::to_string(i);
+    auto r = Load(stem, cases[i].json);
     EXPECT_FALSE(r.ok());
-    EXPECT_NE(r.error.find("'roto'"), std::string::npos) << r.error;
-    EXPECT_NE(r.error.find(c.needle), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.rfind("KeMuDialogues/" + stem + ".json: ", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find(cases[i].needle), std::string::npos) << r.error;
   }
   engine::LogCapture log;
-  auto r = ParseCharacterDialogueText(R"({"lines": [{"text": "a", "emotion": 9}]})", "sin_id");
+  auto r = Load("sin_id", R"({"lines": [{"text": "a", "emotion": 9}]})");
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r.dialogue->id, "sin_id");
-  EXPECT_EQ(r.dialogue->lines[0].emotion, DialogueEmotion::Neutral);
-  EXPECT_EQ(log.count(engine::LogLevel::Warning, "[CharacterDialogueSO] 'sin_id'"), 2);
+  EXPECT_EQ(r.asset->id, "sin_id");
+  EXPECT_EQ(r.asset->lines[0].emotion, DialogueEmotion::Neutral);
+  EXPECT_EQ(log.count(engine::LogLevel::Warning, "[Assets] KeMuDialogues/sin_id.json: field \""), 2);
+}
+
+TEST_F(CharacterDialogueSOTest, ThePortraitIsASpriteOverItsImage) {
+  test::WriteFile(res / "KeMuCharacters/aurelia_retrato.png", test::TileServer::Png(16, {230, 90, 20, 255}));
+  auto r = Load("catedral", R"({"characterSprite": "KeMuCharacters/aurelia_retrato", "lines": [{"text": "Hola"}]})");
+  ASSERT_TRUE(r.ok()) << r.error;
+  const auto image = engine::LoadAsset<engine::ImageAsset>(folder, "KeMuCharacters/aurelia_retrato");
+  ASSERT_TRUE(image.ok()) << image.error;
+  EXPECT_EQ(r.asset->characterSprite, image.asset->sprite);
+  EXPECT_EQ(r.asset->characterSprite->texture->name(), "aurelia_retrato");
+  EXPECT_EQ(r.asset->characterSprite->rect, (engine::Rect{0, 0, 16, 16}));
+
+  engine::LogCapture log;
+  auto lost = Load("sin_retrato", R"({"characterSprite": "KeMuCharacters/nadie", "lines": [{"text": "Hola"}]})");
+  ASSERT_TRUE(lost.ok()) << "the lines are kept";
+  EXPECT_EQ(lost.asset->characterSprite, nullptr);
+  EXPECT_EQ(lost.asset->characterSpritePath, "KeMuCharacters/nadie");
+  EXPECT_EQ(log.count(engine::LogLevel::Error,
+                      "[Assets] KeMuDialogues/sin_retrato.json: field \"characterSprite\": "
+                      "no image at \"KeMuCharacters/nadie\""),
+            1);
 }
 
 TEST(SampleDialoguesTest, LoadWithTranslationsAndPlayThrough) {
-  std::set<std::string> ids;
   std::map<std::string, CharacterDialogueRef> byId;
+  engine::ResourceFolder shipped(KEMU_RESOURCES_DIR);
   for (const auto& path : JsonFilesIn(kDialogues)) {
     SCOPED_TRACE(path.string());
-    auto r = LoadCharacterDialogueFile(path.string());
+    auto r = engine::LoadAsset<CharacterDialogueSO>(shipped, "KeMuDialogues/" + path.stem().string());
     ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(r.dialogue->id, path.stem().string());
-    EXPECT_TRUE(r.dialogue->IsValid());
-    byId[r.dialogue->id] = r.dialogue;
+    EXPECT_EQ(r.asset->id, path.stem().string());
+    EXPECT_TRUE(r.asset->IsValid());
+    byId[r.asset->id] = r.asset;
   }
   ASSERT_GE(byId.size(), 3u);
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/store/asset_reader.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/localization_settings.h"
 #include "game/dialogue/character_dialogue_so.h"
@@ -17,9 +18,11 @@ TEST(ShippedDialoguesTest, EveryDialogueLoadsAndItsTranslationsMatchByIdAndLineC
   w.Boot();
   for (const char* id : {"nubaro_bienvenida", "nubaro_elige_ruta", "catedral_anfitriona"}) {
     SCOPED_TRACE(id);
-    auto loaded = LoadCharacterDialogueFile(std::string(KEMU_SOURCE_DIR) + "/resources/KeMuDialogues/" + id + ".json");
+    const std::string path = std::string("KeMuDialogues/") + id;
+    auto loaded = engine::LoadAsset<CharacterDialogueSO>(path);
     ASSERT_TRUE(loaded.ok()) << loaded.error;
-    const CharacterDialogueSO* dialogue = loaded.dialogue.get();
+    EXPECT_EQ(engine::LoadAsset<CharacterDialogueSO>(path).asset, loaded.asset) << "the one shared asset";
+    const CharacterDialogueSO* dialogue = loaded.asset.get();
     EXPECT_EQ(dialogue->id, id);
     const DialogueTranslationSO* translation = DialogueLocalization::GetTranslation(dialogue);
     ASSERT_NE(translation, nullptr);

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/base/log.h"
-#include "game/routes/baked_asset_text.h"
-#include "tests/game/routes/fake_asset_texts.h"
+#include "tests/game/core/core_test_world.h"
 
 namespace kemu {
 namespace {
@@ -105,38 +106,57 @@ TEST(BakedRouteLegsTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
   EXPECT_EQ(parse.asset.legs.at(0).bakedUtc, "2024\xef\xbf\xbd");
 }
 
+// The legs of a resources folder of the test's own.
 class BakedRouteLegsLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override { BakedRouteLegs::Invalidate(); }
-  void TearDown() override { BakedRouteLegs::Invalidate(); }
-  void SetText(std::string text) { assets_.texts[std::string(BakedRouteLegs::ResourcesPath)] = text; }
-  int Reads() { return assets_.reads[std::string(BakedRouteLegs::ResourcesPath)]; }
+  void Write(const std::string& text) { test::WriteFile(res / "KeMuRoutes/BakedRouteLegs.json", text); }
+  void Open() {
+    world.reset();
+    test::CoreWorldOptions o;
+    o.resourcesRoot = res.path();
+    world.emplace(o);
+  }
 
-  fixtures::FakeAssetTexts assets_;
+  test::TempFolder res;
+  std::optional<test::CoreWorld> world;
 };
 
-TEST_F(BakedRouteLegsLoadTest, LoadRemembersEvenAMissingAssetUntilInvalidated) {
+TEST_F(BakedRouteLegsLoadTest, OneSharedObjectPerResourcesFolder) {
+  Open();
   EXPECT_EQ(BakedRouteLegs::Load(), nullptr);
-  SetText(R"({"legs": [{"toBuildingId": "museo"}]})");
-  EXPECT_EQ(BakedRouteLegs::Load(), nullptr);
-  EXPECT_EQ(Reads(), 1);
-  BakedRouteLegs::Invalidate();
+  Write(R"({"legs": [{"toBuildingId": "museo"}]})");
   const auto first = BakedRouteLegs::Load();
-  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first, nullptr) << "a missing asset is not remembered";
   EXPECT_EQ(first->legs.size(), 1u);
   EXPECT_EQ(BakedRouteLegs::Load(), first);  // the same object: callers compare by identity
-  EXPECT_EQ(Reads(), 2);
+  Write(R"({"legs": []})");
+  EXPECT_EQ(BakedRouteLegs::Load(), first) << "read once";
+  Open();
+  const auto next = BakedRouteLegs::Load();
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->legs.empty()) << "a new engine reads its own folder";
 }
 
-TEST_F(BakedRouteLegsLoadTest, BrokenAssetWarnsAndCountsAsMissing) {
-  SetText("{\"legs\": [");
+TEST_F(BakedRouteLegsLoadTest, ABrokenAssetIsAnErrorNamingTheFileAndBadValuesAreWarned) {
+  Write("{\"legs\": [");
+  Open();
   engine::LogCapture log;
   EXPECT_EQ(BakedRouteLegs::Load(), nullptr);
-  EXPECT_EQ(log.count(engine::LogLevel::Warning, "[BakedRouteLegs] No se pudieron leer los tramos horneados: "), 1);
+  EXPECT_EQ(log.count(engine::LogLevel::Error, "[Assets] KeMuRoutes/BakedRouteLegs.json: not valid JSON"), 1);
+
+  Write(R"({"legs": [{"toBuildingId": 5, "points": [{"lat": 1, "lon": 2}, {"lat": 99, "lon": 0}]}]})");
+  Open();
+  const auto legs = BakedRouteLegs::Load();
+  ASSERT_NE(legs, nullptr);
+  EXPECT_EQ(legs->legs.at(0).points.size(), 1u);
+  EXPECT_EQ(log.count(engine::LogLevel::Warning,
+                      "[BakedRouteLegs] Se ignoraron 2 valores mal escritos en "
+                      "'KeMuRoutes/BakedRouteLegs.json'; el primero en legs[0].toBuildingId."),
+            1);
 }
 
 TEST(BakedRouteLegsTest, ShippedLegsJoinTheOldTownLandmarksInOrder) {
-  BakedRouteLegs::Invalidate();
+  test::TestWorld world;
   const auto asset = BakedRouteLegs::Load();
   ASSERT_NE(asset, nullptr);
   ASSERT_EQ(asset->legs.size(), 3u);
@@ -151,7 +171,6 @@ TEST(BakedRouteLegsTest, ShippedLegsJoinTheOldTownLandmarksInOrder) {
     EXPECT_LT(HaversineMeters(leg.points.back(), {leg.toLat, leg.toLon}), 10);
     EXPECT_GT(leg.lengthMeters, 100);
   }
-  BakedRouteLegs::Invalidate();
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "game/map/geo_anchor_origin.h"
-#include "game/routes/baked_route_legs.h"
 #include "game/routes/baked_street_network.h"
 #include "tests/support/route_guide_world.h"
 
@@ -41,7 +40,6 @@ class StreetGraphSetTest : public ::testing::Test {
   static void ResetProcessState() {
     GeoAnchorOrigin::ResetForNewRun();
     BakedStreetNetwork::Reset();
-    BakedRouteLegs::Invalidate();
   }
 
   RouteStrategySettings strategy;
