@@ -6,10 +6,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/event.h"
+#include "engine/base/random.h"
 #include "engine/device/device_info.h"
 #include "engine/device/memory_sampler.h"
 #include "engine/device/url_opener.h"
@@ -38,6 +40,7 @@ struct EngineOptions {
   MemorySamplerOptions memory;              // /proc files of the memory sample
   UrlOpenerOptions urlOpener;               // how web addresses open; default launches xdg-open
   bool offline = false;                     // only loopback requests are sent (HttpClient::SetOffline); default false
+  std::optional<std::uint64_t> randomSeed;  // seed of random(); default unset = from the time
 };
 
 class Engine {
@@ -66,6 +69,8 @@ class Engine {
   const FrameTimes& times() const { return times_; }
   const Clock& clock() const { return *clock_; }
   double realtimeSinceStartup() const { return clock_->Now() - startClock_; }
+  // The engine's random source (EngineOptions::randomSeed).
+  Random& random() { return random_; }
 
   // Runs the first two hook waves, loads `firstScene` at once, then the third wave.
   void Boot(const std::string& firstScene);
@@ -172,6 +177,7 @@ class Engine {
   double startClock_ = 0;
   double lastClock_ = 0;
   FrameTimes times_;
+  Random random_;
   StartHooks hooks_;
   RoutineScheduler routines_;
   std::unique_ptr<SceneManager> scenes_;
