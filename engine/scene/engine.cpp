@@ -117,6 +117,7 @@ void Engine::Step() {
   StartPending();                                 // Start before the first Update
   RunUpdates(false);                              // Update by execution order
   routines_.ResumeFramePhase(times_.frameCount);  // routines whose wait is over
+  RunPhaseHooks(FramePhase::Physics);             // trigger enter and exit, on the poses set so far
   RunUpdates(true);                               // LateUpdate by the same order
   RunPhaseHooks(FramePhase::BeforeRender);        // cameras take their final pose
   // Rendering would happen here; headless, what would be drawn is data.
