@@ -13,6 +13,7 @@
 #include "game/core/ui_strings.h"
 #include "game/dialogue/dialogue_input_handler.h"
 #include "game/dialogue/dialogue_text_key_resolver.h"
+#include "game/dialogue/tap_to_open_dialogue.h"
 #include "game/map/geo_anchor_origin.h"
 #include "game/map/geo_anchored_building.h"
 #include "game/map/kemu_tile_texture_optimizer.h"
@@ -55,6 +56,7 @@ constexpr ProcessReset kProcessResets[] = {
     // dialogue
     {"DialogueInputHandler.ResetStatics", DialogueInputHandler::ResetStatics},
     {"DialogueTextKeyResolver.Set", [] { DialogueTextKeyResolver::Set({}); }},
+    {"TapToOpenDialogue.ResetStatics", TapToOpenDialogue::ResetStatics},
     // map
     {"GeoAnchorOrigin.ResetForNewRun", GeoAnchorOrigin::ResetForNewRun},
     {"GeoAnchoredBuilding.ResetStatics", GeoAnchoredBuilding::ResetStatics},

@@ -1,7 +1,9 @@
 #pragma once
 // Base of the shapes ray casts and overlap queries see. A collider takes part
 // while it is enabled and its object active; its layer is the object's layer.
-// Rays that start inside a collider do not hit it.
+// Rays that start inside a collider do not hit it. While it takes part it
+// also counts in its engine's trigger contacts (trigger_listener.h), so a
+// shape that overrides OnEnable or OnDisable calls these first.
 
 #include "engine/base/bounds.h"
 #include "engine/base/ray.h"
@@ -21,6 +23,10 @@ class Collider : public Component {
   virtual bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) = 0;
   // The point of the shape nearest to `world`; `world` itself when inside.
   virtual Vector3 ClosestPoint(Vector3 world) const = 0;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

@@ -31,7 +31,8 @@ void EraseValue(std::vector<T*>& v, const T* value) {
 
 }  // namespace
 
-Engine::Engine(EngineOptions options) : clock_(options.clock) {
+Engine::Engine(EngineOptions options)
+    : clock_(options.clock), random_(options.randomSeed.value_or(Random::SeedFromTime())) {
   if (!clock_) {
     ownedClock_ = std::make_unique<RealClock>();
     clock_ = ownedClock_.get();
@@ -116,6 +117,7 @@ void Engine::Step() {
   StartPending();                                 // Start before the first Update
   RunUpdates(false);                              // Update by execution order
   routines_.ResumeFramePhase(times_.frameCount);  // routines whose wait is over
+  RunPhaseHooks(FramePhase::Physics);             // trigger enter and exit, on the poses set so far
   RunUpdates(true);                               // LateUpdate by the same order
   RunPhaseHooks(FramePhase::BeforeRender);        // cameras take their final pose
   // Rendering would happen here; headless, what would be drawn is data.

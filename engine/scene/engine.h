@@ -6,10 +6,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/event.h"
+#include "engine/base/random.h"
 #include "engine/device/device_info.h"
 #include "engine/device/memory_sampler.h"
 #include "engine/device/url_opener.h"
@@ -27,8 +29,17 @@
 namespace engine {
 
 // The phases of one frame, in order. Hooks registered for a phase run at its
-// point of the frame (input backends, the HTTP client's answer queue).
-enum class FramePhase { Input, AsyncOperations, BeforeRender, EndOfFrame };
+// point of the frame (input backends, the HTTP client's answer queue, the
+// physics module's trigger contacts, after the routines and before LateUpdate).
+enum class FramePhase { Input, AsyncOperations, Physics, BeforeRender, EndOfFrame };
+
+// State that a module above the scene keeps for one engine (the physics
+// module's trigger contacts). Made on first use by Engine::ModuleState, it
+// lives until the engine is gone, after every object.
+class EngineModuleState {
+ public:
+  virtual ~EngineModuleState() = default;
+};
 
 struct EngineOptions {
   Clock* clock = nullptr;                   // not owned; default nullptr = a RealClock owned by the engine
@@ -38,6 +49,7 @@ struct EngineOptions {
   MemorySamplerOptions memory;              // /proc files of the memory sample
   UrlOpenerOptions urlOpener;               // how web addresses open; default launches xdg-open
   bool offline = false;                     // only loopback requests are sent (HttpClient::SetOffline); default false
+  std::optional<std::uint64_t> randomSeed;  // seed of random(); default unset = from the time
 };
 
 class Engine {
@@ -66,6 +78,25 @@ class Engine {
   const FrameTimes& times() const { return times_; }
   const Clock& clock() const { return *clock_; }
   double realtimeSinceStartup() const { return clock_->Now() - startClock_; }
+  // The engine's random source (EngineOptions::randomSeed).
+  Random& random() { return random_; }
+
+  // The module state of type T (built from this engine on first use), or the
+  // one already made.
+  template <typename T>
+  T& ModuleState() {
+    if (T* made = FindModuleState<T>()) return *made;
+    auto state = std::make_unique<T>(*this);
+    T& out = *state;
+    moduleStates_.push_back(std::move(state));
+    return out;
+  }
+  template <typename T>
+  T* FindModuleState() const {
+    for (const auto& s : moduleStates_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
 
   // Runs the first two hook waves, loads `firstScene` at once, then the third wave.
   void Boot(const std::string& firstScene);
@@ -172,10 +203,13 @@ class Engine {
   double startClock_ = 0;
   double lastClock_ = 0;
   FrameTimes times_;
+  Random random_;
   StartHooks hooks_;
   RoutineScheduler routines_;
   std::unique_ptr<SceneManager> scenes_;
   std::vector<std::unique_ptr<GameObject>> objects_;
+  // Destroyed after objects_ (and Shutdown empties that before any member goes).
+  std::vector<std::unique_ptr<EngineModuleState>> moduleStates_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> deferredAwake_;
   std::vector<Component*> updatables_;

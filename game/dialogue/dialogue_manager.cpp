@@ -41,15 +41,15 @@ void DialogueManager::OnDestroy() { Singleton::Release(*this); }
 
 // --- starting and lines ----------------------------------------------------------
 
-void DialogueManager::StartDialogue(CharacterDialogueRef dialogue) {
-  if (_duplicate) return;  // on its way out; the live manager speaks
+bool DialogueManager::StartDialogue(CharacterDialogueRef dialogue) {
+  if (_duplicate) return false;  // on its way out; the live manager speaks
   if (!dialogue || !dialogue->IsValid()) {
     engine::Log::Warning("[DialogueManager] SO nulo o sin lineas.");
-    return;
+    return false;
   }
   if (_dialogueActive) {
     engine::Log::Info("[DialogueManager] Dialogo ya activo. Ignorado.");
-    return;
+    return false;
   }
   _currentDialogue = dialogue;
   _currentLineIndex = 0;
@@ -62,6 +62,7 @@ void DialogueManager::StartDialogue(CharacterDialogueRef dialogue) {
   Notificar(OnDialogueStarted, "OnDialogueStarted", dialogue);
   // A started listener may have ended it, or ended it and started another.
   if (_dialogueActive && _currentDialogue == dialogue) DisplayCurrentLine();
+  return _dialogueActive && _currentDialogue == dialogue;
 }
 
 void DialogueManager::UpdateCharacterUI() {

@@ -79,7 +79,10 @@ class DialogueManager : public engine::Component {
   engine::Event<> OnEndHeld;
 
   // --- operations ------------------------------------------------------------------
-  void StartDialogue(CharacterDialogueRef dialogue);
+  // True when `dialogue` runs once the request is through: false for an
+  // invalid asset, a start dropped while another runs, or one that its own
+  // listeners ended at once.
+  bool StartDialogue(CharacterDialogueRef dialogue);
   void Advance();
   void ForceEndDialogue();
   void RestartFromFirstLine();

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "engine/mapview/map_view.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/physics/trigger_listener.h"
+#include "engine/scene/time.h"
 #include "game/accounts/connectivity_service.h"
 #include "game/routes/route_guide_manager.h"
 #include "tests/frame/counting_allocator.h"
@@ -89,6 +93,38 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   EXPECT_TRUE(std::floor(tileAfter.x) != std::floor(tileBefore.x) ||
               std::floor(tileAfter.y) != std::floor(tileBefore.y))
       << "the view crossed into new tiles";
+}
+
+// Walks back and forth along a row of triggers, counting what it hears.
+struct Pacer : engine::Component, engine::TriggerListener {
+  int enters = 0, exits = 0;
+  void Update() override { transform().SetPosition({static_cast<float>(12 * std::sin(engine::Time::time())), 0, 0}); }
+  void OnTriggerEnter(engine::Collider&) override { ++enters; }
+  void OnTriggerExit(engine::Collider&) override { ++exits; }
+};
+
+TEST(SteadyFrameTest, TriggerContactsAllocateNothing) {
+  TestWorld w;
+  for (int i = -10; i <= 10; ++i) {
+    engine::GameObject* o = w.engine().CreateObject("Trigger");
+    o->transform().SetPosition({static_cast<float>(i), 0, 0});
+    auto* box = o->AddComponent<engine::BoxCollider>();
+    box->size = {0.5f, 1, 1};
+    box->isTrigger = i % 2 == 0;
+  }
+  engine::GameObject* walker = w.engine().CreateObject("Walker");
+  walker->AddComponent<engine::SphereCollider>()->radius = 0.2f;
+  Pacer* pacer = walker->AddComponent<Pacer>();
+  w.StepFor(7.0);  // once along the row and back: the contact lists reach their size
+  const int entersBefore = pacer->enters;
+
+  AllocationCount count;
+  w.StepFrames(300);
+  count.Stop();
+
+  EXPECT_EQ(count.allocations(), 0u) << count.Where();
+  EXPECT_GT(pacer->enters, entersBefore) << "the walker kept crossing triggers";
+  EXPECT_LE(pacer->enters - pacer->exits, 1);
 }
 
 }  // namespace

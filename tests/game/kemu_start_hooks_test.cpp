@@ -24,6 +24,7 @@
 #include "game/dialogue/dialogue_input_handler.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/dialogue/dialogue_text_key_resolver.h"
+#include "game/dialogue/tap_to_open_dialogue.h"
 #include "game/map/geo_anchor_origin.h"
 #include "game/map/geo_anchored_building.h"
 #include "game/map/gps_location_service.h"
@@ -84,6 +85,7 @@ void LeaveStaticsBehind() {
   LocalizationSettings::OnLanguageChanged().Subscribe([](DialogueLanguage) {});
   DialogueInputHandler::SetControlTapTest([](engine::Vector2) { return ++g_controlTaps > 0; });
   DialogueTextKeyResolver::Set([](const std::string&, const std::vector<std::string>&) { return "resuelto"; });
+  TapToOpenDialogue::SetGatedTapHandler([](engine::GameObject&) { return true; });
   GeoAnchorOrigin::LatchIfNeeded(10, 20);
   GeoAnchoredBuilding::EscalaOffsetsPruebas = 0.125f;
   MapInputGate::Block(&g_plainOwner, true);  // no scene is active: it lasts until unblocked
@@ -115,6 +117,7 @@ void ExpectStaticsAsAtStartUp(CoreWorld& w) {
   w.engine().CreateObject("Entrada")->AddComponent<DialogueInputHandler>()->HandlePointerAdvance({1, 1});
   EXPECT_EQ(g_controlTaps, 0) << "the last run's dialogue box is not asked";
   EXPECT_EQ(DialogueTextKeyResolver::Resolve("comun.entendido", {}), "Entendido");
+  EXPECT_FALSE(TapToOpenDialogue::HasGatedTapHandler()) << "taps on characters open their dialogue again";
   EXPECT_FALSE(GeoAnchorOrigin::HasOrigin);
   EXPECT_FLOAT_EQ(GeoAnchoredBuilding::EscalaOffsetsPruebas, 1);
   EXPECT_FALSE(MapInputGate::IsBlocked());

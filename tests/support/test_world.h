@@ -1,9 +1,9 @@
 #pragma once
 // A fresh engine on a manual clock, with its data folder in a temporary
 // folder (removed afterwards), the repository's resources, web addresses
-// recorded instead of opened, and its HTTP client offline: only loopback
-// servers the test starts are reached, nothing leaves the machine. Tests step
-// frames with chosen deltas.
+// recorded instead of opened, its HTTP client offline (only loopback servers
+// the test starts are reached, nothing leaves the machine) and its random
+// source on a fixed seed. Tests step frames with chosen deltas.
 //
 // A world starts and ends with the same reset step as a real start: the
 // engine puts back its own process-wide state when it is created and
@@ -15,6 +15,7 @@
 // The rest of the test support (servers, folders, fixtures), all in
 // kemu::test like this world, is listed in tests/support/README.md.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/scene/clock.h"
@@ -31,9 +32,10 @@ namespace kemu::test {
 void RunResetStep();
 
 struct TestWorldOptions {
-  std::string dataPath;     // default empty = a fresh temporary folder
-  int systemMemoryMB = -1;  // default -1 = the machine's
-  int processorCount = -1;  // default -1 = the machine's
+  std::string dataPath;                 // default empty = a fresh temporary folder
+  int systemMemoryMB = -1;              // default -1 = the machine's
+  int processorCount = -1;              // default -1 = the machine's
+  std::uint64_t randomSeed = 20240611;  // the engine's random source; fixed so every run draws the same
 };
 
 class TestWorld {
@@ -81,6 +83,7 @@ class TestWorld {
     e.device.processorCount = o.processorCount;
     e.urlOpener.mode = engine::UrlOpenMode::Record;
     e.offline = true;
+    e.randomSeed = o.randomSeed;
     return e;
   }
 

@@ -276,22 +276,28 @@ TEST_F(DialogueManagerTest, DialogueStartedFromEndListenerKeepsItsView) {
 }
 
 TEST_F(DialogueManagerTest, BadStartsAreDroppedWithTheirMessage) {
-  m->StartDialogue(nullptr);
-  m->StartDialogue(MakeDialogue({}));
+  EXPECT_FALSE(m->StartDialogue(nullptr));
+  EXPECT_FALSE(m->StartDialogue(MakeDialogue({})));
   EXPECT_EQ(log.count(engine::LogLevel::Warning, "[DialogueManager] SO nulo o sin lineas."), 2);
   EXPECT_FALSE(m->IsDialogueActive());
   EXPECT_TRUE(events.empty());
 
   auto running = MakeDialogue({kLong, kLong});
-  m->StartDialogue(running);
+  EXPECT_TRUE(m->StartDialogue(running));
   w.StepFor(0.2);
   const int revealed = text->revealedVisibleCount();
-  m->StartDialogue(MakeDialogue({"otro"}));
+  EXPECT_FALSE(m->StartDialogue(MakeDialogue({"otro"}))) << "the caller learns its start was dropped";
   EXPECT_EQ(log.count(engine::LogLevel::Info, "[DialogueManager] Dialogo ya activo. Ignorado."), 1);
   EXPECT_EQ(m->currentDialogue(), running);
   EXPECT_TRUE(m->isTyping());
   EXPECT_EQ(text->revealedVisibleCount(), revealed);
   EXPECT_EQ(Count("started"), 1);
+
+  // A start that its own listener ends at once did not leave a dialogue running.
+  m->ForceEndDialogue();
+  m->OnDialogueStarted.Subscribe([this](CharacterDialogueRef) { m->ForceEndDialogue(); });
+  EXPECT_FALSE(m->StartDialogue(MakeDialogue({"breve"})));
+  EXPECT_FALSE(m->IsDialogueActive());
 }
 
 TEST_F(DialogueManagerTest, RestartShowsLineZeroWithoutNewStart) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/base/log.h"
 #include "engine/scene/time.h"
 #include "engine/ui/canvas/rich_text_label.h"
@@ -27,6 +28,18 @@ inline std::shared_ptr<CharacterDialogueSO> MakeDialogue(const std::vector<std::
     d->lines.push_back(line);
   }
   return d;
+}
+
+// A character's animator, with the talking bool and the emotion int the
+// speaking components look for.
+inline engine::Animator* AddTalkingAnimator(engine::GameObject* character) {
+  auto* animator = character->AddComponent<engine::Animator>();
+  auto controller = std::make_shared<engine::AnimatorController>();
+  controller->name = "Personaje";
+  controller->parameters = {{"IsTalking", engine::AnimatorParameterType::Bool},
+                            {"Emotion", engine::AnimatorParameterType::Int}};
+  animator->SetController(controller);
+  return animator;
 }
 
 struct DialogueEvent {
