@@ -177,6 +177,7 @@ class Engine {
   std::unique_ptr<SceneManager> scenes_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> startBatch_, startWaiting_;  // StartPending's lists, kept for their storage
   std::vector<Component*> deferredAwake_;
   std::vector<Component*> updatables_;
   bool updatablesDirty_ = false;
