@@ -1,6 +1,6 @@
 // Hosts beside their buildings: a human size at every zoom, at the door, on
 // the street or before the facade, feet on the map, a generous tap box, in
-// step with the building's anchor.
+// step with the building's anchor, and the guide's use of them.
 
 #include "game/routes/route_host_character.h"
 
@@ -381,7 +381,7 @@ TEST(RouteHostCharacterTest, TapColliderFollowsTheModelAtMostOncePerSecond) {
   EXPECT_NEAR(h->nextTapColliderRefresh(), due + 1, 1e-9);
 }
 
-// --- order and the street-point provider -----------------------------------------------------
+// --- order and the route guide ------------------------------------------------------------
 
 // The street point is fixed on the map: a host that placed itself before its
 // anchor moved the building would stand off it by the map's pan.
@@ -408,6 +408,63 @@ TEST(RouteHostCharacterTest, HostFollowsItsBuildingInTheFrameTheAnchorMovesIt) {
     EXPECT_NEAR(h->transform().position().x, expected.x, 1e-2);
     EXPECT_NEAR(h->transform().position().z, expected.z, 1e-2);
   }
+}
+
+TEST(RouteHostCharacterTest, GuideLeadsToTheBuildingsOwnActiveHost) {
+  enum class Host { Own, OtherBuildings, Inactive };
+  for (Host kind : {Host::Own, Host::OtherBuildings, Host::Inactive}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    RouteGuideWorld w{{.startGps = false}};
+    RouteGuideManager& g = w.AddGuide([](RouteGuideManager& m) { m.scene.hostPosition = nullptr; });
+    AddCube(*w.building, "Nave", {20, 10, 10}, {0, 5, 0});
+    engine::GameObject* other = w.world.engine().CreateObject("Palacio");
+    RouteHostCharacter* h = AddHost(*w.building);
+    if (kind == Host::OtherBuildings) h->building = other;
+    if (kind == Host::Inactive) h->gameObject().SetActive(false);
+    const Vector3 pos = w.building->transform().position();
+    Vector3 snapped;
+    ASSERT_TRUE(g.TrySnapWorldToNetwork(pos, snapped)) << "the building stands inside the street network";
+
+    // Not stepped yet: the guide brings the host up to date itself.
+    const Vector3 arrival = g.ResolveArrivalWorldPosition(w.building);
+    if (kind == Host::Own) {
+      const Vector3 host = h->transform().position();
+      ExpectNear(arrival, {host.x, pos.y, host.z});
+      EXPECT_GT(Vector3::Distance(arrival, pos), 5) << "beside the building, not at its pivot";
+      w.Step();
+      // where the host's own update puts it
+      ExpectNear(h->transform().position(), host, 1e-3f);
+    } else {
+      // no host: the building's position on the street network
+      ExpectNear(arrival, snapped);
+    }
+  }
+}
+
+TEST(RouteHostCharacterTest, GuideProvidesTheStreetPointWhileItLives) {
+  RouteGuideWorld w{{.startGps = false}};
+  RouteGuideManager& g = w.AddGuide();
+  const RouteHostCharacter::StreetPointResolver& resolver = RouteHostCharacter::ResolverPuntoEnCalle();
+  ASSERT_TRUE(resolver);
+  Vector3 snapped;
+  ASSERT_TRUE(g.TrySnapWorldToNetwork(w.building->transform().position(), snapped));
+  const std::optional<Vector3> point = resolver(&w.building->transform());
+  ASSERT_TRUE(point);
+  ExpectNear(*point, snapped);
+  EXPECT_FALSE(resolver(nullptr));
+  w.world.engine().Destroy(&g.gameObject());
+  w.Step();
+  EXPECT_FALSE(RouteHostCharacter::ResolverPuntoEnCalle());
+}
+
+TEST(RouteHostCharacterTest, GuideLeavesAnotherOwnersStreetPoint) {
+  RouteGuideWorld w{{.startGps = false}};
+  RouteGuideManager& g = w.AddGuide();
+  StreetPointAt({1, 2, 3});
+  w.world.engine().Destroy(&g.gameObject());
+  w.Step();
+  ASSERT_TRUE(RouteHostCharacter::ResolverPuntoEnCalle());
+  ExpectNear(*RouteHostCharacter::ResolverPuntoEnCalle()(nullptr), {1, 2, 3});
 }
 
 TEST(RouteHostCharacterTest, StreetPointProviderDoesNotOutliveItsRun) {
