@@ -146,13 +146,10 @@ void RouteHostCharacter::MeasureOwnBounds() {
   ForEachRendererBelow(gameObject(), nullptr, [this](engine::Renderer& r) { ownRenderers_.emplace_back(&r); });
   hasOwnBounds_ = false;
   if (ownRenderers_.empty()) return;
-  engine::Transform& self = transform();
-  const engine::Vector3 scale = self.localScale();
-  // At scale 1: a host that a zoom far out shrank to nothing still measures its model.
-  self.SetLocalScale(engine::Vector3::one());
+  // In the host's own axes, so the scale the zoom gave it does not enter:
+  // the box is the model's at scale 1.
   ownLocalBoundsAtScale1_ = *OwnBox();
   hasOwnBounds_ = true;
-  self.SetLocalScale(scale);
   EnsureTapCollider();
 }
 
