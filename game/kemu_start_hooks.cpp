@@ -23,6 +23,7 @@
 #include "game/routes/baked_asset_text.h"
 #include "game/routes/baked_street_network.h"
 #include "game/routes/ors_shared_client.h"
+#include "game/routes/route_host_character.h"
 #include "game/ui/connectivity_gate_ui.h"
 #include "game/ui/kemu_keyboard_dismiss.h"
 #include "game/ui/kemu_modal_kit.h"
@@ -71,6 +72,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"BakedAssetText.SetReader", [] { BakedAssetText::SetReader({}); }},
     {"BakedStreetNetwork.Reset", BakedStreetNetwork::Reset},
     {"OrsSharedClient.Reset", [] { ResetSharedOrsHttpClient(); }},
+    {"RouteHostCharacter.ResetStatics", RouteHostCharacter::ResetStatics},
     // ui
     {"KemuModalKit.ResetStatics", KemuModalKit::ResetStatics},
     {"KemuUIHooks.Reset", KemuUIHooks::Reset},

@@ -162,17 +162,18 @@ void Engine::RunPhaseHooks(FramePhase phase) {
 }
 
 void Engine::StartPending() {
-  std::vector<Component*> waiting;
+  // The lists keep their storage: components waiting on inactive objects are
+  // queued again every frame, and a steady frame allocates nothing.
+  startWaiting_.clear();
   while (!pendingStart_.empty()) {
-    auto batch = std::move(pendingStart_);
-    pendingStart_.clear();
-    for (Component* c : batch) {
+    startBatch_.swap(pendingStart_);  // components added by a Start land in the emptied list
+    for (Component* c : startBatch_) {
       if (!c || c->destroyRequested_ || c->started_) {
         if (c) c->queuedForStart_ = false;
         continue;
       }
       if (!c->isActiveAndEnabled()) {
-        waiting.push_back(c);
+        startWaiting_.push_back(c);
         continue;
       }
       c->queuedForStart_ = false;
@@ -181,8 +182,9 @@ void Engine::StartPending() {
       updatablesDirty_ = true;
       SafeCall(c, "Start", [c] { c->Start(); });
     }
+    startBatch_.clear();
   }
-  pendingStart_ = std::move(waiting);
+  pendingStart_.swap(startWaiting_);
 }
 
 void Engine::SortUpdatables() {

@@ -211,6 +211,7 @@ class Engine {
   // Destroyed after objects_ (and Shutdown empties that before any member goes).
   std::vector<std::unique_ptr<EngineModuleState>> moduleStates_;
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> startBatch_, startWaiting_;  // StartPending's lists, kept for their storage
   std::vector<Component*> deferredAwake_;
   std::vector<Component*> updatables_;
   bool updatablesDirty_ = false;

@@ -20,6 +20,7 @@
 #include "game/map/gps_location_service.h"
 #include "game/map/map_geo_metrics.h"
 #include "game/map/map_zoom_scale_reference.h"
+#include "game/routes/route_host_character.h"
 
 namespace kemu {
 namespace {
@@ -33,12 +34,12 @@ bool NameExcluded(std::string name) {
 }
 
 // A renderer that is part of the building's own model (not a label, a
-// character or a text).
+// character, a text or the building's host).
 bool CountsForModel(const engine::Renderer& r) {
   if (!dynamic_cast<const engine::MeshRenderer*>(&r) && !dynamic_cast<const engine::SkinnedMeshRenderer*>(&r))
     return false;
   const engine::GameObject& obj = r.gameObject();
-  return !NameExcluded(obj.name()) && !obj.GetComponent<engine::Text>();
+  return !NameExcluded(obj.name()) && !obj.GetComponent<engine::Text>() && !RouteHostCharacter::FindOnOrAbove(obj);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ class Transform;
 namespace kemu {
 
 class GPSLocationService;
+class RouteHostCharacter;
 
 // A building's geographic anchor, as its anchoring component reports it.
 struct RouteGuideBuildingAnchor {
@@ -164,6 +165,9 @@ class RouteGuideManager : public engine::Component {
   void ProjectGeoPointsToWorld(std::span<const GeoPoint> points, std::vector<engine::Vector3>& out) const;
   void SetVisible(bool visible);
   engine::Vector3 ResolveArrivalWorldPosition(engine::GameObject* building);
+  // The first host, in hierarchy order among the building and its active
+  // descendants, that hosts this building and is active; nullptr for none.
+  static RouteHostCharacter* FindHostFor(engine::GameObject* building);
   // World units per metre at (lat, lon) at the current zoom; 0 without the map.
   float ComputeCurrentUnitsPerMeter(double lat, double lon) const;
 

@@ -1,11 +1,14 @@
 // The guide's view of the map scene: the avatar's positions, the buildings'
-// anchors and the avatar's street snapping. Ports a scene or test already set
-// are kept; the rest come from the map scene's own services.
+// anchors and hosts, the avatar's street snapping and the hosts' street
+// points. Ports a scene or test already set are kept; the rest come from the
+// map scene's own services.
 
 #include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
 #include "game/map/geo_anchored_building.h"
 #include "game/map/map_player_controller.h"
 #include "game/routes/route_guide_manager.h"
+#include "game/routes/route_host_character.h"
 
 namespace kemu {
 namespace {
@@ -17,7 +20,30 @@ std::optional<RouteGuideBuildingAnchor> AnchorOfBuilding(engine::GameObject& bui
                                   anchored->UnitsPerMeter()};
 }
 
+std::optional<engine::Vector3> HostPositionOf(engine::GameObject& building) {
+  RouteHostCharacter* host = RouteGuideManager::FindHostFor(&building);
+  if (!host) return std::nullopt;
+  host->ActualizarAhora();
+  return host->transform().position();
+}
+
+RouteHostCharacter* FindHostBelow(engine::GameObject& obj, const engine::GameObject& building) {
+  if (!obj.activeInHierarchy()) return nullptr;
+  for (const auto& c : obj.components()) {
+    auto* host = dynamic_cast<RouteHostCharacter*>(c.get());
+    if (host && !host->isDestroyed() && host->building == &building) return host;
+  }
+  for (engine::Transform* child : obj.transform().children()) {
+    if (RouteHostCharacter* host = FindHostBelow(child->gameObject(), building)) return host;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+RouteHostCharacter* RouteGuideManager::FindHostFor(engine::GameObject* building) {
+  return building ? FindHostBelow(*building, *building) : nullptr;
+}
 
 void RouteGuideManager::ConnectMapScene() {
   if (!scene.avatarLogicalGeo) {
@@ -33,6 +59,13 @@ void RouteGuideManager::ConnectMapScene() {
     };
   }
   if (!scene.buildingAnchor) scene.buildingAnchor = AnchorOfBuilding;
+  if (!scene.hostPosition) scene.hostPosition = HostPositionOf;
+  RouteHostCharacter::SetResolverPuntoEnCalle(
+      this, [this](const engine::Transform* building) -> std::optional<engine::Vector3> {
+        engine::Vector3 snapped;
+        if (!building || !TrySnapWorldToNetwork(building->position(), snapped)) return std::nullopt;
+        return snapped;
+      });
   // The avatar keeps a plain edge number; the guide keeps the full sticky
   // record (graph and version) for it, so a preference never crosses graphs.
   MapPlayerController::SetStreetSnapper(
@@ -43,6 +76,9 @@ void RouteGuideManager::ConnectMapScene() {
       });
 }
 
-void RouteGuideManager::DisconnectMapScene() { MapPlayerController::ClearStreetSnapper(this); }
+void RouteGuideManager::DisconnectMapScene() {
+  MapPlayerController::ClearStreetSnapper(this);
+  RouteHostCharacter::ClearResolverPuntoEnCalle(this);
+}
 
 }  // namespace kemu

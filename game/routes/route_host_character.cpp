@@ -1,0 +1,243 @@
+#include "game/routes/route_host_character.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+#include "engine/base/matrix.h"
+#include "engine/mapview/map_view.h"
+#include "engine/physics/box_collider.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/time.h"
+#include "engine/scene/transform.h"
+#include "game/map/geo_anchored_building.h"
+#include "game/map/map_zoom_scale_reference.h"
+
+namespace kemu {
+namespace {
+
+// Below this a scale axis counts as missing.
+constexpr float kEscalaNula = 0.000001f;
+// A collider refreshed from a box this flat or flatter would not take taps.
+constexpr float kAlturaMinimaColisionador = 0.001f;
+constexpr double kSegundosEntreRefrescos = 1;
+
+const void* g_resolverOwner = nullptr;
+RouteHostCharacter::StreetPointResolver g_resolver;
+
+float AxisOrOne(float v) { return std::fabs(v) < kEscalaNula ? 1.0f : v; }
+
+// Every renderer on `go` and below it, inactive ones included, leaving out the
+// subtree of `skip`; nothing is gathered, so the walk costs no allocation.
+template <typename Visit>
+void ForEachRendererBelow(const engine::GameObject& go, const engine::GameObject* skip, Visit&& visit) {
+  if (&go == skip || go.isDestroyed()) return;
+  for (const auto& c : go.components()) {
+    if (c->isDestroyed()) continue;
+    if (auto* r = dynamic_cast<engine::Renderer*>(c.get())) visit(*r);
+  }
+  for (const engine::Transform* child : go.transform().children())
+    ForEachRendererBelow(child->gameObject(), skip, visit);
+}
+
+// The pose of `t` in the space of its ancestor `space`: the chain of local
+// poses between them, nothing above.
+engine::Matrix4x4 PoseIn(const engine::Transform& t, const engine::Transform& space) {
+  const auto local = [](const engine::Transform& at) {
+    return engine::Matrix4x4::TRS(at.localPosition(), at.localRotation(), at.localScale());
+  };
+  if (&t == &space) return engine::Matrix4x4::identity();
+  engine::Matrix4x4 m = local(t);
+  for (const engine::Transform* at = t.parent(); at && at != &space; at = at->parent()) m = local(*at) * m;
+  return m;
+}
+
+// The renderer's box in the space of its ancestor `space`: the box around the
+// eight corners of its own box, exact whatever the turn between the two (a
+// world box's two extreme corners are not, once the building is turned to its
+// facade's bearing). Centre and half extents go through the matrix directly.
+engine::Bounds BoxIn(const engine::Transform& space, const engine::Renderer& r) {
+  const engine::Matrix4x4 m = PoseIn(r.transform(), space);
+  const engine::Bounds local = r.localBounds();
+  const engine::Vector3 e = local.extents;
+  const auto row = [&](int i) {
+    return std::fabs(m.m(i, 0)) * e.x + std::fabs(m.m(i, 1)) * e.y + std::fabs(m.m(i, 2)) * e.z;
+  };
+  return engine::Bounds::FromCenterExtents(m.MultiplyPoint3x4(local.center), {row(0), row(1), row(2)});
+}
+
+void EncapsulateInto(std::optional<engine::Bounds>& into, const engine::Bounds& box) {
+  if (into) {
+    into->Encapsulate(box);
+  } else {
+    into = box;
+  }
+}
+
+// `lowerNeedle` is lower case; ASCII case folding, as the names are authored.
+bool ContainsIgnoringCase(std::string_view text, std::string_view lowerNeedle) {
+  const auto hit = std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(), [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
+  return hit != text.end();
+}
+
+// Labels, characters standing by and the door are not the building's body.
+bool CountsForBuilding(const engine::GameObject& obj) {
+  const std::string_view name = obj.name();
+  return !ContainsIgnoringCase(name, "label") && !ContainsIgnoringCase(name, "npc_") &&
+         !ContainsIgnoringCase(name, "entrada");
+}
+
+}  // namespace
+
+// --- the street-point provider -------------------------------------------------------
+
+const RouteHostCharacter::StreetPointResolver& RouteHostCharacter::ResolverPuntoEnCalle() { return g_resolver; }
+
+void RouteHostCharacter::SetResolverPuntoEnCalle(const void* owner, StreetPointResolver resolver) {
+  g_resolverOwner = owner;
+  g_resolver = std::move(resolver);
+}
+
+void RouteHostCharacter::ClearResolverPuntoEnCalle(const void* owner) {
+  if (g_resolverOwner == owner) ResetStatics();
+}
+
+void RouteHostCharacter::ResetStatics() {
+  g_resolverOwner = nullptr;
+  g_resolver = nullptr;
+}
+
+RouteHostCharacter* RouteHostCharacter::FindOnOrAbove(const engine::GameObject& obj) {
+  return obj.GetComponentInParent<RouteHostCharacter>();
+}
+
+// --- the frame -----------------------------------------------------------------------------
+
+void RouteHostCharacter::Start() { MeasureOwnBounds(); }
+
+void RouteHostCharacter::LateUpdate() {
+  if (!Place()) return;
+  if (rotacionForzadaActiva) transform().SetRotation(rotacionForzadaMundo);
+  RefreshTapCollider();
+}
+
+void RouteHostCharacter::ActualizarAhora() { Place(); }
+
+bool RouteHostCharacter::Place() {
+  const engine::GameObject* b = building.get();
+  if (!b) return false;
+  if (!hasOwnBounds_) MeasureOwnBounds();
+  if (!hasOwnBounds_) return false;
+  UpdateScale(*b);
+  UpdatePosition(*b);
+  PlantFeet();
+  return true;
+}
+
+// --- own bounds and the tap collider ---------------------------------------------------------
+
+void RouteHostCharacter::MeasureOwnBounds() {
+  ownRenderers_.clear();
+  ForEachRendererBelow(gameObject(), nullptr, [this](engine::Renderer& r) { ownRenderers_.emplace_back(&r); });
+  hasOwnBounds_ = false;
+  if (ownRenderers_.empty()) return;
+  // In the host's own axes, so the scale the zoom gave it does not enter:
+  // the box is the model's at scale 1.
+  ownLocalBoundsAtScale1_ = *OwnBox();
+  hasOwnBounds_ = true;
+  EnsureTapCollider();
+}
+
+engine::Bounds RouteHostCharacter::TapBoxFor(const engine::Bounds& local) {
+  const engine::Vector3 size = local.size();
+  const float w = std::max(size.x, size.z) * 1.4f;
+  return engine::Bounds(local.center, {w, size.y, w});
+}
+
+void RouteHostCharacter::EnsureTapCollider() {
+  // A host that brings its own collider keeps it alone.
+  if (!hasOwnBounds_ || tapCollider_ || gameObject().GetComponentInChildren<engine::Collider>(true)) return;
+  auto* box = gameObject().AddComponent<engine::BoxCollider>();
+  box->isTrigger = true;
+  const engine::Bounds tap = TapBoxFor(ownLocalBoundsAtScale1_);
+  box->center = tap.center;
+  box->size = tap.size();
+  tapCollider_.Reset(box);
+}
+
+void RouteHostCharacter::RefreshTapCollider() {
+  engine::BoxCollider* box = tapCollider_.get();
+  if (!box) return;
+  const double now = engine::Time::unscaledTime();
+  if (now < nextTapColliderRefresh_) return;
+  nextTapColliderRefresh_ = now + kSegundosEntreRefrescos;
+  const std::optional<engine::Bounds> local = OwnBox();
+  if (!local || local->size().y <= kAlturaMinimaColisionador) return;
+  const engine::Bounds tap = TapBoxFor(*local);
+  box->center = tap.center;
+  box->size = tap.size();
+}
+
+std::optional<engine::Bounds> RouteHostCharacter::OwnBox() const {
+  std::optional<engine::Bounds> box;
+  for (const engine::Ref<engine::Renderer>& ref : ownRenderers_) {
+    // A renderer moved out from under the host since it was measured no longer counts.
+    const engine::Renderer* r = ref.get();
+    if (r && r->transform().IsChildOf(&transform())) EncapsulateInto(box, BoxIn(transform(), *r));
+  }
+  return box;
+}
+
+std::optional<engine::Bounds> RouteHostCharacter::MeasureBuildingBounds(const engine::GameObject& b) const {
+  std::optional<engine::Bounds> box;
+  ForEachRendererBelow(b, &gameObject(), [&](const engine::Renderer& r) {
+    if (CountsForBuilding(r.gameObject())) EncapsulateInto(box, BoxIn(b.transform(), r));
+  });
+  return box;
+}
+
+// --- scale and feet ------------------------------------------------------------------------------
+
+void RouteHostCharacter::UpdateScale(const engine::GameObject& b) {
+  if (escalaLocalFija > 0) {
+    transform().SetLocalScale({escalaLocalFija, escalaLocalFija, escalaLocalFija});
+    return;
+  }
+  const engine::Vector3 bs = b.transform().lossyScale();
+  const GeoAnchoredBuilding* anchor = b.GetComponent<GeoAnchoredBuilding>();
+  float f = 0;
+  if (anchor && anchor->HasGeo()) {
+    const float u = anchor->UnitsPerMeter(), reference = MapZoomScaleReference::ReferenceUnitsPerMeter();
+    f = u > 0 && reference > 0 ? u / reference : anchor->ZoomMultiplier();
+  } else {
+    f = AxisOrOne(bs.x);
+    if (anchor) f /= std::max(anchor->baseScaleMultiplier, 0.0001f);
+  }
+  // World size = f * hostScale: the building's own scale is divided out.
+  const float s = f * hostScale;
+  transform().SetLocalScale({s / AxisOrOne(bs.x), s / AxisOrOne(bs.y), s / AxisOrOne(bs.z)});
+}
+
+float RouteHostCharacter::GroundHeight() {
+  if (!mapView_) {
+    engine::Engine* e = engine::Engine::CurrentOrNull();
+    if (engine::MapView* view = e ? e->FindObjectOfType<engine::MapView>() : nullptr) mapView_.Reset(view);
+  }
+  const engine::MapView* view = mapView_.get();
+  return view ? view->transform().position().y : 0.0f;
+}
+
+void RouteHostCharacter::PlantFeet() {
+  if (!pegarAlSuelo || !hasOwnBounds_) return;
+  engine::Transform& self = transform();
+  const float feet = self.TransformPoint({0, ownLocalBoundsAtScale1_.min().y, 0}).y;
+  const float gap = GroundHeight() - feet;
+  if (std::fabs(gap) > 0.0001f) self.SetPosition(self.position() + engine::Vector3{0, gap, 0});
+}
+
+}  // namespace kemu
