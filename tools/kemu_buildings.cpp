@@ -198,6 +198,25 @@ void DescribeBuilding(const BuildingRequest& request, const BuildingGeometry& g)
          ", " + Fixed(g.doorStreetMeters, 1) + " m from a street");
 }
 
+// Measures one building and writes its files; false after a report.
+bool DoBuilding(const Options& options, const BuildingRequest& request, const Footprint& footprint,
+                const std::vector<kemu::GeoPolyline>& streets) {
+  if (!footprint.error.empty()) {
+    Report(request.buildingId + ": " + footprint.error);
+    return false;
+  }
+  const BuildingGeometryResult result = ComputeBuildingGeometry(footprint.rings, streets);
+  if (!result.geometry) {
+    Report(request.buildingId + ": " + OsmObjectName(request.kind, request.osmId) + ": " + result.error);
+    return false;
+  }
+  DescribeBuilding(request, *result.geometry);
+  if (!WriteBuilding(options.files[2], request, *result.geometry, options.heightMeters)) return false;
+  std::cout << request.buildingId << "," << Degrees(result.geometry->door.lat) << ","
+            << Degrees(result.geometry->door.lon) << "\n";
+  return true;
+}
+
 int RunBuildings(const Options& options) {
   bool failed = false;
   const std::optional<std::vector<std::string>> lines = ReadInputLines();
@@ -213,24 +232,7 @@ int RunBuildings(const Options& options) {
     return 2;
   }
   for (std::size_t i = 0; i < requests.size(); ++i) {
-    const BuildingRequest& request = requests[i];
-    const Footprint& footprint = footprints.footprints[i];
-    const BuildingGeometryResult result = footprint.error.empty()
-                                              ? ComputeBuildingGeometry(footprint.rings, streets)
-                                              : BuildingGeometryResult{std::nullopt, footprint.error};
-    if (!result.geometry) {
-      Report(request.buildingId + ": " +
-             (footprint.error.empty() ? OsmObjectName(request.kind, request.osmId) + ": " : "") + result.error);
-      failed = true;
-      continue;
-    }
-    DescribeBuilding(request, *result.geometry);
-    if (!WriteBuilding(options.files[2], request, *result.geometry, options.heightMeters)) {
-      failed = true;
-      continue;
-    }
-    std::cout << request.buildingId << "," << Degrees(result.geometry->door.lat) << ","
-              << Degrees(result.geometry->door.lon) << "\n";
+    if (!DoBuilding(options, requests[i], footprints.footprints[i], streets)) failed = true;
   }
   return failed ? 1 : 0;
 }
@@ -240,49 +242,49 @@ bool FitsOnALine(std::string_view id) {
   return !id.empty() && id.find_first_of(",\r\n") == std::string_view::npos && engine::IsValidUtf8(id);
 }
 
+// The doors of the route's buildings in visit order; an empty slot is
+// skipped, as the game skips it, so the leg joins its neighbours. False after
+// reporting every building that gives no door.
+bool RouteDoors(engine::ResourceFolder& folder, const std::string& name, const nlohmann::json& buildings,
+                std::vector<BuildingDoor>& doors) {
+  bool ok = true;
+  for (const nlohmann::json& entry : buildings) {
+    if (entry.is_null()) continue;
+    const std::string path = entry.is_string() ? entry.get<std::string>() : entry.dump();
+    const engine::TextAssetPtr building = entry.is_string() ? folder.LoadText(path) : nullptr;
+    BuildingDoorRead read = building ? ReadBuildingDoor(building->text, building->name)
+                                     : BuildingDoorRead{std::nullopt, "is not a building file under the resources"};
+    if (read.door && !FitsOnALine(read.door->resolvedId))
+      read = {std::nullopt, "has an id with a comma or a line break"};
+    if (!read.door) {
+      Report(name + ": building " + engine::QuotedExcerpt(path) + " " + read.error);
+      ok = false;
+      continue;
+    }
+    doors.push_back(*read.door);
+  }
+  return ok;
+}
+
 int RunRouteLegs(const Options& options) {
   engine::ResourceFolder folder(options.files[0]);
-  const std::string& routePath = options.files[1];
-  const engine::TextAssetPtr route = folder.LoadText(routePath);
+  const engine::TextAssetPtr route = folder.LoadText(options.files[1]);
   if (route == nullptr) {
-    Report("no route " + engine::QuotedName(routePath) + " under " + engine::QuotedName(options.files[0]));
+    Report("no route " + engine::QuotedName(options.files[1]) + " under " + engine::QuotedName(options.files[0]));
     return 2;
   }
   const nlohmann::json file = nlohmann::json::parse(route->text, nullptr, false);
   const std::string name = engine::QuotedName(route->path);
-  if (file.is_discarded() || !file.is_object()) {
-    Report(name + " is not a JSON object");
-    return 2;
-  }
-  const auto idField = file.find("routeId");
+  const auto idField = file.is_object() ? file.find("routeId") : file.end();
   const std::string routeId = idField != file.end() && idField->is_string() && !idField->get<std::string>().empty()
                                   ? idField->get<std::string>()
                                   : route->name;
-  const auto buildings = file.find("buildings");
-  if (!FitsOnALine(routeId) || buildings == file.end() || !buildings->is_array()) {
-    Report(name + " needs a routeId without commas or line breaks and a 'buildings' list");
+  if (!file.is_object() || !FitsOnALine(routeId) || !file.contains("buildings") || !file.at("buildings").is_array()) {
+    Report(name + " is not a route: a JSON object with a 'buildings' list and a routeId without commas or line breaks");
     return 2;
   }
   std::vector<BuildingDoor> doors;
-  bool failed = false;
-  for (const nlohmann::json& entry : *buildings) {
-    if (entry.is_null()) continue;  // an empty slot: the game skips it, the leg joins its neighbours
-    const std::string path = entry.is_string() ? entry.get<std::string>() : entry.dump();
-    const engine::TextAssetPtr building = entry.is_string() ? folder.LoadText(path) : nullptr;
-    const BuildingDoorRead read = building
-                                      ? ReadBuildingDoor(building->text, building->name)
-                                      : BuildingDoorRead{std::nullopt, "is not a building file under the resources"};
-    if (read.door && !FitsOnALine(read.door->resolvedId)) {
-      Report(name + ": building " + engine::QuotedExcerpt(path) + " has an id with a comma or a line break");
-      failed = true;
-    } else if (!read.door) {
-      Report(name + ": building " + engine::QuotedExcerpt(path) + " " + read.error);
-      failed = true;
-    } else {
-      doors.push_back(*read.door);
-    }
-  }
-  if (failed) return 1;
+  if (!RouteDoors(folder, name, file.at("buildings"), doors)) return 1;
   for (std::size_t i = 1; i < doors.size(); ++i) {
     std::cout << routeId << "," << doors[i - 1].resolvedId << "," << doors[i].resolvedId << ","
               << Degrees(doors[i - 1].door.lat) << "," << Degrees(doors[i - 1].door.lon) << ","

@@ -82,6 +82,10 @@ run("a route naming buildings that are not there" ARGS --route-legs "${res}" KeM
     SAYS "building 'KeMuRoutes/Edificios/open' is not a building file under the resources"
          "building '../../list' is not a building file under the resources")
 
+file(WRITE "${res}/KeMuRoutes/r3.json" "[\"KeMuRoutes/Edificios/rect\"]")
+run("a route file that is no route" ARGS --route-legs "${res}" KeMuRoutes/r3 INPUT "${WORK_DIR}/list.csv" RC 2
+    SAYS "'KeMuRoutes/r3.json' is not a route: a JSON object with a 'buildings' list")
+
 # Inputs the tool cannot read stop it before it writes anything.
 run("a missing OSM file" ARGS "${WORK_DIR}/missing.osm.pbf" "${FIXTURES}/streets.txt" "${res}"
     INPUT "${WORK_DIR}/list.csv" RC 2 SAYS "cannot read OSM file: cannot open '${WORK_DIR}/missing.osm.pbf'")

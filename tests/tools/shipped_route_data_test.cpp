@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -43,6 +42,15 @@ bool IsImage(const std::string& resourcePath) {
   return std::filesystem::is_regular_file(kResources + resourcePath + ".png");
 }
 
+// Whether `key` is written with exactly seven decimals, as the format asks.
+bool WrittenWithSevenDecimals(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find("\"" + key + "\": ");
+  if (at == std::string::npos) return false;
+  const std::size_t point = text.find('.', at);
+  const std::size_t end = text.find_first_not_of("0123456789", point + 1);
+  return point != std::string::npos && end == point + 8 && text[end] == ',';
+}
+
 json Building(const char* id) { return ReadJson(std::string("KeMuRoutes/Edificios/") + id); }
 
 TEST(ShippedRouteDataTest, RouteListsItsFourBuildingsInVisitOrder) {
@@ -71,7 +79,8 @@ TEST(ShippedRouteDataTest, EveryBuildingStandsOnTheRockAndItsBoxFitsItsFootprint
     EXPECT_LT(b["latitudReal"].get<double>(), 43.7335);
     EXPECT_GT(b["longitudReal"].get<double>(), 7.4170);
     EXPECT_LT(b["longitudReal"].get<double>(), 7.4290);
-    EXPECT_TRUE(std::regex_search(text, std::regex("\"latitudReal\": 43\\.\\d{7},\n  \"longitudReal\": 7\\.\\d{7},")));
+    EXPECT_TRUE(WrittenWithSevenDecimals(text, "latitudReal"));
+    EXPECT_TRUE(WrittenWithSevenDecimals(text, "longitudReal"));
     EXPECT_GE(b["rumboFachadaGrados"].get<double>(), 0);
     EXPECT_LT(b["rumboFachadaGrados"].get<double>(), 360);
     EXPECT_EQ(b["giroFachadaModeloGrados"], 0);
