@@ -27,13 +27,12 @@
 #include <vector>
 
 #include "engine/base/text_excerpt.h"
-#include "engine/store/regular_file.h"
-#include "game/routes/baked_asset_text.h"
 #include "game/routes/baked_route_legs.h"
 #include "game/routes/baked_street_network.h"
 #include "game/routes/invariant_decimal.h"
 #include "game/routes/local_street_graph.h"
 #include "game/routes/route_geometry.h"
+#include "tools/street_network_file.h"
 
 namespace {
 
@@ -113,27 +112,9 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
 }
 
 std::optional<kemu::LocalStreetGraph> LoadGraph(const std::string& file) {
-  const engine::RegularFileRead read = engine::ReadRegularFile(file, kemu::BakedAssetText::kMaxFileBytes);
-  if (!read.ok()) {
-    std::cerr << "kemu-route: cannot read street-network file: " << read.message << "\n";
-    return std::nullopt;
-  }
-  const std::string name = engine::QuotedName(file);
-  const kemu::StreetNetworkParse parse = kemu::ParseStreetNetwork(*read.text);
-  if (parse.status == kemu::StreetNetworkParseStatus::BadHeader) {
-    std::cerr << "kemu-route: " << name << ": " << parse.error << "\n";
-    return std::nullopt;
-  }
-  if (!parse.network.Available()) {
-    std::cerr << "kemu-route: " << name << " holds no street polylines\n";
-    return std::nullopt;
-  }
-  if (parse.droppedTokens > 0) {
-    std::cerr << "kemu-route: " << name << ": skipped " << parse.droppedTokens
-              << " malformed points, the first on line " << parse.firstDroppedLine << ": \""
-              << TextExcerpt(parse.firstDroppedToken) << "\"\n";
-  }
-  return parse.network.BuildGraph();
+  const std::optional<kemu::BakedStreetNetworkData> network = kemu::tools::LoadStreetNetworkFile(file, "kemu-route");
+  if (!network) return std::nullopt;
+  return network->BuildGraph();
 }
 
 std::vector<std::string_view> SplitCommas(std::string_view line) {
