@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/store/asset_reader.h"
 #include "engine/store/regular_file.h"
 #include "game/core/dialogue_translation_so.h"
 #include "game/core/ui_string_table_so.h"
@@ -49,6 +50,12 @@ bool WrittenWithSevenDecimals(const std::string& text, const std::string& key) {
   const std::size_t point = text.find('.', at);
   const std::size_t end = text.find_first_not_of("0123456789", point + 1);
   return point != std::string::npos && end == point + 8 && text[end] == ',';
+}
+
+// The resources as the game reads them: typed assets, parsed once.
+engine::ResourceFolder& Shipped() {
+  static engine::ResourceFolder folder(kResources);
+  return folder;
 }
 
 json Building(const char* id) { return ReadJson(std::string("KeMuRoutes/Edificios/") + id); }
@@ -109,15 +116,17 @@ void ExpectDialogueShips(const std::string& path) {
   SCOPED_TRACE(path);
   ASSERT_TRUE(path.starts_with("KeMuDialogues/"));
   const std::string stem = path.substr(std::string("KeMuDialogues/").size());
-  const CharacterDialogueLoadResult loaded = LoadCharacterDialogueFile(kResources + path + ".json");
+  const engine::AssetResult<CharacterDialogueSO> loaded = engine::LoadAsset<CharacterDialogueSO>(Shipped(), path);
   ASSERT_TRUE(loaded.ok()) << loaded.error;
-  EXPECT_EQ(loaded.dialogue->id, stem);
-  EXPECT_TRUE(IsImage(loaded.dialogue->characterSpritePath)) << loaded.dialogue->characterSpritePath;
-  const std::optional<DialogueTranslationSO> translation =
-      DialogueTranslationSO::FromJson(stem, ReadJson("KeMuLocalization/Dialogues/" + stem));
-  ASSERT_TRUE(translation);
+  const auto& dialogue = loaded.asset;
+  EXPECT_EQ(dialogue->id, stem);
+  EXPECT_TRUE(IsImage(dialogue->characterSpritePath)) << dialogue->characterSpritePath;
+  const engine::AssetResult<DialogueTranslationSO> translated =
+      engine::LoadAsset<DialogueTranslationSO>(Shipped(), "KeMuLocalization/Dialogues/" + stem);
+  ASSERT_TRUE(translated.ok()) << translated.error;
+  const auto& translation = translated.asset;
   EXPECT_EQ(translation->sourceDialogue, stem);
-  ASSERT_EQ(translation->lines.size(), loaded.dialogue->lines.size());
+  ASSERT_EQ(translation->lines.size(), dialogue->lines.size());
   for (const DialogueTranslationSO::TranslatedLine& line : translation->lines) {
     EXPECT_FALSE(IsBlank(line.textEN));
     EXPECT_FALSE(IsBlank(line.textDE));
@@ -168,9 +177,10 @@ TEST(ShippedRouteDataTest, EveryHostStandsOnItsFeetAndBlinks) {
 }
 
 TEST(ShippedRouteDataTest, InterfaceNamesTheRouteAndItsBuildingsInThreeLanguages) {
-  const std::optional<UIStringTableSO> table =
-      UIStringTableSO::FromJson("rutas", ReadJson("KeMuLocalization/UI/rutas"));
-  ASSERT_TRUE(table);
+  const engine::AssetResult<UIStringTableSO> loaded =
+      engine::LoadAsset<UIStringTableSO>(Shipped(), "KeMuLocalization/UI/rutas");
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  const auto& table = loaded.asset;
   std::vector<std::string> keys = {"ruta.ruta_monaco_ville"};
   for (const char* id : kBuildings) keys.push_back(std::string("edificio.") + id);
   for (const std::string& key : keys) {
