@@ -112,7 +112,7 @@ class BakedRouteLegsLoadTest : public ::testing::Test {
   void SetText(std::string text) { assets_.texts[std::string(BakedRouteLegs::ResourcesPath)] = text; }
   int Reads() { return assets_.reads[std::string(BakedRouteLegs::ResourcesPath)]; }
 
-  fixtures::FakeAssetTexts assets_;
+  test::FakeAssetTexts assets_;
 };
 
 TEST_F(BakedRouteLegsLoadTest, LoadRemembersEvenAMissingAssetUntilInvalidated) {

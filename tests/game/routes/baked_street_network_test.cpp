@@ -155,7 +155,7 @@ class BakedStreetNetworkLoadTest : public ::testing::Test {
   void SetUp() override { BakedStreetNetwork::Reset(); }
   void TearDown() override { BakedStreetNetwork::Reset(); }
 
-  fixtures::FakeAssetTexts assets_;
+  test::FakeAssetTexts assets_;
   std::map<std::string, std::string>& texts_ = assets_.texts;
   std::map<std::string, int>& reads_ = assets_.reads;
 };

@@ -9,7 +9,7 @@
 
 #include "game/routes/baked_asset_text.h"
 
-namespace kemu::fixtures {
+namespace kemu::test {
 
 class FakeAssetTexts {
  public:
@@ -32,4 +32,4 @@ class FakeAssetTexts {
   AssetTextReader previous_;
 };
 
-}  // namespace kemu::fixtures
+}  // namespace kemu::test

@@ -15,11 +15,11 @@
 namespace kemu {
 namespace {
 
-using fixtures::Geo;
-using fixtures::GeoLine;
-using fixtures::GraphFromLines;
-using fixtures::LegAlong;
-using fixtures::StreetWorld;
+using test::Geo;
+using test::GeoLine;
+using test::GraphFromLines;
+using test::LegAlong;
+using test::StreetWorld;
 using Kind = RouteEvent::Kind;
 
 constexpr const char* kReason = "HTTP 503 Service Unavailable";
@@ -37,7 +37,7 @@ class RouteFailoverTest : public ::testing::Test {
   static std::string Suffixed(const char* key) { return std::string(kReason) + "\n" + UIStrings::Get(key); }
 
   engine::LogCapture log;
-  kemu::test::TestWorld world;
+  test::TestWorld world;
   StreetWorld street;
   RouteStrategySettings settings;
   RouteFailover failover;

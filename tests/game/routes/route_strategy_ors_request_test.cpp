@@ -30,7 +30,7 @@ namespace {
 
 using Kind = OrsRouteOutcome::Kind;
 
-const tests::LoopbackHeaders kClose = {{"Connection", "close"}};
+const test::LoopbackHeaders kClose = {{"Connection", "close"}};
 constexpr const char* kRoute =
     R"({"routes":[{"summary":{"distance":512.3,"duration":368.9},"geometry":"_p~iF~ps|U_ulLnnqC_mqNvxq`@",)"
     R"("segments":[{"steps":[{"name":"Rue Grimaldi","way_points":[0,2]}]}]}]})";
@@ -62,7 +62,7 @@ class OrsRequestRoutineTest : public ::testing::Test {
     });
   }
   void Frames(int n, double dt = 0.5) {
-    for (int i = 0; i < n; ++i) kemu::test::StepAfterAnswers(world, dt);
+    for (int i = 0; i < n; ++i) test::StepAfterAnswers(world, dt);
   }
   int BudgetToday() { return OrsBudget::OrsBudgetCount(world.clock().WallNow()); }
   std::string Forensics() {
@@ -74,8 +74,8 @@ class OrsRequestRoutineTest : public ::testing::Test {
 
   engine::LogCapture log;
   std::vector<OrsRouteOutcome> outcomes;
-  tests::LoopbackServer server;
-  kemu::test::TestWorld world;
+  test::LoopbackServer server;
+  test::TestWorld world;
   RoutineHost* host = nullptr;
   RouteGuideSettings settings;
   std::optional<GeoPoint> player = GeoPoint{43.7384, 7.4246};
@@ -199,7 +199,7 @@ TEST_F(OrsRequestRoutineTest, NothingIsSentWithoutPositionsKeyOrBudget) {
 }
 
 TEST_F(OrsRequestRoutineTest, OneRequestInFlightAndItsLimitRunsOnTheFrameClock) {
-  server.Reply("POST", kPath, {.fault = tests::LoopbackFault::Stall});
+  server.Reply("POST", kPath, {.fault = test::LoopbackFault::Stall});
   settings.ors.requestTimeoutSeconds = 3;  // raised to 5; the wait gives up 3 s later
   ASSERT_TRUE(Request());
   ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
