@@ -8,11 +8,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
 #include "engine/store/preference_store.h"
-#include "game/core/ui_strings.h"
-#include "game/map/geo_anchor_origin.h"
 #include "game/map/gps_location_service.h"
-#include "game/routes/baked_route_legs.h"
-#include "game/routes/baked_street_network.h"
 #include "game/routes/route_caches.h"
 #include "game/routes/routing_service_number_text.h"
 
@@ -24,14 +20,6 @@ class NoTileFetcher final : public engine::TileFetcher {
  public:
   std::shared_ptr<engine::TileFetch> Fetch(const engine::TileFetchRequest&, Callback) override { return nullptr; }
 };
-
-void ResetProcessState() {
-  GeoAnchorOrigin::ResetForNewRun();
-  BakedStreetNetwork::Reset();
-  BakedRouteLegs::Invalidate();
-  UIStrings::ResetStatics();
-  engine::TileManager::ResetStatics();
-}
 
 }  // namespace
 
@@ -53,7 +41,6 @@ std::string OrsAnswerWith(const GeoPolyline& route, double distanceMeters, doubl
 RouteGuideWorld::RouteGuideWorld() : RouteGuideWorld(Options{}) {}
 
 RouteGuideWorld::RouteGuideWorld(Options options) {
-  ResetProcessState();
   engine::Engine& e = world.engine();
   mapObject = e.CreateObject("Map");
   mapObject->SetTag("Map");
@@ -80,7 +67,7 @@ RouteGuideWorld::RouteGuideWorld(Options options) {
   }
 }
 
-RouteGuideWorld::~RouteGuideWorld() { ResetProcessState(); }
+RouteGuideWorld::~RouteGuideWorld() = default;
 
 RouteGuideManager& RouteGuideWorld::AddGuide(const std::function<void(RouteGuideManager&)>& configure) {
   engine::GameObject* obj = world.engine().CreateObject("RouteGuide");

@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "game/routes/baked_asset_text.h"
 #include "tests/game/routes/fake_asset_texts.h"
+#include "tests/support/test_world.h"
 
 namespace kemu {
 namespace {
@@ -107,12 +108,11 @@ TEST(BakedRouteLegsTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
 
 class BakedRouteLegsLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override { BakedRouteLegs::Invalidate(); }
-  void TearDown() override { BakedRouteLegs::Invalidate(); }
   void SetText(std::string text) { assets_.texts[std::string(BakedRouteLegs::ResourcesPath)] = text; }
   int Reads() { return assets_.reads[std::string(BakedRouteLegs::ResourcesPath)]; }
 
-  test::FakeAssetTexts assets_;
+  test::TestWorld world_;
+  test::FakeAssetTexts assets_;  // after the world: the reader is this test's setting
 };
 
 TEST_F(BakedRouteLegsLoadTest, LoadRemembersEvenAMissingAssetUntilInvalidated) {
@@ -136,7 +136,7 @@ TEST_F(BakedRouteLegsLoadTest, BrokenAssetWarnsAndCountsAsMissing) {
 }
 
 TEST(BakedRouteLegsTest, ShippedLegsJoinTheOldTownLandmarksInOrder) {
-  BakedRouteLegs::Invalidate();
+  test::TestWorld world;
   const auto asset = BakedRouteLegs::Load();
   ASSERT_NE(asset, nullptr);
   ASSERT_EQ(asset->legs.size(), 3u);
@@ -151,7 +151,6 @@ TEST(BakedRouteLegsTest, ShippedLegsJoinTheOldTownLandmarksInOrder) {
     EXPECT_LT(HaversineMeters(leg.points.back(), {leg.toLat, leg.toLon}), 10);
     EXPECT_GT(leg.lengthMeters, 100);
   }
-  BakedRouteLegs::Invalidate();
 }
 
 }  // namespace

@@ -26,9 +26,6 @@ constexpr const char* kReason = "HTTP 503 Service Unavailable";
 
 class RouteFailoverTest : public ::testing::Test {
  public:
-  RouteFailoverTest() { UIStrings::ResetStatics(); }
-  ~RouteFailoverTest() override { UIStrings::ResetStatics(); }
-
   RouteDecision Fail() { return failover.HandleRouteFailure(settings, street.Inputs(start, end), kReason, start, end); }
   // A route from a local source, adopted as the guide would.
   void AdoptLocal() {

@@ -41,20 +41,11 @@ struct RoutineHost : engine::Component {};
 class OrsRequestRoutineTest : public ::testing::Test {
  public:
   OrsRequestRoutineTest() {
-    UIStrings::ResetStatics();
-    ResetSharedOrsHttpClient();
-    ConnectivityService::ReiniciarEstado();
-    KemuDeviceMemory::ResetStatics();
     settings.ors.orsApiKey = "clave-de-prueba";
     settings.ors.orsBaseUrl = server.url("/");
     settings.zone.limitarAZonaDeServicio = false;
     host = world.engine().CreateObject("RouteGuide")->AddComponent<RoutineHost>();
   }
-  ~OrsRequestRoutineTest() override {
-    UIStrings::ResetStatics();
-    ResetSharedOrsHttpClient();
-  }
-
   bool Request() {
     return routine.Start(*host, settings.ors, settings.zone, player, target, [this](const OrsRouteOutcome& o) {
       EXPECT_FALSE(routine.IsCalculating()) << "onDone runs after the request ended";
@@ -115,7 +106,7 @@ TEST_F(OrsRequestRoutineTest, EachEndingReachesTheGuideWithItsKindBudgetAndTraff
     outcomes.clear();
     routine.LastRouteFailureKind = RouteFailureKind::Ninguno;
     const int refusals = log.count(engine::LogLevel::Error, "RECHAZO LA PETICION");
-    ConnectivityService::ReiniciarEstado();
+    const double trafficBefore = ConnectivityService::ultimoTraficoOk();
     ASSERT_TRUE(Request());
     EXPECT_TRUE(routine.IsCalculating());
     Frames(3);
@@ -126,7 +117,7 @@ TEST_F(OrsRequestRoutineTest, EachEndingReachesTheGuideWithItsKindBudgetAndTraff
     EXPECT_NE(o.message.find(c.messagePart), std::string::npos) << o.message;
     counted += c.counted;
     EXPECT_EQ(BudgetToday(), counted);
-    EXPECT_GT(ConnectivityService::ultimoTraficoOk(), -100) << "every answer proves traffic";
+    EXPECT_GT(ConnectivityService::ultimoTraficoOk(), trafficBefore) << "every answer proves traffic";
     EXPECT_EQ(log.count(engine::LogLevel::Error, "RECHAZO LA PETICION") - refusals, c.refusalLogged ? 1 : 0);
     EXPECT_EQ(o.start, *player);
     EXPECT_EQ(o.end, *target);
