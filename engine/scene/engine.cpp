@@ -31,7 +31,7 @@ void EraseValue(std::vector<T*>& v, const T* value) {
 
 }  // namespace
 
-Engine::Engine(EngineOptions options) : clock_(options.clock) {
+Engine::Engine(const EngineOptions& options) : clock_(options.clock) {
   if (!clock_) {
     ownedClock_ = std::make_unique<RealClock>();
     clock_ = ownedClock_.get();
