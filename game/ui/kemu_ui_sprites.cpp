@@ -43,7 +43,8 @@ float CircleCoverage(float cx, float cy) {
   return engine::Clamp01(c - d);
 }
 
-std::shared_ptr<engine::Sprite> WholeSprite(std::shared_ptr<engine::Texture2D> tex, engine::SpriteBorder border) {
+std::shared_ptr<engine::Sprite> WholeSprite(const std::shared_ptr<engine::Texture2D>& tex,
+                                            engine::SpriteBorder border) {
   const engine::Rect whole{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
   auto sprite = engine::Sprite::Create(tex, whole, {0.5f, 0.5f}, 100.0f, border);
   sprite->name = tex->name();
@@ -82,7 +83,7 @@ std::shared_ptr<engine::Texture2D> KemuUISprites::CoverageTexture(int size, cons
   tex->filterMode = engine::FilterMode::Bilinear;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      const float a = engine::Clamp01(coverage(x + 0.5f, y + 0.5f));
+      const float a = engine::Clamp01(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
       tex->SetPixel32(x, y, {255, 255, 255, static_cast<std::uint8_t>(a * 255.0f)});
     }
   tex->Apply();
