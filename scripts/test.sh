@@ -2,14 +2,16 @@
 # Runs every test three times: a plain build, an AddressSanitizer +
 # UndefinedBehaviorSanitizer build in a second folder and a ThreadSanitizer
 # build in a third (the HTTP worker and the loopback servers run on threads of
-# their own). Then every fuzz target (clang, a fourth folder) over its seeds
-# and a fixed set of generated inputs.
+# their own). After the plain build, clang-tidy over engine/ and game/. Then
+# every fuzz target (clang, a fourth folder) over its seeds and a fixed set of
+# generated inputs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
 jobs=${KEMU_JOBS:-$(nproc)}
 
 "$root/scripts/build.sh" "$root/build" -DKEMU_WERROR=ON
+"$root/scripts/tidy.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
+AnimationCurve::AnimationCurve(const std::vector<Keyframe>& keys) {
   for (const Keyframe& k : keys) AddKey(k.time, k.value);
 }
 

@@ -14,7 +14,7 @@ struct Keyframe {
 class AnimationCurve {
  public:
   AnimationCurve() = default;
-  explicit AnimationCurve(std::vector<Keyframe> keys);
+  explicit AnimationCurve(const std::vector<Keyframe>& keys);
   static AnimationCurve Constant(float timeStart, float timeEnd, float value);
   static AnimationCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd);
 

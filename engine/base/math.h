@@ -206,7 +206,8 @@ struct Color {
   constexpr Color() = default;
   constexpr Color(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
   static constexpr Color FromBytes(int r, int g, int b, int a = 255) {
-    return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
+            static_cast<float>(a) / 255.0f};
   }
   Color operator+(Color o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
   Color operator-(Color o) const { return {r - o.r, g - o.g, b - o.b, a - o.a}; }

@@ -70,8 +70,10 @@ class RecyclingAllocator {
 
  private:
   // A block must hold the free list's link.
+  // NOLINTBEGIN(bugprone-sizeof-expression): T is the element, a pointer in a container of pointers
   static constexpr bool kRecycled = sizeof(T) >= sizeof(void*) && alignof(T) >= alignof(void*);
   using Blocks = detail::FreeBlocks<sizeof(T), alignof(T)>;
+  // NOLINTEND(bugprone-sizeof-expression)
 };
 
 }  // namespace engine

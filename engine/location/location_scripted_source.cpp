@@ -7,7 +7,7 @@ namespace engine {
 ScriptedLocationSource::ScriptedLocationSource() : ScriptedLocationSource(Options{}) {}
 
 ScriptedLocationSource::ScriptedLocationSource(Options options)
-    : options_(std::move(options)), granted_(options_.permissionGranted), enabled_(options_.enabledByUser) {}
+    : options_(options), granted_(options_.permissionGranted), enabled_(options_.enabledByUser) {}
 
 ScriptedLocationSource& ScriptedLocationSource::At(double unscaledSec, Step step) {
   steps_.push_back({unscaledSec, -1, std::move(step)});

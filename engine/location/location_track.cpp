@@ -151,7 +151,7 @@ struct GpxState {
   LocationTrackPoint point;
   std::string timeText;
 
-  void Stop(std::string message) {
+  void Stop(const std::string& message) {
     if (!error.empty()) return;
     error = Where(*name, static_cast<long>(XML_GetCurrentLineNumber(parser))) + message;
     XML_StopParser(parser, XML_FALSE);
@@ -197,7 +197,7 @@ void XMLCALL OnEnd(void* data, const XML_Char* name) {
   } else if (local == "trkpt" && st.inPoint) {
     st.inPoint = false;
     std::string problem = st.builder->Add(st.point, st.pointHasTime);
-    if (!problem.empty()) st.Stop(std::move(problem));
+    if (!problem.empty()) st.Stop(problem);
   }
 }
 

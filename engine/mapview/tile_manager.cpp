@@ -176,9 +176,9 @@ void TileManager::Start(const std::shared_ptr<MapTile>& tile, bool networkDown) 
   ++S().active;
   std::weak_ptr<int> alive = alive_;
   TileFetchRequest request{url, source.userAgent, source.limits.maxBytes};
-  auto fetch = fetcher_->Fetch(request, [this, alive, tile](TileFetchResult result) {
+  auto fetch = fetcher_->Fetch(request, [this, alive, tile](const TileFetchResult& result) {
     if (alive.expired()) return;
-    OnFetched(tile, std::move(result), now_);
+    OnFetched(tile, result, now_);
   });
   if (tile->status_ == TileStatus::Loading && fetch) inFlight_[tile->key()] = std::move(fetch);
 }
@@ -187,7 +187,7 @@ void TileManager::EndDownload(std::uint64_t key) {
   if (inFlight_.erase(key) > 0) --S().active;
 }
 
-void TileManager::OnFetched(const std::shared_ptr<MapTile>& tile, TileFetchResult result, double nowSec) {
+void TileManager::OnFetched(const std::shared_ptr<MapTile>& tile, const TileFetchResult& result, double nowSec) {
   EndDownload(tile->key());
   if (tile->status_ != TileStatus::Loading) return;
   now_ = nowSec;

@@ -120,7 +120,7 @@ class TileManager {
   bool StartFromCache(MapTile& tile);
   void Remember(const MapTile& tile);
   void Recall(MapTile& tile);
-  void OnFetched(const std::shared_ptr<MapTile>& tile, TileFetchResult result, double nowSec);
+  void OnFetched(const std::shared_ptr<MapTile>& tile, const TileFetchResult& result, double nowSec);
   bool Finish(MapTile& tile, const std::string& bytes, std::string& error);
   void Fail(MapTile& tile, std::string error, bool transient);
   void Dispose(MapTile& tile);

@@ -69,7 +69,7 @@ TileSetControl::Slots TileSetControl::VisibleSlots(const MapView& view) const {
   Slots s;
   s.level = std::max(0, view.zoomLevel());
   // A tile of level L spans 256 * 2^(zoom - L) map pixels on the mesh.
-  const double tilePx = WebMercator::kTileSizePx * std::exp2(view.zoom() - s.level);
+  const double tilePx = WebMercator::kTileSizePx * std::exp2(view.zoom() - static_cast<float>(s.level));
   const TilePoint c = view.CenterTile(s.level);
   const double hx = texW_ / 2.0 / tilePx, hy = texH_ / 2.0 / tilePx;
   const auto count = WebMercator::TileCount(s.level);
@@ -190,7 +190,7 @@ void TileSetControl::Draw(MapView& view, const Slots& s) {
         d.source = t;
         d.texture = t->texture();
         // Texture rows run bottom-up while tile rows run north to south.
-        d.uv = {ox * part, 1.0f - (oy + 1) * part, part, part};
+        d.uv = {static_cast<float>(ox) * part, 1.0f - static_cast<float>(oy + 1) * part, part, part};
       }
     }
   RaiseTextureChanges(before);
@@ -207,8 +207,10 @@ void TileSetControl::RaiseTextureChanges(const Slots& before) {
     const Texture2D* old = nullptr;
     if (sameLevel && d.y >= before.y0 && d.y <= before.y1) {
       const int col = Wrap(static_cast<long long>(d.x) - before.x0, count);
-      if (col < before.width())
-        old = previous_[static_cast<std::size_t>((d.y - before.y0) * before.width() + col)].texture.get();
+      if (col < before.width()) {
+        const auto row = static_cast<std::size_t>(d.y - before.y0);
+        old = previous_[row * static_cast<std::size_t>(before.width()) + static_cast<std::size_t>(col)].texture.get();
+      }
     }
     if (d.texture.get() != old)
       materialTextureChanged.InvokeIsolated("[TileSetControl] materialTextureChanged", d.source, d.texture.get());

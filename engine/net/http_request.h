@@ -20,7 +20,7 @@ struct HttpRequest {
   double timeoutSec = 30;                                      // whole exchange, seconds, > 0; default 30
   double connectTimeoutSec = 10;                               // connection set-up, seconds, > 0; default 10
   bool followRedirects = false;                                // API calls never follow redirects; default false
-  std::size_t maxResponseBytes = 8 * 1024 * 1024;              // body cap, bytes; default 8 MiB
+  std::size_t maxResponseBytes = 8ul * 1024 * 1024;            // body cap, bytes; default 8 MiB
   std::string userAgent = "Kemu/0.1 (city-exploration game)";  // default as shown
 };
 

@@ -150,7 +150,7 @@ std::string HttpTransfer::SetHeaders() {
   bool ok = true;
   // curl's "Name;" form sends a header with an empty value; "Name:" would drop it.
   for (const auto& [name, value] : request_.headers)
-    ok = ok && append(value.empty() ? name + ";" : name + ": " + value);
+    ok = ok && append(value.empty() ? name + ";" : std::string(name).append(": ").append(value));
   // No "Expect: 100-continue" pause before larger bodies, and no invented
   // form-encoding content type when the caller gave none.
   if (!HasHeader(request_.headers, "Expect")) ok = ok && append("Expect:");
@@ -230,7 +230,7 @@ HttpResponse HttpTransfer::Cancelled() const {
   return Failure(HttpOutcome::Cancelled, "the request was cancelled before its answer arrived");
 }
 
-HttpResponse HttpTransfer::Failure(HttpOutcome outcome, std::string detail) const {
+HttpResponse HttpTransfer::Failure(HttpOutcome outcome, const std::string& detail) const {
   HttpResponse response;
   response.outcome = outcome;
   response.error = Describe(std::string(Headline(outcome)) + ": " + detail);

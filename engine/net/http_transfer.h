@@ -31,13 +31,13 @@ class HttpTransfer {
   // The answer of a transfer stopped before it finished.
   HttpResponse Cancelled() const;
   // A failed answer whose error names this request's method and target.
-  HttpResponse Failure(HttpOutcome outcome, std::string detail) const;
+  HttpResponse Failure(HttpOutcome outcome, const std::string& detail) const;
 
   CURL* easy() const { return easy_; }
   std::uint64_t id() const { return id_; }
 
   // Answer header bytes kept at most; more ends the exchange as TooLarge.
-  static constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+  static constexpr std::size_t kMaxHeaderBytes = 64ul * 1024;
 
  private:
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);

@@ -76,11 +76,12 @@ void GatherBlock(const std::uint8_t* band, int width, int rows, std::size_t bx, 
     const std::uint8_t* row =
         band + static_cast<std::size_t>(std::min(r, rows - 1)) * static_cast<std::size_t>(width) * 4;
     if (x0 + 4 <= width) {
-      std::memcpy(block + r * 16, row + static_cast<std::size_t>(x0) * 4, 16);
+      std::memcpy(block + static_cast<std::size_t>(r) * 16, row + static_cast<std::size_t>(x0) * 4, 16);
       continue;
     }
     for (int c = 0; c < 4; ++c)
-      std::memcpy(block + r * 16 + c * 4, row + static_cast<std::size_t>(std::min(x0 + c, width - 1)) * 4, 4);
+      std::memcpy(block + static_cast<std::size_t>(r) * 16 + static_cast<std::size_t>(c) * 4,
+                  row + static_cast<std::size_t>(std::min(x0 + c, width - 1)) * 4, 4);
   }
 }
 
@@ -125,7 +126,7 @@ void DecodeBlocks(TextureFormat format, std::span<const std::uint8_t> blocks, in
         std::memcpy(rgba + ((static_cast<std::size_t>(y0 + r)) * static_cast<std::size_t>(width) +
                             static_cast<std::size_t>(x0)) *
                                4,
-                    texels[r * 4], static_cast<std::size_t>(w) * 4);
+                    texels[static_cast<std::size_t>(r) * 4], static_cast<std::size_t>(w) * 4);
     }
 }
 

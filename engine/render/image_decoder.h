@@ -16,7 +16,7 @@ namespace engine {
 struct ImageDecodeLimits {
   std::size_t maxBytes = 4 << 20;         // encoded bytes; default 4 MiB
   int maxSidePx = 2048;                   // pixels per side; default 2048
-  std::size_t maxPixels = 2048u * 2048u;  // width x height; default 4 Mpx
+  std::size_t maxPixels = 2048ul * 2048;  // width x height; default 4 Mpx
 };
 
 struct DecodedImage {

@@ -28,7 +28,7 @@ struct Color32 {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
   bool operator==(const Color32&) const = default;
   static Color32 From(Color c);
-  Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
+  Color ToColor() const { return Color::FromBytes(r, g, b, a); }
 };
 
 // The outcome of a texture operation that can fail; `error` says why.

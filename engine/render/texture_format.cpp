@@ -254,14 +254,17 @@ void EncodeTexel(TextureFormat format, Color32 c, std::uint8_t* p) {
       p[2] = c.r;
       p[3] = c.a;
       return;
-    case TextureFormat::RGBAHalf:
-      WriteU16(p, FloatToHalf(c.r / 255.0f));
-      WriteU16(p + 2, FloatToHalf(c.g / 255.0f));
-      WriteU16(p + 4, FloatToHalf(c.b / 255.0f));
-      WriteU16(p + 6, FloatToHalf(c.a / 255.0f));
+    case TextureFormat::RGBAHalf: {
+      const Color f = c.ToColor();
+      WriteU16(p, FloatToHalf(f.r));
+      WriteU16(p + 2, FloatToHalf(f.g));
+      WriteU16(p + 4, FloatToHalf(f.b));
+      WriteU16(p + 6, FloatToHalf(f.a));
       return;
+    }
     case TextureFormat::RGBAFloat: {
-      const float f[4] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+      const Color color = c.ToColor();
+      const float f[4] = {color.r, color.g, color.b, color.a};
       std::memcpy(p, f, sizeof f);
       return;
     }

@@ -31,7 +31,7 @@ void EraseValue(std::vector<T*>& v, const T* value) {
 
 }  // namespace
 
-Engine::Engine(EngineOptions options)
+Engine::Engine(const EngineOptions& options)
     : clock_(options.clock), random_(options.randomSeed.value_or(Random::SeedFromTime())) {
   if (!clock_) {
     ownedClock_ = std::make_unique<RealClock>();

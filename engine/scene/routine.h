@@ -225,9 +225,9 @@ template <typename T>
 decltype(auto) Routine::promise_type::await_transform(T&& awaitable) {
   using D = std::remove_cvref_t<T>;
   if constexpr (std::is_same_v<D, Routine>) {
-    return detail::ChildAwaiter{std::move(awaitable)};
+    return detail::ChildAwaiter{std::forward<T>(awaitable)};
   } else if constexpr (AsyncPointer<D>) {
-    std::shared_ptr<typename D::element_type> op = awaitable;
+    const std::shared_ptr<typename D::element_type>& op = awaitable;  // the lambda keeps its own copy
     return detail::MakeAwaiter(*this, WaitUntil{[op] { return !op || op->isDone(); }});
   } else {
     return detail::MakeAwaiter(*this, std::forward<T>(awaitable));

@@ -284,7 +284,7 @@ std::string DataFolder::MoveAside(std::string_view name, std::string_view suffix
   const std::string path = PathOf(name);
   if (path.empty()) return {};
   for (int n = 1; n <= 100; ++n) {
-    const std::string aside = std::string(name) + std::string(suffix) + (n == 1 ? "" : "-" + std::to_string(n));
+    std::string aside = std::string(name) + std::string(suffix) + (n == 1 ? "" : "-" + std::to_string(n));
     if (Exists(aside)) continue;
     const std::string target = path_ + "/" + aside;
     // link + unlink rather than rename, so an aside copy that appeared meanwhile

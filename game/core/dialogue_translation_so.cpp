@@ -13,7 +13,7 @@ const std::string& Pick(const std::string& translated, const std::string& fallba
 }  // namespace
 
 std::string DialogueTranslationSO::GetCharacterName(DialogueLanguage language, std::string_view sourceName) const {
-  const std::string source(sourceName);
+  std::string source(sourceName);
   switch (language) {
     case DialogueLanguage::English:
       return Pick(characterNameEN, source);
@@ -29,7 +29,7 @@ std::string DialogueTranslationSO::GetCharacterName(DialogueLanguage language, s
 
 std::string DialogueTranslationSO::GetLineText(DialogueLanguage language, int lineIndex,
                                                std::string_view originalText) const {
-  const std::string original(originalText);
+  std::string original(originalText);
   if (language == DialogueLanguage::Spanish || lineIndex < 0 || lineIndex >= static_cast<int>(lines.size()))
     return original;
   const TranslatedLine& line = lines[static_cast<std::size_t>(lineIndex)];

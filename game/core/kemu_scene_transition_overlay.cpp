@@ -53,7 +53,7 @@ std::shared_ptr<engine::Sprite> Degradado() {
   tex->wrapMode = engine::TextureWrapMode::Clamp;
   tex->SetName("KemuTransitionGradient");
   const engine::Color abajo = KemuSceneTransition::FondoAbajo, arriba = KemuSceneTransition::FondoArriba;
-  for (int i = 0; i < 64; ++i) tex->SetPixel(0, i, abajo + (arriba - abajo) * (i / 63.0f));
+  for (int i = 0; i < 64; ++i) tex->SetPixel(0, i, abajo + (arriba - abajo) * (static_cast<float>(i) / 63.0f));
   tex->Apply();
   return engine::Sprite::Create(tex, {0, 0, 1, 64}, {0.5f, 0.5f});
 }

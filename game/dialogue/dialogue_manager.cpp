@@ -41,6 +41,7 @@ void DialogueManager::OnDestroy() { Singleton::Release(*this); }
 
 // --- starting and lines ----------------------------------------------------------
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): a copy, as listeners may replace the caller's pointer
 bool DialogueManager::StartDialogue(CharacterDialogueRef dialogue) {
   if (_duplicate) return false;  // on its way out; the live manager speaks
   if (!dialogue || !dialogue->IsValid()) {

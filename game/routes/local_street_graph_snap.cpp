@@ -18,6 +18,9 @@ namespace {
 
 using engine::Vector2;
 
+// Where edge-grid cell `i` begins along one axis, metres.
+double CellStart(std::int64_t i) { return static_cast<double>(i) * double{LocalStreetGraph::EdgeCell}; }
+
 }  // namespace
 
 struct LocalStreetGraph::SnapScan {
@@ -66,8 +69,8 @@ void LocalStreetGraph::ScanNearestRings(SnapScan& scan) const {
   const CellRange& c = scan.cells;
   const double px = scan.p.x, py = scan.p.y;
   auto cellDistance = [&](std::int64_t x, std::int64_t y) {
-    const double dx = std::max({x * double{EdgeCell} - px, 0.0, px - (x + 1) * double{EdgeCell}});
-    const double dy = std::max({y * double{EdgeCell} - py, 0.0, py - (y + 1) * double{EdgeCell}});
+    const double dx = std::max({CellStart(x) - px, 0.0, px - CellStart(x + 1)});
+    const double dy = std::max({CellStart(y) - py, 0.0, py - CellStart(y + 1)});
     return std::sqrt(dx * dx + dy * dy);
   };
   auto visit = [&](std::int64_t x, std::int64_t y) {
@@ -119,9 +122,8 @@ EdgeSnap LocalStreetGraph::NearestEdge(Vector2 p, float maxDist, int preferEdge,
   }
   ScanNearestRings(scan);
   // The rings are complete only within the circle that fits in the block.
-  const double inscribed =
-      std::min({p.x - scan.block.x0 * double{EdgeCell}, (scan.block.x1 + 1) * double{EdgeCell} - p.x,
-                p.y - scan.block.y0 * double{EdgeCell}, (scan.block.y1 + 1) * double{EdgeCell} - p.y});
+  const double inscribed = std::min({p.x - CellStart(scan.block.x0), CellStart(scan.block.x1 + 1) - p.x,
+                                     p.y - CellStart(scan.block.y0), CellStart(scan.block.y1 + 1) - p.y});
   if (scan.best.edgeId < 0 || static_cast<double>(scan.best.dist) + scan.slack > inscribed) {
     ScanWholeBlock(scan);
   }

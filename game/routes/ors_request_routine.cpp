@@ -50,6 +50,9 @@ void OrsRequestRoutine::Stop() {
   isCalculating_ = false;
 }
 
+// The outcome is built in place from the routine's temporary and stays valid
+// whatever onDone does to that routine.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): callers pass temporaries; onDone may end their routine
 void OrsRequestRoutine::Finish(const Done& onDone, OrsRouteOutcome outcome) {
   isCalculating_ = false;
   exchange_.reset();

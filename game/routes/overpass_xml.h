@@ -20,7 +20,7 @@
 namespace kemu {
 
 struct OverpassParseOptions {
-  std::size_t maxBytes = 16u * 1024u * 1024u;  // largest answer read, bytes; default 16 MiB (a 1 km square is ~0.4 MB)
+  std::size_t maxBytes = 16ul * 1024 * 1024;  // largest answer read, bytes; default 16 MiB (a 1 km square is ~0.4 MB)
 };
 
 enum class OverpassParseStatus {

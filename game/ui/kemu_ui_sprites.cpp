@@ -75,7 +75,7 @@ std::shared_ptr<engine::Texture2D> KemuUISprites::CoverageTexture(int size, cons
   tex->filterMode = engine::FilterMode::Bilinear;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      const float a = engine::Clamp01(coverage(x + 0.5f, y + 0.5f));
+      const float a = engine::Clamp01(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
       tex->SetPixel32(x, y, {255, 255, 255, static_cast<std::uint8_t>(a * 255.0f)});
     }
   tex->Apply();

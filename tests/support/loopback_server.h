@@ -19,7 +19,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-#include "tests/support/former_names.h"
 
 namespace httplib {
 class Server;

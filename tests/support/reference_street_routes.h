@@ -31,12 +31,3 @@ ReferenceRoute ReferenceShortestRoute(const ReferenceNetwork& network, engine::V
 double ReferenceDistanceToNetwork(const ReferenceNetwork& network, engine::Vector2 p);
 
 }  // namespace kemu::test
-
-// The names the route tests still use (see former_names.h).
-namespace kemu::fixtures {
-using test::ReferenceDistanceToNetwork;
-using test::ReferenceNetwork;
-using test::ReferenceNetworkFromLines;
-using test::ReferenceRoute;
-using test::ReferenceShortestRoute;
-}  // namespace kemu::fixtures

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include "tests/support/former_names.h"
 
 namespace kemu::test {
 

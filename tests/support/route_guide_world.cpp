@@ -8,10 +8,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
 #include "engine/store/preference_store.h"
-#include "game/core/ui_strings.h"
-#include "game/map/geo_anchor_origin.h"
 #include "game/map/gps_location_service.h"
-#include "game/routes/baked_street_network.h"
 #include "game/routes/route_caches.h"
 #include "game/routes/routing_service_number_text.h"
 
@@ -19,17 +16,20 @@ namespace kemu::test {
 namespace {
 
 // Tiles never arrive: the tests need the map's geometry, not its pictures.
-class NoTileFetcher final : public engine::TileFetcher {
+// Each fetch is still a handle the manager keeps in flight: without one it
+// could never count the download as ended, and the process-wide download
+// slots it took would stay taken for every later map.
+class NeverArrives final : public engine::TileFetch {
  public:
-  std::shared_ptr<engine::TileFetch> Fetch(const engine::TileFetchRequest&, Callback) override { return nullptr; }
+  void Cancel() override {}
 };
 
-void ResetProcessState() {
-  GeoAnchorOrigin::ResetForNewRun();
-  BakedStreetNetwork::Reset();
-  UIStrings::ResetStatics();
-  engine::TileManager::ResetStatics();
-}
+class NoTileFetcher final : public engine::TileFetcher {
+ public:
+  std::shared_ptr<engine::TileFetch> Fetch(const engine::TileFetchRequest&, Callback) override {
+    return std::make_shared<NeverArrives>();
+  }
+};
 
 }  // namespace
 
@@ -51,7 +51,6 @@ std::string OrsAnswerWith(const GeoPolyline& route, double distanceMeters, doubl
 RouteGuideWorld::RouteGuideWorld() : RouteGuideWorld(Options{}) {}
 
 RouteGuideWorld::RouteGuideWorld(Options options) {
-  ResetProcessState();
   engine::Engine& e = world.engine();
   mapObject = e.CreateObject("Map");
   mapObject->SetTag("Map");
@@ -78,7 +77,7 @@ RouteGuideWorld::RouteGuideWorld(Options options) {
   }
 }
 
-RouteGuideWorld::~RouteGuideWorld() { ResetProcessState(); }
+RouteGuideWorld::~RouteGuideWorld() = default;
 
 RouteGuideManager& RouteGuideWorld::AddGuide(const std::function<void(RouteGuideManager&)>& configure) {
   engine::GameObject* obj = world.engine().CreateObject("RouteGuide");

@@ -84,7 +84,7 @@ class RouteGuideWorld {
   std::vector<std::string> errors;  // OnRouteError messages
   int calculated = 0, reached = 0;
   std::vector<bool> zoneChanges;
-  tests::RefusedPort refused;
+  test::RefusedPort refused;
   TestWorld world;
   engine::ScriptedLocationSource* gpsSource = nullptr;
   engine::GameObject* mapObject = nullptr;

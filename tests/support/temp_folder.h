@@ -10,7 +10,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include "tests/support/former_names.h"
 
 namespace kemu::test {
 

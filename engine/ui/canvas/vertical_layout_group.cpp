@@ -52,7 +52,7 @@ float InnerWidth(const VerticalLayoutGroup& g) {
 
 float EstimatedTextHeight(const Text& text, float width) {
   if (text.text.empty()) return 0;
-  const float advance = text.fontSize * kAdvancePerFontSize;
+  const float advance = static_cast<float>(text.fontSize) * kAdvancePerFontSize;
   int lines = 1;
   if (text.horizontalOverflow == HorizontalWrapMode::Wrap && width > advance) {
     const int perLine = std::max(1, static_cast<int>(width / advance));
@@ -61,7 +61,7 @@ float EstimatedTextHeight(const Text& text, float width) {
                                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
     lines = static_cast<int>(std::ceil(static_cast<float>(glyphs) / static_cast<float>(perLine)));
   }
-  return lines * text.fontSize * kLineHeightPerFontSize;
+  return static_cast<float>(lines * text.fontSize) * kLineHeightPerFontSize;
 }
 
 float VerticalLayoutGroup::PreferredHeight() const {

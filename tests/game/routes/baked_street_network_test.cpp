@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "game/routes/baked_asset_text.h"
 #include "tests/game/routes/fake_asset_texts.h"
+#include "tests/support/test_world.h"
 
 namespace kemu {
 namespace {
@@ -152,10 +153,8 @@ TEST(BakedStreetNetworkTest, CoversShrinksTheBoxByTheMargin) {
 
 class BakedStreetNetworkLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override { BakedStreetNetwork::Reset(); }
-  void TearDown() override { BakedStreetNetwork::Reset(); }
-
-  fixtures::FakeAssetTexts assets_;
+  test::TestWorld world_;
+  test::FakeAssetTexts assets_;  // after the world: the reader is this test's setting
   std::map<std::string, std::string>& texts_ = assets_.texts;
   std::map<std::string, int>& reads_ = assets_.reads;
 };
@@ -212,7 +211,7 @@ TEST_F(BakedStreetNetworkLoadTest, ResetReadsAgain) {
 }
 
 TEST(BakedStreetNetworkTest, ShippedOldTownNetworkLoadsFromTheResourcesFolder) {
-  BakedStreetNetwork::Reset();
+  test::TestWorld world;
   EXPECT_TRUE(BakedStreetNetwork::Available());
   EXPECT_EQ(BakedStreetNetwork::Polylines().size(), 267u);
   const LocalStreetGraph graph = BakedStreetNetwork::Get()->BuildGraph();
@@ -220,7 +219,6 @@ TEST(BakedStreetNetworkTest, ShippedOldTownNetworkLoadsFromTheResourcesFolder) {
   EXPECT_DOUBLE_EQ(graph.RefLon(), (7.4170 + 7.4290) / 2);
   EXPECT_FLOAT_EQ(graph.MergeTolerance(), 1.0f);
   EXPECT_GT(graph.EdgeCount(), 1000);
-  BakedStreetNetwork::Reset();
 }
 
 }  // namespace

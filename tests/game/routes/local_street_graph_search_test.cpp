@@ -16,8 +16,8 @@ namespace kemu {
 namespace {
 
 using engine::Vector2;
-using fixtures::GraphFromLines;
-using fixtures::MetreLine;
+using test::GraphFromLines;
+using test::MetreLine;
 
 constexpr float kSnap = 30.0f;
 
@@ -96,14 +96,14 @@ TEST(LocalStreetGraphSearchTest, FindPathLengthsEqualPlainDijkstra) {
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.name);
     LocalStreetGraph graph = GraphFromLines(c.lines);
-    const auto reference = fixtures::ReferenceNetworkFromLines(c.lines);
+    const auto reference = test::ReferenceNetworkFromLines(c.lines);
     std::vector<std::pair<Vector2, Vector2>> pairs = c.pairs;
     std::uniform_real_distribution<float> x(-10, 210), y(-50, 110);
     for (int i = 0; i < c.randomPairs; ++i) pairs.push_back({{x(random), y(random)}, {x(random), y(random)}});
     StreetPath path;  // one buffer for every search, as callers keep it
     for (const auto& [start, goal] : pairs) {
       SCOPED_TRACE(::testing::Message() << "from " << start.x << "," << start.y << " to " << goal.x << "," << goal.y);
-      const fixtures::ReferenceRoute expected = fixtures::ReferenceShortestRoute(reference, start, goal, kSnap);
+      const test::ReferenceRoute expected = test::ReferenceShortestRoute(reference, start, goal, kSnap);
       const bool found = graph.FindPath(start, goal, kSnap, path);
       ASSERT_EQ(found, expected.found);
       if (!found) {
@@ -287,11 +287,11 @@ TEST(LocalStreetGraphSearchTest, SearchAfterTheGraphGrewSeesTheNewStreets) {
   StreetPath path;
   EXPECT_FALSE(graph.FindPath({20, 1}, {160, 1}, kSnap, path));
   const MetreLine bridge = {{40, 40}, {90, 40}, {140, 40}};
-  fixtures::AddMetreLine(graph, bridge);
+  test::AddMetreLine(graph, bridge);
   lines.push_back(bridge);
   ASSERT_TRUE(graph.FindPath({20, 1}, {160, 1}, kSnap, path));
   const auto expected =
-      fixtures::ReferenceShortestRoute(fixtures::ReferenceNetworkFromLines(lines), {20, 1}, {160, 1}, kSnap);
+      test::ReferenceShortestRoute(test::ReferenceNetworkFromLines(lines), {20, 1}, {160, 1}, kSnap);
   EXPECT_NEAR(path.lengthMeters, expected.lengthMeters, 1e-3);
 }
 

@@ -96,13 +96,13 @@ TEST(LocalStreetGraphSnapTest, NearestEdgeMatchesTheDefinitionOnTheOldTown) {
 
 TEST(LocalStreetGraphSnapTest, NearestEdgeMatchesTheDefinitionOnAGrid) {
   // 30 m blocks aligned with the cells: ties between streets everywhere.
-  std::vector<fixtures::MetreLine> lines;
+  std::vector<test::MetreLine> lines;
   for (int i = -4; i <= 4; ++i) {
     lines.push_back({{-120, i * 30.0f}, {0, i * 30.0f}, {120, i * 30.0f}});
     lines.push_back({{i * 30.0f, -120}, {i * 30.0f, 0}, {i * 30.0f, 120}});
   }
   lines.push_back({{-100, -100}, {100, 90}});  // a long diagonal over many cells
-  const LocalStreetGraph graph = fixtures::GraphFromLines(lines);
+  const LocalStreetGraph graph = test::GraphFromLines(lines);
   ExpectSameAsDefinition(graph, {-300, -300}, {300, 300}, 3000);
 }
 

@@ -12,8 +12,8 @@ namespace kemu {
 namespace {
 
 using engine::Vector2;
-using fixtures::GraphFromLines;
-using fixtures::MetreLine;
+using test::GraphFromLines;
+using test::MetreLine;
 
 TEST(LocalStreetGraphTest, KeyKeepsEveryCellApartOnBothSidesOfZero) {
   const std::vector<std::pair<int, int>> cells = {
@@ -79,7 +79,7 @@ TEST(LocalStreetGraphTest, AddPolylineFollowsTheBuildingRules) {
   for (const BuildCase& c : cases) {
     SCOPED_TRACE(c.name);
     LocalStreetGraph graph(43.73, 7.42, 1.0f);
-    for (const MetreLine& line : c.lines) fixtures::AddMetreLine(graph, line, c.skipFirstSegments);
+    for (const MetreLine& line : c.lines) test::AddMetreLine(graph, line, c.skipFirstSegments);
     EXPECT_EQ(graph.NodeCount(), c.nodes);
     EXPECT_EQ(graph.EdgeCount(), c.edges);
     EXPECT_EQ(graph.IsEmpty(), c.edges == 0);
@@ -223,7 +223,7 @@ TEST(LocalStreetGraphTest, StickyEdgeCountsOnlyOnTheGraphBuildItCameFrom) {
 
   // After the graph gains edges the old preference is dropped as well.
   StickyEdge beforeGrowth = sticky;
-  fixtures::AddMetreLine(graph, {{0, 200}, {100, 200}});
+  test::AddMetreLine(graph, {{0, 200}, {100, 200}});
   EXPECT_NE(graph.Version(), beforeGrowth.graphVersion);
   EXPECT_EQ(graph.NearestEdge({50, 4.5f}, 40, beforeGrowth, 4).edgeId, 0);
 

@@ -43,7 +43,7 @@ class MonacoStreetRoutesTest : public ::testing::Test {
       auto& line = lines.emplace_back();
       for (const GeoPoint& p : polyline) line.push_back(graph_->ToLocal(p));
     }
-    reference_ = new fixtures::ReferenceNetwork(fixtures::ReferenceNetworkFromLines(lines));
+    reference_ = new test::ReferenceNetwork(test::ReferenceNetworkFromLines(lines));
   }
   static void TearDownTestSuite() {
     delete reference_;
@@ -73,7 +73,7 @@ class MonacoStreetRoutesTest : public ::testing::Test {
 
   static inline BakedStreetNetworkData* network_ = nullptr;
   static inline LocalStreetGraph* graph_ = nullptr;
-  static inline fixtures::ReferenceNetwork* reference_ = nullptr;
+  static inline test::ReferenceNetwork* reference_ = nullptr;
 };
 
 TEST_F(MonacoStreetRoutesTest, LandmarkRoutesFollowStreetsAndAreShortest) {
@@ -86,15 +86,15 @@ TEST_F(MonacoStreetRoutesTest, LandmarkRoutesFollowStreetsAndAreShortest) {
     SCOPED_TRACE(std::string(from.name) + " -> " + to.name);
     const Vector2 start = graph_->ToLocal(from.lat, from.lon);
     const Vector2 goal = graph_->ToLocal(to.lat, to.lon);
-    ASSERT_LT(fixtures::ReferenceDistanceToNetwork(*reference_, start), 15);
-    ASSERT_LT(fixtures::ReferenceDistanceToNetwork(*reference_, goal), 15);
+    ASSERT_LT(test::ReferenceDistanceToNetwork(*reference_, start), 15);
+    ASSERT_LT(test::ReferenceDistanceToNetwork(*reference_, goal), 15);
     ASSERT_TRUE(graph_->FindPath(start, goal, kNetworkSnapMeters, path));
     const size_t lastStreetPoint = path.points.size() - (path.points.back() == goal ? 2 : 1);
     for (size_t i = 0; i < lastStreetPoint; ++i) {
       EXPECT_TRUE(StepFollowsAStreet(path.points[i], path.points[i + 1])) << "step " << i << " leaves the streets";
     }
-    const fixtures::ReferenceRoute shortest =
-        fixtures::ReferenceShortestRoute(*reference_, start, goal, kNetworkSnapMeters);
+    const test::ReferenceRoute shortest =
+        test::ReferenceShortestRoute(*reference_, start, goal, kNetworkSnapMeters);
     ASSERT_TRUE(shortest.found);
     // Merging nodes within 1 m may join streets the data leaves a hair apart,
     // so the route may come out marginally shorter, never notably longer.

@@ -14,7 +14,7 @@ using std::chrono::sys_days;
 using namespace std::chrono_literals;
 
 TEST(OrsBudgetTest, CountRestartsOnTheNextUtcDateAndSurvivesARestart) {
-  kemu::test::TestWorld world;
+  test::TestWorld world;
   auto& clock = world.clock();
   clock.SetWall(sys_days{std::chrono::year{2025} / 12 / 31} + 23h + 59min + 50s);
   EXPECT_EQ(OrsBudget::UtcDay(clock.WallNow()), "20251231");
@@ -34,7 +34,7 @@ TEST(OrsBudgetTest, CountRestartsOnTheNextUtcDateAndSurvivesARestart) {
   EXPECT_EQ(engine::Prefs::GetString(OrsBudget::OrsBudgetDayKey), "20260101");
   EXPECT_EQ(engine::Prefs::GetInt(OrsBudget::OrsBudgetCountKey), 1);
 
-  kemu::test::TestWorld restarted({.dataPath = world.dataPath()});
+  test::TestWorld restarted({.dataPath = world.dataPath()});
   restarted.clock().SetWall(sys_days{std::chrono::year{2026} / 1 / 1} + 8h);
   EXPECT_EQ(OrsBudget::OrsBudgetCount(restarted.clock().WallNow()), 1) << "saved with every write";
 }

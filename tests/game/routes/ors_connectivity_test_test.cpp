@@ -27,7 +27,7 @@ std::vector<std::string> RunTest(test::CoreWorld& w, const OrsConnectivityTestSe
 }
 
 TEST(OrsConnectivityTestTest, ReportsEachProbeThenTheRoutingPathAndSendsTheUserAgent) {
-  ::tests::LoopbackServer server;
+  test::LoopbackServer server;
   server.Reply("GET", "/web", {.status = 200, .body = "home"});
   server.Reply("GET", "/tiles/0/0/0.png", {.status = 404, .body = "no"});
   server.Reply("GET", "/ors", {.status = 200, .body = "ok"});
@@ -59,7 +59,7 @@ TEST(OrsConnectivityTestTest, ReportsEachProbeThenTheRoutingPathAndSendsTheUserA
 }
 
 TEST(OrsConnectivityTestTest, UnreachableHostsAreReportedAsFailures) {
-  ::tests::RefusedPort refused;
+  test::RefusedPort refused;
   test::CoreWorld w;
   w.Boot();
   OrsConnectivityTestSettings s;

@@ -18,7 +18,7 @@
 namespace kemu {
 namespace {
 
-const tests::LoopbackHeaders kClose = {{"Connection", "close"}};
+const test::LoopbackHeaders kClose = {{"Connection", "close"}};
 constexpr const char* kRoute =
     R"({"routes":[{"summary":{"distance":512.3,"duration":368.9},"geometry":"_p~iF~ps|U_ulLnnqC_mqNvxq`@"}]})";
 constexpr const char* kOnePoint = R"({"routes":[{"summary":{},"geometry":"_p~iF~ps|U"}]})";
@@ -37,9 +37,9 @@ std::string LongBody() {
 }
 
 TEST(OrsOutcomeTest, EachEndingIsClassifiedFromTheStatusAndCountedOnlyWhenAnswered) {
-  kemu::test::TestWorld world;
-  tests::LoopbackServer server;
-  tests::RefusedPort refused;
+  test::TestWorld world;
+  test::LoopbackServer server;
+  test::RefusedPort refused;
   server.Reply("POST", "/route", {.body = kRoute, .contentType = "application/json", .headers = kClose});
   server.Reply("POST", "/one", {.body = kOnePoint, .contentType = "application/json", .headers = kClose});
   server.Reply("POST", "/empty", {.status = 200, .headers = kClose});
@@ -48,7 +48,7 @@ TEST(OrsOutcomeTest, EachEndingIsClassifiedFromTheStatusAndCountedOnlyWhenAnswer
   server.Reply("POST", "/429", {.status = 429, .body = "Quota exceeded", .headers = kClose});
   server.Reply("POST", "/404", {.status = 404, .body = "no such page: HTTP 401 quota", .headers = kClose});
   server.Reply("POST", "/500", {.status = 500, .body = LongBody(), .headers = kClose});
-  server.Reply("POST", "/stall", {.fault = tests::LoopbackFault::Stall});
+  server.Reply("POST", "/stall", {.fault = test::LoopbackFault::Stall});
 
   struct Case {
     const char* name;
@@ -91,7 +91,7 @@ TEST(OrsOutcomeTest, EachEndingIsClassifiedFromTheStatusAndCountedOnlyWhenAnswer
 }
 
 TEST(OrsOutcomeTest, ErrorTextsQuoteTheBodyOnOneLineAndNameTheAddressWithoutItsQuery) {
-  tests::LoopbackServer server;
+  test::LoopbackServer server;
   server.Reply("POST", "/500", {.status = 500, .body = LongBody(), .headers = kClose});
   server.Reply("POST", "/404", {.status = 404, .headers = kClose});
   const OrsHttpResult r = Exchange(server.url("/500") + "?api_key=secret");
@@ -118,8 +118,8 @@ TEST(OrsOutcomeTest, ErrorTextsQuoteTheBodyOnOneLineAndNameTheAddressWithoutItsQ
 }
 
 TEST(OrsOutcomeTest, RoutineWaitGivesUpThreeSecondsAfterTheLimitInFrameTime) {
-  tests::LoopbackServer server;
-  server.Reply("POST", "/stall", {.fault = tests::LoopbackFault::Stall});
+  test::LoopbackServer server;
+  server.Reply("POST", "/stall", {.fault = test::LoopbackFault::Stall});
   auto exchange = SendOrsViaHttpClientAsync(server.url("/stall"), "{}", {}, 5);
   int frames = 0;
   OrsExchange::Espera espera = OrsExchange::Espera::Esperando;

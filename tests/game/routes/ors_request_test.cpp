@@ -16,10 +16,10 @@
 namespace kemu {
 namespace {
 
-const tests::LoopbackHeaders kClose = {{"Connection", "close"}};
+const test::LoopbackHeaders kClose = {{"Connection", "close"}};
 
 TEST(OrsRequestTest, RequestReachesTheServiceWithTheExactBodyAndHeaders) {
-  tests::LoopbackServer server;
+  test::LoopbackServer server;
   server.Reply("POST", "/v2/directions/foot-walking", {.body = "{}", .headers = kClose});
   OrsSettings settings;
   settings.orsApiKey = "test-key-123";
@@ -80,9 +80,9 @@ TEST(OrsRequestTest, CargarOrsApiKeyFromEnvironmentThenDataFile) {
   const std::string saved = before != nullptr ? before : "";
   ::unsetenv(OrsApiKeyEnvVar);
   {
-    kemu::test::TestWorld world;
+    test::TestWorld world;
     EXPECT_EQ(CargarOrsApiKey(), OrsApiKeyPlaceholder);
-    engine::testing::WriteFile(world.dataPath() + "/" + OrsApiKeyFileName, "  file-key \nsecond line\n");
+    test::WriteFile(world.dataPath() + "/" + OrsApiKeyFileName, "  file-key \nsecond line\n");
     EXPECT_EQ(CargarOrsApiKey(), "file-key");
     ::setenv(OrsApiKeyEnvVar, "env-key", 1);
     EXPECT_EQ(CargarOrsApiKey(), "env-key");

@@ -19,7 +19,7 @@ namespace kemu {
 namespace {
 
 constexpr double kLat = 43.7310, kLon = 7.4225;
-const tests::LoopbackHeaders kClose = {{"Connection", "close"}};
+const test::LoopbackHeaders kClose = {{"Connection", "close"}};
 
 std::string OldTownAnswer() { return test::ReadTestData("overpass/monaco-ville-300m.osm"); }
 
@@ -51,16 +51,16 @@ class OverpassAreaStreetsTest : public ::testing::Test {
     ASSERT_EQ(area.FetchAreaStreetsIfNeeded(kLat, kLon, now(), false), OverpassAreaStreets::Decision::Descargar);
     routine = host->StartRoutine(area.Descargar(kLat, kLon));
   }
-  void Frame(double dt = 0.5) { kemu::test::StepAfterAnswers(world, dt); }
-  void RunFor(double seconds) { kemu::test::RunAfterAnswersFor(world, seconds, 0.5); }
+  void Frame(double dt = 0.5) { test::StepAfterAnswers(world, dt); }
+  void RunFor(double seconds) { test::RunAfterAnswersFor(world, seconds, 0.5); }
   double now() { return world.engine().times().unscaledTime; }
 
   engine::LogCapture log;
   std::vector<std::size_t> saved;
-  tests::LoopbackServer server;
+  test::LoopbackServer server;
   OverpassAreaSettings settings;
   OverpassAreaStreets area{settings};
-  kemu::test::TestWorld world;
+  test::TestWorld world;
   RoutineHost* host = nullptr;
   engine::RoutineHandle routine;
 };
@@ -132,7 +132,7 @@ TEST_F(OverpassAreaStreetsTest, UnreadableAnswerEndsTheDownloadAndTheNextWaitsSi
 }
 
 TEST_F(OverpassAreaStreetsTest, HungTransferEndsAtTheClientLimitAndGoesDownTheRetryPath) {
-  server.Reply("POST", "/api/interpreter", {.fault = tests::LoopbackFault::Stall});
+  server.Reply("POST", "/api/interpreter", {.fault = test::LoopbackFault::Stall});
   settings.overpassTimeoutSeconds = 0.3;
   settings.overpassMaxIntentos = 1;
   Start();

@@ -36,7 +36,7 @@ GeoPolyline Route(const RouteGuideManager& g) {
 // A guide without local sources following `route` as the routing service at
 // `server` answered it; later requests go to a service that refuses every
 // connection.
-RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, tests::LoopbackServer& server, const GeoPolyline& route) {
+RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, test::LoopbackServer& server, const GeoPolyline& route) {
   server.Reply("POST", test::kOrsAnswerPath,
                {.body = test::OrsAnswerWith(route, PolylineLengthMeters(route), 300),
                 .contentType = "application/json",
@@ -57,7 +57,7 @@ RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, tests::LoopbackServ
 std::vector<GeoPoint> EastRoute() { return {kStart, OffsetMeters(kStart, 0, 300)}; }
 
 TEST(RouteGuideLoopTest, OffTheRouteForTheConfirmTimeTriesLocallyThenTheServiceAfterItsSpacing) {
-  tests::LoopbackServer server;
+  test::LoopbackServer server;
   RouteGuideWorld w;
   RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
   w.StepFor(2);  // the start's own local attempt is past the local spacing
@@ -100,7 +100,7 @@ TEST(RouteGuideLoopTest, OffRouteThresholdDependsOnWhereTheRouteCameFrom) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tests::LoopbackServer server;
+    test::LoopbackServer server;
     RouteGuideWorld w;
     if (c.areaStreets) w.StoreAreaStreets({{kStart, OffsetMeters(kStart, 100, 0)}});
     RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
@@ -149,7 +149,7 @@ TEST(RouteGuideLoopTest, NearestSegmentPrefersTheSegmentAheadOnARouteThatDoubles
   EXPECT_EQ(d.segment, 0);
   EXPECT_NEAR(d.meters, 9, 0.01);
 
-  tests::LoopbackServer server;
+  test::LoopbackServer server;
   RouteGuideWorld w;
   RouteGuideManager& g = FollowingServiceRoute(w, server, route);
   w.MoveAvatar(OffsetMeters(kStart, 20, 60));  // on the way back
@@ -175,7 +175,7 @@ TEST(RouteGuideLoopTest, NearestSegmentPrefersTheSegmentAheadOnARouteThatDoubles
 }
 
 TEST(RouteGuideLoopTest, TheLineIsRedrawnWhenTheViewMovesThoughThePlayerStandsStill) {
-  tests::LoopbackServer server;
+  test::LoopbackServer server;
   RouteGuideWorld w;
   RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
   w.Step();
@@ -195,7 +195,7 @@ TEST(RouteGuideLoopTest, TheLineIsRedrawnWhenTheViewMovesThoughThePlayerStandsSt
 }
 
 TEST(RouteGuideLoopTest, TheLineShowsTheRouteAndHidesWhileADialogueRuns) {
-  tests::LoopbackServer server;
+  test::LoopbackServer server;
   RouteGuideWorld w;
   DialogueManager* dialogues = w.world.engine().CreateObject("Dialogue")->AddComponent<DialogueManager>();
   RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
@@ -277,7 +277,7 @@ TEST(RouteGuideLoopTest, ArrivalPointPullsBackFromTheDoor) {
 // The read-outs' arithmetic is the follower's (route_follower_test); the
 // guide gives no heading while guidance is off.
 TEST(RouteGuideLoopTest, NoHeadingWhileGuidanceIsOff) {
-  tests::LoopbackServer server;
+  test::LoopbackServer server;
   RouteGuideWorld w;
   RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
   w.Step();

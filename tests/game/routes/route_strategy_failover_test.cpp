@@ -15,20 +15,17 @@
 namespace kemu {
 namespace {
 
-using fixtures::Geo;
-using fixtures::GeoLine;
-using fixtures::GraphFromLines;
-using fixtures::LegAlong;
-using fixtures::StreetWorld;
+using test::Geo;
+using test::GeoLine;
+using test::GraphFromLines;
+using test::LegAlong;
+using test::StreetWorld;
 using Kind = RouteEvent::Kind;
 
 constexpr const char* kReason = "HTTP 503 Service Unavailable";
 
 class RouteFailoverTest : public ::testing::Test {
  public:
-  RouteFailoverTest() { UIStrings::ResetStatics(); }
-  ~RouteFailoverTest() override { UIStrings::ResetStatics(); }
-
   RouteDecision Fail() { return failover.HandleRouteFailure(settings, street.Inputs(start, end), kReason, start, end); }
   // A route from a local source, adopted as the guide would.
   void AdoptLocal() {
@@ -37,7 +34,7 @@ class RouteFailoverTest : public ::testing::Test {
   static std::string Suffixed(const char* key) { return std::string(kReason) + "\n" + UIStrings::Get(key); }
 
   engine::LogCapture log;
-  kemu::test::TestWorld world;
+  test::TestWorld world;
   StreetWorld street;
   RouteStrategySettings settings;
   RouteFailover failover;

@@ -8,7 +8,7 @@
 #include "game/routes/route_strategy_settings.h"
 #include "tests/game/routes/street_graph_fixtures.h"
 
-namespace kemu::fixtures {
+namespace kemu::test {
 
 // The frame every test graph and point shares.
 inline const LocalStreetGraph& Frame() {
@@ -74,4 +74,4 @@ struct StreetWorld {
   }
 };
 
-}  // namespace kemu::fixtures
+}  // namespace kemu::test

@@ -13,13 +13,13 @@
 namespace kemu {
 namespace {
 
-using fixtures::Frame;
-using fixtures::Geo;
-using fixtures::GeoLine;
-using fixtures::GraphFromLines;
-using fixtures::LegAlong;
-using fixtures::SquareNetwork;
-using fixtures::StreetWorld;
+using test::Frame;
+using test::Geo;
+using test::GeoLine;
+using test::GraphFromLines;
+using test::LegAlong;
+using test::SquareNetwork;
+using test::StreetWorld;
 
 struct Scene {
   StreetWorld world;

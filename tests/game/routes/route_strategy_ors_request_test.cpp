@@ -30,7 +30,7 @@ namespace {
 
 using Kind = OrsRouteOutcome::Kind;
 
-const tests::LoopbackHeaders kClose = {{"Connection", "close"}};
+const test::LoopbackHeaders kClose = {{"Connection", "close"}};
 constexpr const char* kRoute =
     R"({"routes":[{"summary":{"distance":512.3,"duration":368.9},"geometry":"_p~iF~ps|U_ulLnnqC_mqNvxq`@",)"
     R"("segments":[{"steps":[{"name":"Rue Grimaldi","way_points":[0,2]}]}]}]})";
@@ -41,20 +41,11 @@ struct RoutineHost : engine::Component {};
 class OrsRequestRoutineTest : public ::testing::Test {
  public:
   OrsRequestRoutineTest() {
-    UIStrings::ResetStatics();
-    ResetSharedOrsHttpClient();
-    ConnectivityService::ReiniciarEstado();
-    KemuDeviceMemory::ResetStatics();
     settings.ors.orsApiKey = "clave-de-prueba";
     settings.ors.orsBaseUrl = server.url("/");
     settings.zone.limitarAZonaDeServicio = false;
     host = world.engine().CreateObject("RouteGuide")->AddComponent<RoutineHost>();
   }
-  ~OrsRequestRoutineTest() override {
-    UIStrings::ResetStatics();
-    ResetSharedOrsHttpClient();
-  }
-
   bool Request() {
     return routine.Start(*host, settings.ors, settings.zone, player, target, [this](const OrsRouteOutcome& o) {
       EXPECT_FALSE(routine.IsCalculating()) << "onDone runs after the request ended";
@@ -62,7 +53,7 @@ class OrsRequestRoutineTest : public ::testing::Test {
     });
   }
   void Frames(int n, double dt = 0.5) {
-    for (int i = 0; i < n; ++i) kemu::test::StepAfterAnswers(world, dt);
+    for (int i = 0; i < n; ++i) test::StepAfterAnswers(world, dt);
   }
   int BudgetToday() { return OrsBudget::OrsBudgetCount(world.clock().WallNow()); }
   std::string Forensics() {
@@ -74,8 +65,8 @@ class OrsRequestRoutineTest : public ::testing::Test {
 
   engine::LogCapture log;
   std::vector<OrsRouteOutcome> outcomes;
-  tests::LoopbackServer server;
-  kemu::test::TestWorld world;
+  test::LoopbackServer server;
+  test::TestWorld world;
   RoutineHost* host = nullptr;
   RouteGuideSettings settings;
   std::optional<GeoPoint> player = GeoPoint{43.7384, 7.4246};
@@ -115,7 +106,7 @@ TEST_F(OrsRequestRoutineTest, EachEndingReachesTheGuideWithItsKindBudgetAndTraff
     outcomes.clear();
     routine.LastRouteFailureKind = RouteFailureKind::Ninguno;
     const int refusals = log.count(engine::LogLevel::Error, "RECHAZO LA PETICION");
-    ConnectivityService::ReiniciarEstado();
+    const double trafficBefore = ConnectivityService::ultimoTraficoOk();
     ASSERT_TRUE(Request());
     EXPECT_TRUE(routine.IsCalculating());
     Frames(3);
@@ -126,7 +117,7 @@ TEST_F(OrsRequestRoutineTest, EachEndingReachesTheGuideWithItsKindBudgetAndTraff
     EXPECT_NE(o.message.find(c.messagePart), std::string::npos) << o.message;
     counted += c.counted;
     EXPECT_EQ(BudgetToday(), counted);
-    EXPECT_GT(ConnectivityService::ultimoTraficoOk(), -100) << "every answer proves traffic";
+    EXPECT_GT(ConnectivityService::ultimoTraficoOk(), trafficBefore) << "every answer proves traffic";
     EXPECT_EQ(log.count(engine::LogLevel::Error, "RECHAZO LA PETICION") - refusals, c.refusalLogged ? 1 : 0);
     EXPECT_EQ(o.start, *player);
     EXPECT_EQ(o.end, *target);
@@ -199,7 +190,7 @@ TEST_F(OrsRequestRoutineTest, NothingIsSentWithoutPositionsKeyOrBudget) {
 }
 
 TEST_F(OrsRequestRoutineTest, OneRequestInFlightAndItsLimitRunsOnTheFrameClock) {
-  server.Reply("POST", kPath, {.fault = tests::LoopbackFault::Stall});
+  server.Reply("POST", kPath, {.fault = test::LoopbackFault::Stall});
   settings.ors.requestTimeoutSeconds = 3;  // raised to 5; the wait gives up 3 s later
   ASSERT_TRUE(Request());
   ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));

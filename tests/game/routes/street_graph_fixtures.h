@@ -6,7 +6,7 @@
 #include "engine/base/math.h"
 #include "game/routes/local_street_graph.h"
 
-namespace kemu::fixtures {
+namespace kemu::test {
 
 using MetreLine = std::vector<engine::Vector2>;
 
@@ -22,4 +22,4 @@ inline LocalStreetGraph GraphFromLines(const std::vector<MetreLine>& lines, floa
   return graph;
 }
 
-}  // namespace kemu::fixtures
+}  // namespace kemu::test

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/map/geo_anchor_origin.h"
-#include "game/routes/baked_street_network.h"
 #include "tests/support/route_guide_world.h"
+#include "tests/support/test_world.h"
 
 namespace kemu {
 namespace {
@@ -30,19 +30,16 @@ std::vector<GeoPolyline> ParallelStreets(int count) {
   return streets;
 }
 
+RouteStrategySettings WithoutBakedNetwork() {
+  RouteStrategySettings strategy;
+  strategy.useBakedStreetNetwork = false;
+  return strategy;
+}
+
 class StreetGraphSetTest : public ::testing::Test {
  protected:
-  StreetGraphSetTest() {
-    ResetProcessState();
-    strategy.useBakedStreetNetwork = false;
-  }
-  ~StreetGraphSetTest() override { ResetProcessState(); }
-  static void ResetProcessState() {
-    GeoAnchorOrigin::ResetForNewRun();
-    BakedStreetNetwork::Reset();
-  }
-
-  RouteStrategySettings strategy;
+  test::TestWorld world;
+  RouteStrategySettings strategy = WithoutBakedNetwork();
   OverpassAreaSettings overpass;
   StreetGraphSet streets{strategy, overpass};
   StreetGraphContext ctx;
@@ -55,7 +52,8 @@ TEST_F(StreetGraphSetTest, WithoutAnyFrameSourceTheRouteAndSnapGraphsAreNone) {
   EXPECT_FALSE(streets.graphRefSet());
 }
 
-TEST_F(StreetGraphSetTest, TheFrameIsTheAnchorOriginElseTheFixElseTheFirstAreaPoint) {
+// Each case is a run of its own, so a fresh world: the origin is latched once per run.
+TEST(StreetGraphFrameTest, TheFrameIsTheAnchorOriginElseTheFixElseTheFirstAreaPoint) {
   struct Case {
     const char* name;
     bool origin, fix, area;
@@ -68,7 +66,9 @@ TEST_F(StreetGraphSetTest, TheFrameIsTheAnchorOriginElseTheFixElseTheFirstAreaPo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetProcessState();
+    test::TestWorld world;
+    const RouteStrategySettings strategy = WithoutBakedNetwork();
+    const OverpassAreaSettings overpass;
     StreetGraphSet s(strategy, overpass);
     if (c.origin) GeoAnchorOrigin::LatchIfNeeded(41.0, 2.0);
     if (c.area) s.ReplaceAreaStreetPolylines(AreaStreets());
@@ -109,8 +109,7 @@ TEST_F(StreetGraphSetTest, GraphsRebuildOnlyWhenASourceListIsReplacedOrChangesLe
   ctx.lastGoodFromService = false;
   EXPECT_EQ(streets.GetRouteGraph(ctx)->EdgeCount(), edgesWithOrs - 1) << "rebuilt without it";
 
-  GeoAnchorOrigin::ResetForNewRun();
-  GeoAnchorOrigin::LatchIfNeeded(0, 0);
+  GeoAnchorOrigin::OriginLat = GeoAnchorOrigin::OriginLon = 0;  // as if the origin had moved
   EXPECT_DOUBLE_EQ(streets.GetRouteGraph(ctx)->RefLat(), 41.3870) << "the frame never moves";
 }
 
