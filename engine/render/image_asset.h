@@ -6,6 +6,7 @@
 // (AssetReader::Reference<ImageAsset>). A missing image, or one the decoder
 // refuses, is an error naming its file.
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -23,7 +24,7 @@ struct ImageAsset {
 
 // Authored art is larger than map tiles; the limits still keep a damaged
 // header from asking for gigabytes.
-inline constexpr ImageDecodeLimits kResourceImageLimits{16u << 20, 4096, 4096u * 4096u};
+inline constexpr ImageDecodeLimits kResourceImageLimits{16u << 20, 4096, std::size_t{4096} * 4096};
 
 template <>
 struct AssetLoader<ImageAsset> {

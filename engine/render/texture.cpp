@@ -236,7 +236,7 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect 
   return s;
 }
 
-std::shared_ptr<Sprite> Sprite::Whole(std::shared_ptr<Texture2D> texture, SpriteBorder border) {
+std::shared_ptr<Sprite> Sprite::Whole(const std::shared_ptr<Texture2D>& texture, SpriteBorder border) {
   const Rect whole{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
   auto sprite = Create(texture, whole, {0.5f, 0.5f}, 100.0f, border);
   sprite->name = texture->name();

@@ -141,7 +141,7 @@ struct Sprite {
   static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot,
                                         float pixelsPerUnit = 100.0f, SpriteBorder border = {});
   // The whole texture, pivot at its centre, named after it.
-  static std::shared_ptr<Sprite> Whole(std::shared_ptr<Texture2D> texture, SpriteBorder border = {});
+  static std::shared_ptr<Sprite> Whole(const std::shared_ptr<Texture2D>& texture, SpriteBorder border = {});
 };
 
 }  // namespace engine

@@ -49,7 +49,12 @@ std::shared_ptr<Material> ReadMaterial(AssetReader& r) {
   r.ReferenceMap("textures", textures);
   for (const auto& [slot, image] : textures) {
     if (!shader->HasTextureSlot(slot)) {
-      r.Fail("textures." + slot, "shader \"" + shaderName + "\" has no texture slot \"" + slot + "\"");
+      std::string what = "shader \"";
+      what += shaderName;
+      what += "\" has no texture slot \"";
+      what += slot;
+      what += '"';
+      r.Fail("textures." + slot, what);
       return nullptr;
     }
     if (image) material->SetTexture(slot, image->texture);

@@ -63,8 +63,8 @@ void CharacterAnimationDialogueConnector::Subscribe() {
   DialogueManager* m = DialogueManager::Instance();
   if (!m) return;
   _subscribedTo = m;
-  _startedSub = m->OnDialogueStarted.Subscribe([this](CharacterDialogueRef d) { OnDialogueStarted(d); });
-  _endedSub = m->OnDialogueEnded.Subscribe([this](CharacterDialogueRef) { OnDialogueEnded(); });
+  _startedSub = m->OnDialogueStarted.Subscribe([this](const CharacterDialogueRef& d) { OnDialogueStarted(d); });
+  _endedSub = m->OnDialogueEnded.Subscribe([this](const CharacterDialogueRef&) { OnDialogueEnded(); });
   _lineStartedSub = m->OnLineStarted.Subscribe([this](int, const DialogueLine& line) { OnLineStarted(line); });
   _lineCompletedSub = m->OnLineCompleted.Subscribe([this](int, const DialogueLine&) { OnLineCompleted(); });
 }

@@ -81,7 +81,7 @@ bool HostSpeech::SpeakKey(engine::GameObject* host, const std::string& speakerNa
   speech->onFinished = std::move(onFinished);
   if (Connector* c = speech->connector.get()) c->RegisterRuntimeDialogue(speech->dialogue);
 
-  speech->listener = manager->OnDialogueEnded.Subscribe([speech](CharacterDialogueRef ended) {
+  speech->listener = manager->OnDialogueEnded.Subscribe([speech](const CharacterDialogueRef& ended) {
     if (speech->ended || !ended || ended != speech->dialogue) return;  // another dialogue's end
     speech->ended = true;
     auto onFinished = std::move(speech->onFinished);
