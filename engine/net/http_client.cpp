@@ -139,8 +139,10 @@ int HttpClient::DeliverCompleted() {
 }
 
 bool HttpClient::WaitForCompletions(std::chrono::milliseconds cap) {
-  // Without a worker every answer is queued already: nothing is worth waiting for.
-  return outbox_->WaitForAny(worker_ ? cap : std::chrono::milliseconds(0));
+  // Without a worker every answer is queued already, and with nothing in
+  // flight none is coming: a caller stepping frames must not sleep for it.
+  const bool answerMayCome = worker_ && !pending_.empty();
+  return outbox_->WaitForAny(answerMayCome ? cap : std::chrono::milliseconds(0));
 }
 
 }  // namespace engine

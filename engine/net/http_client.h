@@ -58,8 +58,9 @@ class HttpClient {
   // operations became done. A throwing callback is logged; the rest still run.
   int DeliverCompleted();
 
-  // Blocks until at least one answer is queued or `cap` has passed; true when
-  // one is queued. For tests, which must not sleep.
+  // Blocks until at least one answer is queued or `cap` has passed, and not at
+  // all when no request is in flight; true when one is queued. For tests,
+  // which must not sleep.
   bool WaitForCompletions(std::chrono::milliseconds cap);
 
   // Offline, like a phone in flight mode: requests to anything but this
