@@ -58,9 +58,14 @@ class TileServer {
   LoopbackServer server_;
 };
 
+// How long PumpUntil keeps going before it gives up. Only a guard against a
+// hang: decoding and compressing a few hundred tiles under a sanitizer on a
+// loaded machine takes tens of seconds, and no test may fail for being slow.
+inline constexpr std::chrono::seconds kPumpCap{300};
+
 // Steps `world` (frames of dt) until `done` holds, waiting on the shared HTTP
 // client's answer queue between frames; false after `cap` of real time.
-bool PumpUntil(TestWorld& world, const std::function<bool()>& done,
-               std::chrono::milliseconds cap = std::chrono::seconds(10), double dt = 1.0 / 60.0);
+bool PumpUntil(TestWorld& world, const std::function<bool()>& done, std::chrono::milliseconds cap = kPumpCap,
+               double dt = 1.0 / 60.0);
 
 }  // namespace kemu::test

@@ -94,7 +94,7 @@ TEST(TileManagerTest, TransientFailureIsRetriedAfterItsDelayAndManualRetryRevive
   EXPECT_EQ(server.requestCount(), 1);
   server.SetDefaultRule({});
   ASSERT_TRUE(PumpUntil(
-      map.world, [&] { return map.Loaded(16, kX, kY); }, std::chrono::seconds(10), 0.25));
+      map.world, [&] { return map.Loaded(16, kX, kY); }, kPumpCap, 0.25));
   EXPECT_EQ(server.requestCount(), 2);
 
   server.SetDefaultRule({.status = 404});

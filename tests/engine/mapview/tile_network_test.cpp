@@ -40,7 +40,7 @@ TEST(TileNetworkTest, AFailedTileWaitsOutItsDelayAlsoWhenUnloadedAndWantedAgain)
 
   server.SetDefaultRule({});
   ASSERT_TRUE(PumpUntil(
-      map.world, [&] { return map.Loaded(16, kX, kY); }, std::chrono::seconds(10), 0.25));
+      map.world, [&] { return map.Loaded(16, kX, kY); }, kPumpCap, 0.25));
   EXPECT_EQ(server.RequestsFor(16, kX, kY), 2) << "asked once more once the delay was over";
 }
 

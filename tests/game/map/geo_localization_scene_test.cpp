@@ -33,7 +33,7 @@ TEST(GeoLocalizationSceneTest, BootsOnAScriptedFixAndReportsTheMapReady) {
   auto* setup = map->GetComponent<kemu::RumbalMapSetup>();
   ASSERT_NE(setup, nullptr);
   ASSERT_TRUE(PumpUntil(
-      world, [&] { return setup->MapReady(); }, std::chrono::seconds(60), 1.0 / 30));
+      world, [&] { return setup->MapReady(); }, kPumpCap, 1.0 / 30));
   world.StepFor(1.5, 1.0 / 30);
 
   EXPECT_TRUE(log.contains("[MapSetup] Mapa listo en"));

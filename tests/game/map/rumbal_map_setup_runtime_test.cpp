@@ -40,7 +40,7 @@ TEST(RumbalMapSetupRuntimeTest, ReadyOnceTilesAreQuietAndThePreloadIsDone) {
   m.view->zoomChanged.Subscribe([&](float, float z) { zooms.push_back(z); });
   EXPECT_FALSE(m.input->enabled()) << "no map input before the map is ready";
   ASSERT_TRUE(PumpUntil(
-      m.world, [&] { return m.setup->MapReady(); }, std::chrono::seconds(60), kDt));
+      m.world, [&] { return m.setup->MapReady(); }, kPumpCap, kDt));
   const double t = m.setup->SegundosDesdeInicio();
   EXPECT_GE(t, 1.0) << "at least a second passes";
   EXPECT_LT(t, 18.0);
@@ -64,7 +64,7 @@ TEST(RumbalMapSetupRuntimeTest, PreloadStepsDownToTheMinimumAndRestoresTheZoom) 
   std::vector<float> zooms;
   m.view->zoomChanged.Subscribe([&](float, float z) { zooms.push_back(z); });
   ASSERT_TRUE(PumpUntil(
-      m.world, [&] { return m.setup->precargaCompleta; }, std::chrono::seconds(60), kDt));
+      m.world, [&] { return m.setup->precargaCompleta; }, kPumpCap, kDt));
   // 19, 18, then 17.5 (level 17) is the last level above the minimum.
   EXPECT_EQ(zooms, (std::vector<float>{19, 18, 17.5f, 20}));
   EXPECT_TRUE(m.log.contains("[MapSetup] Precarga de zoom lista: 3 nivel(es) por debajo de 20.0"));
@@ -188,7 +188,7 @@ TEST(RumbalMapSetupRuntimeTest, TheDiagnosticsOverlayReadsTheLiveMapAndTheOptimi
   }));
   ASSERT_TRUE(PumpUntil(
       m.world, [&] { return m.setup->MapReady() && m.view->tileManager().PendingCount() == 0; },
-      std::chrono::seconds(60), kDt));
+      kPumpCap, kDt));
   m.world.StepFor(1.1);
   KemuDiagnosticoPantalla* d = KemuDiagnosticoPantalla::Instancia();
   ASSERT_NE(d, nullptr);
