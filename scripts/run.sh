@@ -6,4 +6,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build"
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-"$root/build/app/kemu" --data-dir "$data" --frames 3300 --offline --track "$root/resources/tracks/monaco-ville-walk.csv" --track-speed 4 "$@"
+"$root/build/app/kemu" --data-dir "$data" --frames 4500 --offline --track "$root/resources/tracks/monaco-ville-walk.csv" --track-speed 12 "$@"

@@ -1,7 +1,8 @@
 // Makes a sample location track that walks real streets: it reads a baked
 // street network ("v1 S W N E" header, then one polyline of "lat,lon" points
-// per line), joins polylines where they share a point, walks the shortest
-// street path through the given waypoints and samples it at walking speed,
+// per line), joins polylines where they share a point, walks from each given
+// waypoint (a building's door) onto the streets, along the shortest street
+// path and up to the next waypoint, and samples the walk at walking speed,
 // one fix per second, with the mild wander and accuracy of a phone's GPS.
 // The noise is seeded, so the same arguments give the same file.
 //
@@ -201,11 +202,14 @@ int main(int argc, char** argv) {
 
   Graph g;
   if (!LoadGraph(streets, g)) return 1;
-  std::vector<LatLon> route;
+  // Each waypoint is reached itself (a door stands off the street), and left
+  // again for the street's nearest node.
+  std::vector<LatLon> route{waypoints.front()};
   for (std::size_t i = 1; i < waypoints.size(); ++i) {
     const auto leg = ShortestPath(g, Nearest(g, waypoints[i - 1]), Nearest(g, waypoints[i]));
     if (leg.empty()) return std::cerr << "no street path joins waypoints " << i << " and " << i + 1 << "\n", 1;
-    for (std::size_t k = route.empty() ? 0 : 1; k < leg.size(); ++k) route.push_back(g.nodes[leg[k]]);
+    for (int node : leg) route.push_back(g.nodes[node]);
+    route.push_back(waypoints[i]);
   }
   const auto samples = Resample(route, speed);
 

@@ -17,7 +17,7 @@ void InteractiveDialogue::Start() {
   if (!dialogueData)
     engine::Log::Warning(tag + ": sin CharacterDialogueSO asignado; este objeto no tiene nada que decir.");
   const auto* collider = gameObject().GetComponent<engine::Collider>();
-  if (collider && !collider->isTrigger)
+  if (autoStartOnTrigger && collider && !collider->isTrigger)
     engine::Log::Warning(tag + ": el Collider no es Trigger; el dialogo no empezara cuando entre el jugador.");
 }
 

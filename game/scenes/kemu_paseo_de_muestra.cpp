@@ -4,13 +4,10 @@
 #include <string>
 
 #include "engine/base/log.h"
-#include "engine/physics/box_collider.h"
-#include "engine/render/builtin_meshes.h"
-#include "engine/render/mesh_filter.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
-#include "game/map/geo_anchored_building.h"
+#include "game/dialogue/dialogue_manager.h"
 #include "game/map/rumbal_map_setup.h"
+#include "game/routes/route_catalog.h"
 #include "game/routes/route_guide_manager.h"
 
 namespace kemu {
@@ -24,49 +21,63 @@ std::string Metros(float m) {
   return text;
 }
 
-engine::GameObject* CrearCatedral(engine::Engine& engine) {
-  engine::GameObject* building = engine.CreateObject("catedral");
-  engine::GameObject* model = engine.CreateObject("Modelo", &building->transform());
-  model->AddComponent<engine::MeshFilter>()->sharedMesh = engine::BuiltinMeshes::Get(engine::PrimitiveType::Cube);
-  model->AddComponent<engine::MeshRenderer>();
-  model->AddComponent<engine::BoxCollider>();
-  engine::GameObject* door = engine.CreateObject("Entrada", &building->transform());
-  door->SetTag("Entrada");
-  door->transform().SetLocalPosition({0, 0, 0.5f});  // on the front face
-  auto* anchor = building->AddComponent<GeoAnchoredBuilding>();
-  anchor->usarUbicacionFija = true;
-  anchor->latitudFija = KemuPaseoDeMuestra::CatedralLat;
-  anchor->longitudFija = KemuPaseoDeMuestra::CatedralLon;
-  anchor->rumboFachadaGrados = 0;  // the side the walk arrives at faces north
-  anchor->anchoRealMetros = 20;
-  anchor->fondoRealMetros = 30;
-  return building;
-}
-
 }  // namespace
 
 void KemuPaseoDeMuestra::Build(engine::Engine& engine) {
-  engine::GameObject* building = CrearCatedral(engine);
-  engine::GameObject* guideObject = engine.CreateObject("RouteGuideManager");
-  auto* guide = guideObject->AddComponent<RouteGuideManager>();
-  guide->targetBuilding = building;
+  const RouteCatalog catalog = RouteCatalog::Load({RutaDeMuestra});
+  if (!catalog.ok()) {
+    engine::Log::Error(std::string(kTag) + "Sin ruta de muestra: " + catalog.error);
+    return;
+  }
   auto* walk = engine.CreateObject("PaseoDeMuestra")->AddComponent<KemuPaseoDeMuestra>();
+  walk->ruta_ = catalog.routes.front();
+  walk->dialogos_ = CrearCuadroDeDialogo(engine);
+  engine::Transform& raiz = engine.CreateObject(RaizDeEdificios)->transform();
+  for (const BuildingDefinitionRef& definicion : walk->ruta_->buildings) {
+    engine::GameObject* edificio = definicion ? CrearEdificio(engine, raiz, definicion, *walk) : nullptr;
+    walk->edificios_.emplace_back(edificio ? edificio->GetComponent<RouteBuildingInstance>() : nullptr);
+  }
+  auto* guide = engine.CreateObject("RouteGuideManager")->AddComponent<RouteGuideManager>();
+  // The legs are baked from door to door: show them rather than the network's
+  // own search, which would find much the same streets.
+  guide->settings.strategy.useBakedStreetNetwork = false;
+  // The walk goes up to each door; the host waits beside it, a few metres
+  // off, where the guide's destination is.
+  guide->settings.arrivalDistanceMeters = ArriboMetros;
   walk->guide_ = guide;
-  walk->building_ = building;
+  walk->tramo_ = walk->SiguienteEdificio(walk->SiguienteEdificio(-1));  // the walk starts at the first building
+  if (RouteBuildingInstance* first = walk->tramo_ >= 0 ? walk->edificios_[walk->tramo_].get() : nullptr)
+    guide->targetBuilding = &first->gameObject();
+}
+
+int KemuPaseoDeMuestra::SiguienteEdificio(int slot) const {
+  for (int i = slot + 1; i < static_cast<int>(edificios_.size()); ++i)
+    if (edificios_[i]) return i;
+  return -1;
+}
+
+std::string KemuPaseoDeMuestra::NombreDe(int slot) const {
+  const RouteBuildingInstance* b = slot >= 0 && slot < static_cast<int>(edificios_.size()) ? edificios_[slot].get()
+                                                                                          : nullptr;
+  return b && b->Definition ? b->Definition->LocalizedName() : std::string();
 }
 
 void KemuPaseoDeMuestra::Start() {
   if (RouteGuideManager* guide = guide_.get()) Subscribe(*guide);
+  if (DialogueManager* dialogos = dialogos_.get())
+    lineaCompleta_ = dialogos->OnLineCompleted.Subscribe([this](int, const DialogueLine&) { InformarCuadro(); });
 }
 
 void KemuPaseoDeMuestra::Subscribe(RouteGuideManager& guide) {
   calculated_ = guide.OnRouteCalculated.Subscribe([this] {
     if (RouteGuideManager* g = guide_.get())
       engine::Log::Info(std::string(kTag) + "Ruta " + std::string(RouteSourceText(g->LastRouteSource())) + ": " +
-                        Metros(g->LastRouteDistanceMeters()) + " hasta la catedral.");
+                        Metros(g->LastRouteDistanceMeters()) + " hasta " + NombreDe(tramo_) + ".");
   });
-  reached_ =
-      guide.OnRouteReachedTarget.Subscribe([] { engine::Log::Info(std::string(kTag) + "Llegada a la catedral."); });
+  reached_ = guide.OnRouteReachedTarget.Subscribe([this] {
+    engine::Log::Info(std::string(kTag) + "Llegada a " + NombreDe(tramo_) + ".");
+    siguientePendiente_ = true;  // the guide is told in the next frame, outside its own event
+  });
   error_ = guide.OnRouteError.Subscribe(
       [](const std::string& message) { engine::Log::Warning(std::string(kTag) + "Sin ruta: " + message); });
 }
@@ -76,13 +87,33 @@ void KemuPaseoDeMuestra::Update() {
   if (!guide) return;
   if (!started_) {
     const auto* map = gameObject().engine().FindObjectOfType<RumbalMapSetup>();
-    if (!map || !map->MapReady()) return;
-    started_ = true;
-    engine::Log::Info(std::string(kTag) + "Mapa listo: empieza la guia hasta la catedral.");
-    guide->StartRoute();
+    if (map && map->MapReady()) EmpezarPaseo(*guide);
     return;
   }
+  if (siguientePendiente_) SiguienteTramo(*guide);
   ReportDeviation(*guide);
+}
+
+void KemuPaseoDeMuestra::EmpezarPaseo(RouteGuideManager& guide) {
+  started_ = true;
+  InformarEdificios();
+  if (tramo_ < 0) return;
+  engine::Log::Info(std::string(kTag) + "Mapa listo: empieza la guia hasta " + NombreDe(tramo_) + ".");
+  HablarAnfitrionDeSalida();
+  guide.StartRoute();
+}
+
+void KemuPaseoDeMuestra::SiguienteTramo(RouteGuideManager& guide) {
+  siguientePendiente_ = false;
+  tramo_ = SiguienteEdificio(tramo_);
+  RouteBuildingInstance* next = tramo_ >= 0 ? edificios_[tramo_].get() : nullptr;
+  if (!next) {
+    tramo_ = -1;
+    engine::Log::Info(std::string(kTag) + "Fin de la ruta " + ruta_->LocalizedName() + ".");
+    return;
+  }
+  guide.SetTarget(&next->transform());
+  guide.StartRoute();
 }
 
 // Logs each off-route spell once, when the player leaves the drawn route and
@@ -101,6 +132,7 @@ void KemuPaseoDeMuestra::OnDestroy() {
     guide->OnRouteReachedTarget.Unsubscribe(reached_);
     guide->OnRouteError.Unsubscribe(error_);
   }
+  if (DialogueManager* dialogos = dialogos_.get()) dialogos->OnLineCompleted.Unsubscribe(lineaCompleta_);
 }
 
 }  // namespace kemu

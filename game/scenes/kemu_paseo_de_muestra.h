@@ -1,31 +1,54 @@
 #pragma once
 // The sample walk of the main job: stands in for route progress, which is not
-// in this build yet. In the map scene it places the old town's cathedral at its
-// real location, hands it to the route guide once the map is ready, starts
-// guidance and reports what the guide does (route source and length,
-// deviations, re-routes, errors and the arrival).
+// in this build yet. In the map scene it puts the sample route's buildings on
+// the map as the route manager will (each at its real location, with its
+// model, geo anchor, run-time component, dialogue and host character), lists
+// them once the map is ready, has the first building's host say the turn gate
+// line in the dialogue box, and walks the route's legs in turn: the guide
+// leads from each building to the next and reports each route (its source and
+// length), deviations, errors and every arrival.
+//
+// The route's legs are baked from door to door; the walk shows them as they
+// are (the baked street network's own routes are switched off here).
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
+#include "game/routes/route_building_instance.h"
+#include "game/routes/route_definition.h"
 
 namespace engine {
 class Engine;
-}
+class Transform;
+}  // namespace engine
 
 namespace kemu {
 
+class DialogueManager;
 class RouteGuideManager;
 
 class KemuPaseoDeMuestra : public engine::Component {
  public:
-  // The cathedral of the sample city's old town (Monaco-Ville), at its square.
-  static constexpr double CatedralLat = 43.7303;
-  static constexpr double CatedralLon = 7.4224;
+  static constexpr const char* RutaDeMuestra = "KeMuRoutes/ruta_monaco_ville";
+  static constexpr const char* RaizDeEdificios = "RouteBuildings";
+  static constexpr const char* HostChildName = "Host_Estatico";
+  // Metres around a host within which the walker has arrived.
+  static constexpr float ArriboMetros = 12;
 
-  // Adds the sample building, the route guide and the walk to the scene being built.
+  // Adds the sample route's buildings, a dialogue manager, the route guide and
+  // the walk to the scene being built. A route that does not load is logged
+  // and the map scene stays without them.
   static void Build(engine::Engine& engine);
+
+  // --- read-outs ---------------------------------------------------------------
+  const RouteDefinitionRef& ruta() const { return ruta_; }
+  // One slot per building of the route, in order; empty for an empty entry.
+  const std::vector<engine::Ref<RouteBuildingInstance>>& edificios() const { return edificios_; }
+  // Slot of the building the guide leads to; -1 before the walk starts and after the last.
+  int tramoActual() const { return tramo_; }
 
  protected:
   void Start() override;
@@ -33,14 +56,34 @@ class KemuPaseoDeMuestra : public engine::Component {
   void OnDestroy() override;
 
  private:
-  void Subscribe(RouteGuideManager& guide);
-  void ReportDeviation(RouteGuideManager& guide);
+  // kemu_paseo_de_muestra_edificios.cpp: the buildings and their hosts.
+  static engine::GameObject* CrearEdificio(engine::Engine& engine, engine::Transform& raiz,
+                                           const BuildingDefinitionRef& definicion, engine::Component& dueno);
+  static void CrearAnfitrion(engine::Engine& engine, engine::GameObject& edificio, const BuildingDefinition& definicion);
+  static DialogueManager* CrearCuadroDeDialogo(engine::Engine& engine);
 
+  // kemu_paseo_de_muestra_informe.cpp: what the main job prints.
+  void InformarEdificios() const;
+  void HablarAnfitrionDeSalida();
+  void InformarCuadro() const;
+
+  void Subscribe(RouteGuideManager& guide);
+  void EmpezarPaseo(RouteGuideManager& guide);
+  void SiguienteTramo(RouteGuideManager& guide);
+  void ReportDeviation(RouteGuideManager& guide);
+  // The next slot after `slot` that holds a building; -1 when none is left.
+  int SiguienteEdificio(int slot) const;
+  std::string NombreDe(int slot) const;
+
+  RouteDefinitionRef ruta_;
+  std::vector<engine::Ref<RouteBuildingInstance>> edificios_;
   engine::Ref<RouteGuideManager> guide_;
-  engine::Ref<engine::GameObject> building_;
+  engine::Ref<DialogueManager> dialogos_;
+  int tramo_ = -1;
   bool started_ = false;
+  bool siguientePendiente_ = false;
   bool offRoute_ = false;
-  std::uint64_t calculated_ = 0, reached_ = 0, error_ = 0;
+  std::uint64_t calculated_ = 0, reached_ = 0, error_ = 0, lineaCompleta_ = 0;
 };
 
 }  // namespace kemu

@@ -17,6 +17,7 @@
 #include "engine/physics/trigger_listener.h"
 #include "engine/scene/time.h"
 #include "game/accounts/connectivity_service.h"
+#include "game/dialogue/dialogue_manager.h"
 #include "game/routes/route_guide_manager.h"
 #include "tests/frame/counting_allocator.h"
 #include "tests/support/sample_walk.h"
@@ -67,9 +68,12 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   ASSERT_TRUE(w.StepUntil(
       [&] {
         guide = kemu::RouteGuideManager::Find();
-        return guide && guide->IsRouteActive() && guide->LastRouteSource() == kemu::RouteSource::Network;
+        return guide && guide->IsRouteActive() && guide->LastRouteSource() == kemu::RouteSource::Baked;
       },
       1200, kDt));
+  // The first host's gate line has been said: a dialogue's start and end are
+  // events, not the steady frame.
+  ASSERT_TRUE(w.StepUntil([] { return !kemu::DialogueManager::Instance()->IsDialogueActive(); }, 1800, kDt));
   // The connectivity probes are network work of their own every second or
   // so, not part of the frame: they are put off beyond the measured frames.
   if (auto* connectivity = kemu::ConnectivityService::Instance()) {

@@ -1,0 +1,14 @@
+#pragma once
+// Lower case that does not depend on the device's language: every character
+// of a UTF-8 text mapped by Unicode's simple lower-case mapping, so "ÉGLISE"
+// and "église" give one key on every phone (a Turkish locale would otherwise
+// turn "I" into a dotless "ı"). Bytes that are not valid UTF-8 stay as they are.
+
+#include <string>
+#include <string_view>
+
+namespace kemu {
+
+std::string ToLowerInvariant(std::string_view utf8);
+
+}  // namespace kemu
