@@ -4,15 +4,22 @@
 // its box for bounds and at least one material.
 
 #include <cmath>
+#include <limits>
 
 #include "engine/templates/object_template.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
 
+// Equal sizes within float precision: the vertices sit at centre +- half the
+// size, so far from the origin a small box is only as exact as the spacing of
+// floats there (a 1.25 box centred 5.5e6 away comes out 1.0 or 1.5 tall).
 bool SameBox(const engine::Bounds& a, const engine::Bounds& b) {
   const engine::Vector3 d = a.size() - b.size();
-  const float tolerance = 1e-3f * (1 + std::fabs(a.size().x) + std::fabs(a.size().y) + std::fabs(a.size().z));
+  const engine::Vector3 c = b.center;
+  const float reach = std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z);
+  const float tolerance = 1e-3f * (1 + std::fabs(a.size().x) + std::fabs(a.size().y) + std::fabs(a.size().z)) +
+                          4 * std::numeric_limits<float>::epsilon() * reach;
   return std::fabs(d.x) <= tolerance && std::fabs(d.y) <= tolerance && std::fabs(d.z) <= tolerance;
 }
 
