@@ -114,6 +114,7 @@ std::string CheckHttpRequest(const HttpRequest& request) {
   if (std::string problem = CheckAddress(request.url); !problem.empty()) return problem;
   if (std::string problem = CheckHeaders(request.headers); !problem.empty()) return problem;
   if (!IsSafeHeaderValue(request.userAgent)) return "the user agent holds a line break or NUL";
+  if (request.caFile.find('\0') != std::string::npos) return "the CA file path holds a NUL";
   if (!IsPositiveSeconds(request.timeoutSec))
     return "timeoutSec must be a positive number of seconds (got " + std::to_string(request.timeoutSec) + ")";
   if (!IsPositiveSeconds(request.connectTimeoutSec))

@@ -22,6 +22,10 @@ struct HttpRequest {
   bool followRedirects = false;                                // API calls never follow redirects; default false
   std::size_t maxResponseBytes = 8ul * 1024 * 1024;            // body cap, bytes; default 8 MiB
   std::string userAgent = "Kemu/0.1 (city-exploration game)";  // default as shown
+  // PEM file of the certificate authorities trusted for this exchange in place
+  // of the system's (a backend with its own certificate); peers and host names
+  // are verified against it all the same. Default empty = the system's.
+  std::string caFile{};
 };
 
 // Header names compare ignoring case.

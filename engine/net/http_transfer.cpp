@@ -103,6 +103,12 @@ std::string HttpTransfer::Prepare() {
   check(curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"), "REDIR_PROTOCOLS_STR");
   check(curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L), "SSL_VERIFYPEER");
   check(curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L), "SSL_VERIFYHOST");
+  if (!request_.caFile.empty()) {
+    // Only the given authorities: a certificate the system trusts is no proof
+    // that this is the backend the file names.
+    check(curl_easy_setopt(easy_, CURLOPT_CAINFO, request_.caFile.c_str()), "CAINFO");
+    check(curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr), "CAPATH");
+  }
   // The worker thread must never be interrupted by curl's alarm-based timeouts.
   check(curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L), "NOSIGNAL");
   check(curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, request_.followRedirects ? 1L : 0L), "FOLLOWLOCATION");
