@@ -1,5 +1,7 @@
 #include "engine/base/secret_redaction.h"
 
+#include "engine/base/base64.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -72,25 +74,7 @@ std::string JsonEscaped(std::string_view s, bool escapeSlash) {
 }
 
 std::string Base64(std::string_view s, bool urlSafe, bool padded) {
-  const char* alphabet = urlSafe ? "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
-                                 : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < s.size(); i += 3) {
-    const unsigned v = static_cast<unsigned char>(s[i]) << 16 | static_cast<unsigned char>(s[i + 1]) << 8 |
-                       static_cast<unsigned char>(s[i + 2]);
-    for (int shift = 18; shift >= 0; shift -= 6) out += alphabet[(v >> shift) & 0x3f];
-  }
-  const std::size_t rest = s.size() - i;
-  if (rest > 0) {
-    unsigned v = static_cast<unsigned char>(s[i]) << 16;
-    if (rest == 2) v |= static_cast<unsigned char>(s[i + 1]) << 8;
-    out += alphabet[(v >> 18) & 0x3f];
-    out += alphabet[(v >> 12) & 0x3f];
-    if (rest == 2) out += alphabet[(v >> 6) & 0x3f];
-    if (padded) out.append(3 - rest, '=');
-  }
-  return out;
+  return EncodeBase64(s, urlSafe ? Base64Alphabet::UrlSafe : Base64Alphabet::Standard, padded);
 }
 
 void ReplaceAll(std::string& text, std::string_view what) {

@@ -20,6 +20,9 @@ inline constexpr std::size_t kNameExcerptChars = 160;
 // is empty or does not start with one.
 std::size_t Utf8CharLength(std::string_view text);
 bool IsValidUtf8(std::string_view text);
+// `text` with every byte that is not part of a well-formed UTF-8 character
+// replaced by U+FFFD, as a decoder that never fails reads it.
+std::string ToValidUtf8(std::string_view text);
 
 // `text` fit to quote: control characters (C0, DEL, C1) become \n, \r, \t,
 // \xNN or \u00NN, a byte that is not part of a UTF-8 character becomes \xNN,

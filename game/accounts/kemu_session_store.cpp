@@ -1,9 +1,139 @@
 #include "game/accounts/kemu_session_store.h"
 
+#include <charconv>
+#include <chrono>
+#include <limits>
+
+#include "engine/base/base64.h"
+#include "engine/base/log.h"
+#include "engine/base/text_excerpt.h"
+#include "engine/device/device_info.h"
+#include "engine/scene/time.h"
 #include "engine/store/preference_store.h"
 
 namespace kemu {
 
+namespace {
+
+constexpr const char* kClaveRespaldoPorDefecto = "KeMuDispositivoSinId22";
+
+std::string& ClaveRespaldoSlot() {
+  static std::string clave = kClaveRespaldoPorDefecto;
+  return clave;
+}
+
+std::int64_t NowUnix() {
+  return std::chrono::duration_cast<std::chrono::seconds>(engine::Time::utcNow().time_since_epoch()).count();
+}
+
+std::optional<std::int64_t> ParseInt64(const std::string& text) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+std::string XorWithKey(std::string_view bytes, const std::string& key) {
+  std::string out(bytes);
+  if (key.empty()) return out;
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ key[i % key.size()]);
+  return out;
+}
+
+}  // namespace
+
+void KemuSessionStore::SaveSession(std::string_view token, std::int32_t expiraEnSegundos, std::int32_t idJugador,
+                                   std::string_view nombre, std::string_view email) {
+  if (token.empty()) {
+    engine::Log::Warning("[KemuSessionStore] SaveSession sin token: no se guarda sesion.");
+    return;
+  }
+  const std::int64_t now = NowUnix();
+  engine::Prefs::SetString(TokenKey, Ofuscar(token));
+  engine::Prefs::SetString(ExpiraKey, std::to_string(now + expiraEnSegundos));
+  engine::Prefs::SetInt(IdJugadorKey, idJugador);
+  engine::Prefs::SetString(NombreKey, nombre);
+  engine::Prefs::SetString(EmailKey, email);
+  engine::Prefs::SetString(UltimaActividadKey, std::to_string(NowUnix()));
+  engine::Prefs::Save();
+}
+
+std::optional<std::string> KemuSessionStore::TryGetValidToken() {
+  if (!HasStoredSession()) return std::nullopt;
+  const std::optional<std::int64_t> expira = ParseInt64(engine::Prefs::GetString(ExpiraKey, "0"));
+  if (!expira || NowUnix() >= *expira) return std::nullopt;
+  const std::string stored = engine::Prefs::GetString(TokenKey);
+  if (stored.empty()) return std::nullopt;
+  std::optional<std::string> token = Desofuscar(stored);
+  if (!token || token->empty()) return std::nullopt;
+  return token;
+}
+
+bool KemuSessionStore::HasStoredSession() { return engine::Prefs::HasKey(TokenKey); }
+
 std::int32_t KemuSessionStore::IdJugador() { return engine::Prefs::GetInt(IdJugadorKey, 0); }
+std::string KemuSessionStore::Nombre() { return engine::Prefs::GetString(NombreKey); }
+std::string KemuSessionStore::Email() { return engine::Prefs::GetString(EmailKey); }
+
+void KemuSessionStore::ActualizarDatosJugador(std::optional<std::string_view> nombre,
+                                              std::optional<std::string_view> email) {
+  if (nombre) engine::Prefs::SetString(NombreKey, *nombre);
+  if (email) engine::Prefs::SetString(EmailKey, *email);
+  engine::Prefs::Save();
+}
+
+std::int64_t KemuSessionStore::SegundosParaExpirar() {
+  if (!HasStoredSession()) return std::numeric_limits<std::int64_t>::max();
+  const std::optional<std::int64_t> expira = ParseInt64(engine::Prefs::GetString(ExpiraKey, "0"));
+  if (!expira) return -1;
+  return *expira - NowUnix();
+}
+
+bool KemuSessionStore::AplicarPoliticaInactividad() {
+  if (!HasStoredSession()) return true;
+  const std::int64_t now = NowUnix();
+  std::int64_t last = ParseInt64(engine::Prefs::GetString(UltimaActividadKey, "0")).value_or(0);
+  if (last <= 0) last = now;
+  if (now - last > InactividadMaximaSeg) {
+    ClearSession();
+    return false;
+  }
+  TocarActividad();
+  return true;
+}
+
+void KemuSessionStore::TocarActividad() {
+  if (!HasStoredSession()) return;
+  engine::Prefs::SetString(UltimaActividadKey, std::to_string(NowUnix()));
+  engine::Prefs::Save();
+}
+
+void KemuSessionStore::ClearSession() {
+  for (const char* key : {TokenKey, ExpiraKey, IdJugadorKey, NombreKey, EmailKey, UltimaActividadKey})
+    engine::Prefs::DeleteKey(key);
+  engine::Prefs::Save();
+}
+
+std::string KemuSessionStore::DeviceKey() {
+  const std::string& id = engine::Device::Get().deviceUniqueIdentifier();
+  return id.empty() ? ClaveRespaldo() : id;
+}
+
+const std::string& KemuSessionStore::ClaveRespaldo() { return ClaveRespaldoSlot(); }
+void KemuSessionStore::SetClaveRespaldo(std::string clave) { ClaveRespaldoSlot() = std::move(clave); }
+
+std::string KemuSessionStore::Ofuscar(std::string_view texto) {
+  if (texto.empty()) return {};
+  return engine::EncodeBase64(XorWithKey(texto, DeviceKey()));
+}
+
+std::optional<std::string> KemuSessionStore::Desofuscar(std::string_view base64) {
+  const std::optional<std::string> bytes = engine::DecodeBase64(base64);
+  if (!bytes) return std::nullopt;
+  return engine::ToValidUtf8(XorWithKey(*bytes, DeviceKey()));
+}
+
+void KemuSessionStore::Reset() { ClaveRespaldoSlot() = kClaveRespaldoPorDefecto; }
 
 }  // namespace kemu

@@ -56,10 +56,16 @@ class KemuSessionStore {
   // Logout: the player's saved guide, the guardian state, the session keys.
   static void ClearSession();
 
-  // The scrambling of the token at rest, with the device key.
+  // The scrambling of the token at rest, with the device key: the device's
+  // identifier, or the fallback key (a setting of 22 ASCII characters, the
+  // same on every device without one).
   static std::string DeviceKey();
+  static const std::string& ClaveRespaldo();
+  static void SetClaveRespaldo(std::string clave);
   static std::string Ofuscar(std::string_view texto);
   static std::optional<std::string> Desofuscar(std::string_view base64);
+
+  static void Reset();  // the game's reset list only
 };
 
 }  // namespace kemu
