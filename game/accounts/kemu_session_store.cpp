@@ -10,6 +10,9 @@
 #include "engine/device/device_info.h"
 #include "engine/scene/time.h"
 #include "engine/store/preference_store.h"
+#include "engine/store/secure_store.h"
+#include "game/accounts/kemu_parental_control.h"
+#include "game/routes/route_manager.h"
 
 namespace kemu {
 
@@ -41,6 +44,42 @@ std::string XorWithKey(std::string_view bytes, const std::string& key) {
   return out;
 }
 
+bool TokenEnAlmacenSeguro() {
+  return engine::Prefs::GetString(KemuSessionStore::TokenKey) == KemuSessionStore::MarcaAlmacenSeguro;
+}
+
+// Removes the token's secure entry when one may exist. A failure is logged:
+// the entry is never read again once the marker is gone, and the next login
+// overwrites it.
+void BorrarTokenSeguro() {
+  if (!TokenEnAlmacenSeguro() && !engine::Secrets::available()) return;
+  const engine::SecureStoreStatus removed = engine::Secrets::Remove(KemuSessionStore::SecureTokenKey);
+  if (!removed.ok)
+    engine::Log::Warning("[KemuSessionStore] No se pudo borrar el token del almacen seguro: " + removed.error);
+}
+
+// Puts the token in the secure store and answers what the preference keeps:
+// the marker, or the scrambled token when there is no store or it refused.
+std::string GuardarTokenEnReposo(std::string_view token) {
+  if (engine::Secrets::available()) {
+    const engine::SecureStoreStatus saved = engine::Secrets::Save(KemuSessionStore::SecureTokenKey, token);
+    if (saved.ok) return KemuSessionStore::MarcaAlmacenSeguro;
+    engine::Log::Warning("[KemuSessionStore] El almacen seguro no guardo el token (" + saved.error +
+                         "); queda ofuscado en las preferencias.");
+    BorrarTokenSeguro();  // a token of an earlier session must not linger there
+  }
+  return KemuSessionStore::Ofuscar(token);
+}
+
+std::optional<std::string> LeerTokenSeguro() {
+  std::string token;
+  const engine::SecureStoreStatus loaded = engine::Secrets::Load(KemuSessionStore::SecureTokenKey, token);
+  if (loaded.ok) return token;
+  engine::Log::Warning("[KemuSessionStore] El almacen seguro no devolvio el token (" + loaded.error +
+                       "); no hay token utilizable.");
+  return std::nullopt;
+}
+
 }  // namespace
 
 void KemuSessionStore::SaveSession(std::string_view token, std::int32_t expiraEnSegundos, std::int32_t idJugador,
@@ -50,7 +89,7 @@ void KemuSessionStore::SaveSession(std::string_view token, std::int32_t expiraEn
     return;
   }
   const std::int64_t now = NowUnix();
-  engine::Prefs::SetString(TokenKey, Ofuscar(token));
+  engine::Prefs::SetString(TokenKey, GuardarTokenEnReposo(token));
   engine::Prefs::SetString(ExpiraKey, std::to_string(now + expiraEnSegundos));
   engine::Prefs::SetInt(IdJugadorKey, idJugador);
   engine::Prefs::SetString(NombreKey, nombre);
@@ -65,7 +104,7 @@ std::optional<std::string> KemuSessionStore::TryGetValidToken() {
   if (!expira || NowUnix() >= *expira) return std::nullopt;
   const std::string stored = engine::Prefs::GetString(TokenKey);
   if (stored.empty()) return std::nullopt;
-  std::optional<std::string> token = Desofuscar(stored);
+  std::optional<std::string> token = stored == MarcaAlmacenSeguro ? LeerTokenSeguro() : Desofuscar(stored);
   if (!token || token->empty()) return std::nullopt;
   return token;
 }
@@ -110,6 +149,9 @@ void KemuSessionStore::TocarActividad() {
 }
 
 void KemuSessionStore::ClearSession() {
+  RouteManager::BorrarGuiaGuardada();
+  KemuParentalControl::Limpiar();
+  BorrarTokenSeguro();
   for (const char* key : {TokenKey, ExpiraKey, IdJugadorKey, NombreKey, EmailKey, UltimaActividadKey})
     engine::Prefs::DeleteKey(key);
   engine::Prefs::Save();
