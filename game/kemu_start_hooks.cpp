@@ -4,6 +4,7 @@
 #include "game/accounts/connectivity_service.h"
 #include "game/accounts/kemu_backend_settings.h"
 #include "game/accounts/kemu_parental_control.h"
+#include "game/accounts/kemu_session_keeper.h"
 #include "game/accounts/kemu_session_store.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/kemu_device_memory.h"
@@ -74,6 +75,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"KemuBackendSettings.Reset", KemuBackendSettings::Reset},
     {"KemuSessionStore.Reset", KemuSessionStore::Reset},
     {"KemuParentalControl.Reset", KemuParentalControl::Reset},
+    {"KemuSessionKeeper.ResetStatics", KemuSessionKeeper::ResetStatics},
     // routes
     {"BakedAssetText.SetReader", [] { BakedAssetText::SetReader({}); }},
     {"BakedStreetNetwork.Reset", BakedStreetNetwork::Reset},
@@ -104,6 +106,7 @@ void RegisterAfterSceneLoad(engine::StartHooks& h) {
   // once it exists.
   h.Add(wave, "KemuDeviceMemory.StartForensics", KemuDeviceMemory::StartForensics);
   h.Add(wave, "KemuTouchGuard.Crear", KemuTouchGuard::Crear);
+  h.Add(wave, "KemuSessionKeeper.Arrancar", KemuSessionKeeper::Arrancar);
 }
 
 }  // namespace
