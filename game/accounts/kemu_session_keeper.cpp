@@ -70,7 +70,7 @@ void KemuSessionKeeper::ResetStatics() { Estado() = {}; }
 void KemuSessionKeeper::Awake() {
   if (!Singleton::Claim(*this, SecondInstance::DestroysItself)) {
     duplicado_ = true;
-    engine::Log::Warning(std::string(kLogPrefix) + "Ya hay un guardian de sesion; el nuevo se retira.");
+    engine::Log::Warning(std::string(kLogPrefix) + "Ya hay uno; el nuevo componente se retira.");
     return;
   }
   engine::Engine& eng = gameObject().engine();
@@ -87,7 +87,7 @@ void KemuSessionKeeper::OnDisable() {
   // The login routine stopped with this component. The keeper only goes when
   // the engine shuts down, where the callers are going too: they are dropped
   // unheard, and the next renewal starts afresh.
-  engine::Log::Warning(std::string(kLogPrefix) + "Renovacion interrumpida: el guardian de sesion se detuvo.");
+  engine::Log::Warning(std::string(kLogPrefix) + "Renovacion interrumpida: el componente se detuvo.");
   Estado() = {};
 }
 

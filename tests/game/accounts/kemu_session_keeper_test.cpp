@@ -201,6 +201,23 @@ TEST_F(KemuSessionKeeperTest, ACallbackThatThrowsDoesNotStopTheOthers) {
   EXPECT_EQ(log.count(engine::LogLevel::Error, "listener broke"), 1);
 }
 
+TEST_F(KemuSessionKeeperTest, AKeeperDestroyedMidRenewalLeavesNoRenewalRunning) {
+  SignedIn();
+  server.Reply("POST", kLoginPath, {.fault = test::LoopbackFault::Stall});
+  bool heard = false;
+  Keeper::Renovar([&heard](bool) { heard = true; });
+  ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(10)));
+  world.engine().Destroy(&Keeper::Instance()->gameObject());
+  world.Step();
+  EXPECT_FALSE(Keeper::renovando());
+  EXPECT_FALSE(heard) << "its callers go with the engine";
+  EXPECT_TRUE(server.WaitForHangUps(1, std::chrono::seconds(10))) << "the login was aborted";
+
+  Answer(200, LoginAnswer(kAna));
+  EXPECT_EQ(Renew(), true) << "the next renewal starts afresh on a new keeper";
+  EXPECT_EQ(Store::TryGetValidToken(), kFreshToken);
+}
+
 TEST_F(KemuSessionKeeperTest, AsegurarMakesOnePersistentKeeper) {
   Keeper& keeper = Keeper::Asegurar();
   EXPECT_EQ(&Keeper::Asegurar(), &keeper);
@@ -209,11 +226,10 @@ TEST_F(KemuSessionKeeperTest, AsegurarMakesOnePersistentKeeper) {
   EXPECT_TRUE(keeper.gameObject().scene()->isPersistent());
   EXPECT_EQ(world.engine().FindObjectsOfType<KemuSessionKeeper>(true).size(), 1U);
 
-  engine::LogCapture log;
-  auto* second = keeper.gameObject().AddComponent<KemuSessionKeeper>();
+  EXPECT_TRUE(keeper.gameObject().AddComponent<KemuSessionKeeper>()->isDestroyed()) << "a second one goes";
   world.Step();
-  EXPECT_EQ(Keeper::Instance(), &keeper) << "a second one goes, the first stays";
-  EXPECT_TRUE(second->isDestroyed());
+  EXPECT_EQ(Keeper::Instance(), &keeper) << "the first stays";
+  EXPECT_EQ(world.engine().FindObjectsOfType<KemuSessionKeeper>(true).size(), 1U);
 }
 
 TEST_F(KemuSessionKeeperTest, TheStartCheckRenewsANearlyExpiredSession) {
