@@ -4,14 +4,13 @@
 #include <chrono>
 #include <limits>
 
-#include "engine/base/base64.h"
 #include "engine/base/log.h"
-#include "engine/base/text_excerpt.h"
 #include "engine/device/device_info.h"
 #include "engine/scene/time.h"
 #include "engine/store/preference_store.h"
 #include "engine/store/secure_store.h"
 #include "game/accounts/kemu_parental_control.h"
+#include "game/accounts/token_scrambling.h"
 #include "game/routes/route_manager.h"
 
 namespace kemu {
@@ -35,13 +34,6 @@ std::optional<std::int64_t> ParseInt64(const std::string& text) {
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
   return value;
-}
-
-std::string XorWithKey(std::string_view bytes, const std::string& key) {
-  std::string out(bytes);
-  if (key.empty()) return out;
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ key[i % key.size()]);
-  return out;
 }
 
 bool TokenEnAlmacenSeguro() {
@@ -165,15 +157,10 @@ std::string KemuSessionStore::DeviceKey() {
 const std::string& KemuSessionStore::ClaveRespaldo() { return ClaveRespaldoSlot(); }
 void KemuSessionStore::SetClaveRespaldo(std::string clave) { ClaveRespaldoSlot() = std::move(clave); }
 
-std::string KemuSessionStore::Ofuscar(std::string_view texto) {
-  if (texto.empty()) return {};
-  return engine::EncodeBase64(XorWithKey(texto, DeviceKey()));
-}
+std::string KemuSessionStore::Ofuscar(std::string_view texto) { return TokenScrambling::Ofuscar(texto, DeviceKey()); }
 
 std::optional<std::string> KemuSessionStore::Desofuscar(std::string_view base64) {
-  const std::optional<std::string> bytes = engine::DecodeBase64(base64);
-  if (!bytes) return std::nullopt;
-  return engine::ToValidUtf8(XorWithKey(*bytes, DeviceKey()));
+  return TokenScrambling::Desofuscar(base64, DeviceKey());
 }
 
 void KemuSessionStore::Reset() { ClaveRespaldoSlot() = kClaveRespaldoPorDefecto; }
