@@ -181,7 +181,7 @@ engine::Routine KemuApiClient::ObtenerPuntajeAcumulado(std::string token, Callba
 // The guardian operations send the bearer header only with a token: the
 // guardian's own screens may run before any sign-in.
 engine::Routine KemuApiClient::EstadoTutor(std::string token, Callback<ParentalResult> onComplete) {
-  Lectura<ParentalResult> leer = [token](const HttpResponse& r) { return api::RespuestaEstadoTutor(&r, {token}); };
+  Lectura<ParentalResult> leer = [token](const HttpResponse& r) { return api::RespuestaEstadoTutor(r, {token}); };
   api::Peticion peticion{
       .metodo = "GET", .ruta = "/auth/tutor/estado", .portador = Portador::ConToken, .token = std::move(token)};
   return Operacion(SoloSinConexion<ParentalResult>(), std::move(peticion), std::move(leer), std::move(onComplete));
@@ -198,7 +198,7 @@ engine::Routine KemuApiClient::ActualizarTutor(std::string token, std::string pi
                          .json = api::CuerpoTutor(pinActual, nombre, emailTutor, pinNuevo),
                          .timeoutSec = 15};
   Lectura<ParentalResult> leer = [token, pinActual, pinNuevo = pinNuevo.value_or("")](const HttpResponse& r) {
-    return api::RespuestaActualizarTutor(&r, {token, pinActual, pinNuevo});
+    return api::RespuestaActualizarTutor(r, {token, pinActual, pinNuevo});
   };
   return Operacion(SoloSinConexion<ParentalResult>(), std::move(peticion), std::move(leer), std::move(onComplete));
 }
@@ -206,8 +206,8 @@ engine::Routine KemuApiClient::ActualizarTutor(std::string token, std::string pi
 engine::Routine KemuApiClient::ReenviarTutor(std::string emailJugador, Callback<SimpleResult> onComplete) {
   api::Peticion peticion{
       .metodo = "POST", .ruta = "/auth/tutor/reenviar", .json = api::CuerpoUnCampo("email", emailJugador)};
-  Lectura<SimpleResult> leer = [](const HttpResponse& r) { return api::RespuestaReenviarTutor(&r); };
-  return Operacion(SoloSinConexion<SimpleResult>(), std::move(peticion), std::move(leer), std::move(onComplete));
+  return Operacion<SimpleResult>(SoloSinConexion<SimpleResult>(), std::move(peticion), api::RespuestaReenviarTutor,
+                                 std::move(onComplete));
 }
 
 }  // namespace kemu
