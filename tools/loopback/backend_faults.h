@@ -34,7 +34,8 @@ class BackendFaultPlan {
   static constexpr int kUntilCleared = -1;
 
   // `times` requests (kUntilCleared: all until cleared) of that route get the
-  // fault; a fault set before on the same route is replaced. `times` of 0 clears it.
+  // fault; a fault set before on the same route is replaced. Any other count
+  // below 1 clears the route's fault.
   void Inject(std::string method, std::string path, BackendFault fault, int times);
   void Clear() { planned_.clear(); }
   void Clear(const std::string& method, const std::string& path) { planned_.erase({method, path}); }

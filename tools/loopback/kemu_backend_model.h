@@ -124,6 +124,7 @@ class KemuBackendModel {
   std::string IssueToken(int idJugador);
 
   // ---- Faults, per method and path under "/api" ("POST", "/auth/login") ----
+  // See BackendFaultPlan::Inject for `times`.
   void InjectFault(std::string method, std::string path, BackendFault fault, int times = 1);
   void ClearFaults();
 
