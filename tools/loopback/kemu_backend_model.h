@@ -112,11 +112,13 @@ class KemuBackendModel {
   // stays valid whichever of the two goes first.
   Handler AsHandler() const;
 
-  // ---- Seeding ----
-  // Adds an account and returns its idJugador (1, 2, ...). Passwords and PINs
-  // are kept only as salted digests.
+  // ---- Seeding (a seed that cannot be throws std::invalid_argument) ----
+  // Adds an account and returns its idJugador (1, 2, ...). It needs an e-mail
+  // no other account has and a password; a guardian's PIN is four digits.
+  // Passwords and PINs are kept only as salted digests.
   int AddPlayer(BackendPlayerSeed seed);
-  // Adds a building to the list; `idEdificio` 0 takes the next free id. Returns the id.
+  // Adds a building to the list; `idEdificio` 0 takes the next free id, a
+  // taken one is refused. Returns the id.
   int AddBuilding(std::string nombre, int idEdificio = 0);
   // The guardian confirms the account: its logins are accepted from now on.
   void ConfirmGuardian(int idJugador);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +196,20 @@ TEST_F(BackendModelTest, ScoresSentAtOnceFromSeveralClientsKeepTheBest) {
   for (std::thread& sender : senders) sender.join();
   EXPECT_EQ(model_.BestScores(adult_).at(building), 80);
   EXPECT_EQ(model_.RequestCount("PUT", "/progreso-minijuego"), 8);
+}
+
+TEST_F(BackendModelTest, SeedsThatCannotBeAreRefused) {
+  EXPECT_THROW(model_.AddPlayer({.nombre = "Otra", .email = "ANA@kemu.test", .password = "x"}), std::invalid_argument);
+  EXPECT_THROW(model_.AddPlayer({.nombre = "Otra", .email = "otra", .password = "x"}), std::invalid_argument);
+  EXPECT_THROW(model_.AddPlayer({.nombre = "Otra",
+                                 .email = "otra@kemu.test",
+                                 .password = "x",
+                                 .tutor = BackendGuardian{"Rosa", "rosa@familia.test", "12"}}),
+               std::invalid_argument);
+  EXPECT_FALSE(model_.PlayerByEmail("otra@kemu.test"));
+  const int building = model_.AddBuilding("Palacio del Príncipe");
+  EXPECT_THROW(model_.AddBuilding("Otro", building), std::invalid_argument);
+  EXPECT_EQ(model_.AddBuilding("Otro"), building + 1);
 }
 
 TEST_F(BackendModelTest, TheBuildingListIsBareByDefault) {
