@@ -6,16 +6,16 @@
 
 #include "engine/base/log.h"
 #include "tests/support/http_wait.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/refused_port.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace engine {
 namespace {
 
+using kemu::loopback::LoopbackFault;
+using kemu::loopback::LoopbackReply;
+using kemu::loopback::LoopbackServer;
 using kemu::test::Exchange;
-using kemu::test::LoopbackFault;
-using kemu::test::LoopbackReply;
-using kemu::test::LoopbackServer;
 
 constexpr auto kCap = std::chrono::seconds(10);
 
@@ -68,7 +68,7 @@ TEST_F(HttpClientTest, EveryMethodKeepsItsNameAndBody) {
   const std::pair<const char*, const char*> cases[] = {{"GET", ""},     {"HEAD", ""},    {"POST", "p"},
                                                        {"PUT", "u"},    {"PATCH", "pa"}, {"DELETE", ""},
                                                        {"DELETE", "d"}, {"OPTIONS", ""}};
-  server.SetDefaultHandler([](const kemu::test::RecordedRequest&) { return LoopbackReply{.body = "ok"}; });
+  server.SetDefaultHandler([](const kemu::loopback::RecordedRequest&) { return LoopbackReply{.body = "ok"}; });
   for (const auto& [method, body] : cases) {
     SCOPED_TRACE(std::string(method) + " body=" + body);
     const std::size_t before = server.requests().size();
@@ -167,7 +167,7 @@ TEST_F(HttpClientTest, TransportFaultsBecomeOutcomes) {
   const Case cases[] = {
       {"connection refused", refused.url("/x"), HttpOutcome::ConnectionFailed, ""},
       {"closed without answer", server.url("/reset"), HttpOutcome::ConnectionFailed, ""},
-      {"garbage body", server.url("/garbage"), HttpOutcome::Ok, LoopbackServer::GarbageBytes()},
+      {"garbage body", server.url("/garbage"), HttpOutcome::Ok, kemu::loopback::GarbageBytes()},
       {"delayed answer", server.url("/slow"), HttpOutcome::Ok, "late"},
   };
   for (const auto& c : cases) {
@@ -260,7 +260,7 @@ namespace engine {
 namespace {
 
 TEST(HttpClientOfflineTest, OfflineKeepsEverythingButLoopbackOnTheMachine) {
-  kemu::test::LoopbackServer server;
+  kemu::loopback::LoopbackServer server;
   server.Reply("GET", "/ok", {.status = 200, .body = "here"});
   HttpClient client;
   client.SetOffline(true);

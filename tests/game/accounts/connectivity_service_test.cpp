@@ -20,11 +20,11 @@
 #include "engine/scene/engine.h"
 #include "game/accounts/kemu_backend_settings.h"
 #include "tests/support/http_frames.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/refused_port.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
 #include "tests/support/tile_server_map.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace kemu {
 namespace {
@@ -40,7 +40,7 @@ class ConnectivityServiceTest : public ::testing::Test {
     ConnectivityService::SetForensicLog([this](std::string_view line) { forensic.emplace_back(line); });
     // Closing each connection keeps an idle pooled one from holding the
     // server's shutdown.
-    const test::LoopbackHeaders close = {{"Connection", "close"}};
+    const loopback::LoopbackHeaders close = {{"Connection", "close"}};
     server.Reply("HEAD", "/ok/generate_204", {.status = 204, .headers = close});
     server.Reply("HEAD", "/portal/generate_204", {.status = 200, .body = "<html>login</html>", .headers = close});
     server.Reply("HEAD", "/plain", {.status = 200, .headers = close});
@@ -86,8 +86,8 @@ class ConnectivityServiceTest : public ::testing::Test {
   int restoredCount = 0;
   engine::ListenerId lost = 0, restored = 0;
   engine::LogCapture log;
-  test::LoopbackServer server;
-  test::LoopbackServer backend{{.tls = true}};
+  loopback::LoopbackServer server;
+  loopback::LoopbackServer backend{{.tls = true}};
   test::RefusedPort refused;
   test::TestWorld world;
 };

@@ -55,7 +55,7 @@ class KemuApiClientImmediateTest : public ::testing::Test {
 
 TEST_F(KemuApiClientImmediateTest, OfflineEveryOperationFailsAtOnceWithoutSending) {
   GoOffline();
-  api.server.SetDefaultHandler([](const test::RecordedRequest&) { return test::LoopbackReply{.body = "{}"}; });
+  api.server.SetDefaultHandler([](const loopback::RecordedRequest&) { return loopback::LoopbackReply{.body = "{}"}; });
   for (const ApiOp op : test::kAllApiOps) {
     SCOPED_TRACE(test::NameOf(op));
     const std::optional<Visto> v = AtStart(op);

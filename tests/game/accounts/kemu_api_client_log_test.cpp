@@ -20,7 +20,7 @@ using test::ApiOp;
 
 class KemuApiClientLogTest : public ::testing::Test {
  protected:
-  void Answer(ApiOp op, test::LoopbackReply reply) {
+  void Answer(ApiOp op, loopback::LoopbackReply reply) {
     const test::ApiRoute route = test::RouteOf(op);
     api.server.Reply(route.method, route.path, std::move(reply));
   }
@@ -49,7 +49,7 @@ TEST_F(KemuApiClientLogTest, UnexpectedAnswersAreLoggedWithCodeAndError) {
   struct Case {
     const char* name;
     ApiOp op;
-    test::LoopbackReply reply;
+    loopback::LoopbackReply reply;
     std::vector<std::string> lines;  // "level text"; empty: nothing from the client
   };
   const std::vector<Case> cases = {
@@ -97,7 +97,7 @@ TEST_F(KemuApiClientLogTest, UnexpectedAnswersAreLoggedWithCodeAndError) {
   }
 
   log.clear();
-  Answer(ApiOp::ObtenerEdificios, {.fault = test::LoopbackFault::Reset});
+  Answer(ApiOp::ObtenerEdificios, {.fault = loopback::LoopbackFault::Reset});
   Run(ApiOp::ObtenerEdificios);
   const std::vector<std::string> lines = ClientLines();
   ASSERT_EQ(lines.size(), 1u);
@@ -110,7 +110,7 @@ TEST_F(KemuApiClientLogTest, PasswordsPinsAndTokensNeverReachALogLine) {
   const std::string pin = "4817";
   const std::string pinNuevo = "9920";
   const std::string answeredToken = "Tok-Respuesta-99";
-  auto login = [&](test::LoopbackReply reply) {
+  auto login = [&](loopback::LoopbackReply reply) {
     api.server.Reply("POST", "/api/auth/login", std::move(reply));
     bool done = false;
     Run(KemuApiClient::Login("nina@example.org", password, [&](const LoginResult&) { done = true; }), done);
@@ -120,14 +120,14 @@ TEST_F(KemuApiClientLogTest, PasswordsPinsAndTokensNeverReachALogLine) {
   login({.status = 500, .body = password});
   login({.body = "{" + password});
 
-  auto pinCheck = [&](test::LoopbackReply reply) {
+  auto pinCheck = [&](loopback::LoopbackReply reply) {
     api.server.Reply("POST", "/api/auth/verificar-pin", std::move(reply));
     bool done = false;
     Run(KemuApiClient::VerificarPin(token, pin, [&](const PinResult&) { done = true; }), done);
   };
   pinCheck({.status = 500, .body = pin});
   pinCheck({.status = 401, .body = R"({"intentosRestantes":1})"});
-  pinCheck({.fault = test::LoopbackFault::Reset});
+  pinCheck({.fault = loopback::LoopbackFault::Reset});
 
   api.server.Reply("PUT", "/api/auth/tutor",
                    {.status = 500, .body = R"({"error":"PIN )" + pin + " / " + pinNuevo + " de " + token + R"("})"});

@@ -609,9 +609,9 @@ TEST_F(KemuApiClientTest, AnswersMapToOutcomesPerOperation) {
   for (const Fila& f : Tabla()) {
     SCOPED_TRACE(f.caso);
     const test::ApiRoute route = test::RouteOf(f.op);
-    test::LoopbackReply reply{
+    loopback::LoopbackReply reply{
         .status = f.status == 0 ? 200 : f.status, .body = f.body, .contentType = "application/json"};
-    if (f.status == 0) reply.fault = test::LoopbackFault::Reset;
+    if (f.status == 0) reply.fault = loopback::LoopbackFault::Reset;
     api.server.Reply(route.method, route.path, reply);
     const std::optional<Visto> v = Run(f.op);
     ASSERT_TRUE(v.has_value()) << "no callback";
@@ -655,7 +655,7 @@ TEST_F(KemuApiClientTest, ARefusedPortIsAConnectionErrorForEveryOperation) {
 }
 
 TEST_F(KemuApiClientTest, RequestsCarryTheirMethodPathBearerAndContentType) {
-  api.server.SetDefaultHandler([](const test::RecordedRequest&) { return test::LoopbackReply{.body = "{}"}; });
+  api.server.SetDefaultHandler([](const loopback::RecordedRequest&) { return loopback::LoopbackReply{.body = "{}"}; });
   struct Case {
     ApiOp op;
     std::string token;
@@ -687,7 +687,7 @@ TEST_F(KemuApiClientTest, RequestsCarryTheirMethodPathBearerAndContentType) {
     ASSERT_TRUE(Run(c.op, c.token).has_value());
     const auto requests = api.server.requests();
     ASSERT_EQ(requests.size(), before + 1);
-    const test::RecordedRequest& r = requests.back();
+    const loopback::RecordedRequest& r = requests.back();
     EXPECT_EQ(r.method, test::RouteOf(c.op).method);
     EXPECT_EQ(r.path, test::RouteOf(c.op).path);
     EXPECT_EQ(r.query, "");
@@ -702,7 +702,7 @@ TEST_F(KemuApiClientTest, RequestsCarryTheirMethodPathBearerAndContentType) {
 }
 
 TEST_F(KemuApiClientTest, BodiesAreCompactJsonMembersInOrder) {
-  api.server.SetDefaultHandler([](const test::RecordedRequest&) { return test::LoopbackReply{.body = "{}"}; });
+  api.server.SetDefaultHandler([](const loopback::RecordedRequest&) { return loopback::LoopbackReply{.body = "{}"}; });
   using K = KemuApiClient;
   struct Case {
     const char* name;
@@ -761,7 +761,7 @@ void ExpectEveryTextIs(const nlohmann::json& j, const std::string& expected, int
 }
 
 TEST_F(KemuApiClientTest, HostileTextsReachTheBackendAsValidJsonIntact) {
-  api.server.SetDefaultHandler([](const test::RecordedRequest&) { return test::LoopbackReply{.body = "{}"}; });
+  api.server.SetDefaultHandler([](const loopback::RecordedRequest&) { return loopback::LoopbackReply{.body = "{}"}; });
   using K = KemuApiClient;
   struct Hostil {
     std::string text;
@@ -833,7 +833,7 @@ TEST_F(KemuApiClientTest, TheBackendIsTrustedOnlyThroughItsCaFile) {
 // The component that runs the call goes (or stops it) while the server holds
 // the answer: the callback never runs and the transfer is hung up.
 TEST_F(KemuApiClientTest, AnOwnerGoneMidRequestHangsUpAndNeverCallsBack) {
-  api.server.Reply("POST", "/api/auth/tutor/reenviar", {.fault = test::LoopbackFault::Stall});
+  api.server.Reply("POST", "/api/auth/tutor/reenviar", {.fault = loopback::LoopbackFault::Stall});
   struct Case {
     const char* name;
     std::function<void(engine::RoutineHandle&)> leave;

@@ -13,7 +13,7 @@
 #include "engine/scene/game_object.h"
 #include "game/accounts/kemu_backend_settings.h"
 #include "tests/support/http_frames.h"
-#include "tests/support/loopback_server.h"
+#include "tools/loopback/loopback_server.h"
 #include "tests/support/test_world.h"
 
 namespace kemu::test {
@@ -49,7 +49,7 @@ struct ApiWorld {
 
   // Declared first: it outlives the world, whose HTTP client closes its
   // pooled connections when the engine goes.
-  LoopbackServer server{{.tls = true}};
+  loopback::LoopbackServer server{{.tls = true}};
   TestWorld world;
   engine::GameObject* object = nullptr;
   ApiHost* host = nullptr;

@@ -198,7 +198,7 @@ class KemuParentalControlRefrescarTest : public ::testing::Test {
     api.FramesUntil([&] { return reported.has_value(); });
     return reported;
   }
-  void Answer(test::LoopbackReply reply) { api.server.Reply("GET", "/api/auth/tutor/estado", std::move(reply)); }
+  void Answer(loopback::LoopbackReply reply) { api.server.Reply("GET", "/api/auth/tutor/estado", std::move(reply)); }
 
   test::ApiWorld api;
 };

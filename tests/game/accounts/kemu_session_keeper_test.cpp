@@ -20,7 +20,7 @@
 #include "game/accounts/kemu_parental_control.h"
 #include "game/accounts/kemu_session_store.h"
 #include "tests/support/http_frames.h"
-#include "tests/support/loopback_server.h"
+#include "tools/loopback/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
 
@@ -92,7 +92,7 @@ class KemuSessionKeeperTest : public ::testing::Test {
     return result;
   }
 
-  test::LoopbackServer server{{.tls = true}};
+  loopback::LoopbackServer server{{.tls = true}};
   test::TestWorld world;
 };
 
@@ -203,7 +203,7 @@ TEST_F(KemuSessionKeeperTest, ACallbackThatThrowsDoesNotStopTheOthers) {
 
 TEST_F(KemuSessionKeeperTest, AKeeperDestroyedMidRenewalLeavesNoRenewalRunning) {
   SignedIn();
-  server.Reply("POST", kLoginPath, {.fault = test::LoopbackFault::Stall});
+  server.Reply("POST", kLoginPath, {.fault = loopback::LoopbackFault::Stall});
   bool heard = false;
   Keeper::Renovar([&heard](bool) { heard = true; });
   ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(10)));
