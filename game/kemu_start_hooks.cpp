@@ -3,6 +3,7 @@
 #include "engine/scene/engine.h"
 #include "game/accounts/connectivity_service.h"
 #include "game/core/dialogue_localization.h"
+#include "game/core/game_manager.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
 #include "game/core/kemu_scene_transition.h"
@@ -54,6 +55,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"UIStrings.ResetStatics", UIStrings::ResetStatics},
     {"LocalizationSettings.ResetStatics", LocalizationSettings::ResetStatics},
     {"DialogueLocalization.ResetStatics", DialogueLocalization::ResetStatics},
+    {"GameManager.ResetStatics", GameManager::ResetStatics},
     // dialogue
     {"DialogueInputHandler.ResetStatics", DialogueInputHandler::ResetStatics},
     {"DialogueTextKeyResolver.Set", [] { DialogueTextKeyResolver::Set({}); }},
@@ -90,6 +92,10 @@ void RegisterBeforeSceneLoad(engine::StartHooks& h) {
   h.Add(wave, "ConnectivityService.Bootstrap", ConnectivityService::Bootstrap);
   h.Add(wave, "ConnectivityGateUI.Bootstrap", ConnectivityGateUI::Bootstrap);
   h.Add(wave, "KemuKeyboardDismiss.Arrancar", KemuKeyboardDismiss::Arrancar);
+  h.Add(wave, "GameManager.VigilarCierre", GameManager::VigilarCierre);
+  h.Add(wave, "KemuUIHooks.anfitrionPersistente", [] {
+    KemuUIHooks::Get().anfitrionPersistente = []() -> engine::Component* { return GameManager::Existente(); };
+  });
 }
 
 void RegisterAfterSceneLoad(engine::StartHooks& h) {
