@@ -2,6 +2,9 @@
 
 #include "engine/scene/engine.h"
 #include "game/accounts/connectivity_service.h"
+#include "game/accounts/kemu_backend_settings.h"
+#include "game/accounts/kemu_parental_control.h"
+#include "game/accounts/kemu_session_store.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/game_manager.h"
 #include "game/core/kemu_device_memory.h"
@@ -70,6 +73,9 @@ constexpr ProcessReset kProcessResets[] = {
     // accounts
     {"ConnectivityService.ReiniciarEstado", ConnectivityService::ReiniciarEstado},
     {"ConnectivityService.SetForensicLog", [] { ConnectivityService::SetForensicLog({}); }},
+    {"KemuBackendSettings.Reset", KemuBackendSettings::Reset},
+    {"KemuSessionStore.Reset", KemuSessionStore::Reset},
+    {"KemuParentalControl.Reset", KemuParentalControl::Reset},
     // routes
     {"BakedAssetText.SetReader", [] { BakedAssetText::SetReader({}); }},
     {"BakedStreetNetwork.Reset", BakedStreetNetwork::Reset},
