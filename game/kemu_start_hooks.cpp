@@ -4,6 +4,7 @@
 #include "game/accounts/connectivity_service.h"
 #include "game/accounts/kemu_backend_settings.h"
 #include "game/accounts/kemu_parental_control.h"
+#include "game/accounts/kemu_progreso_sync.h"
 #include "game/accounts/kemu_session_store.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/game_manager.h"
@@ -76,6 +77,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"KemuBackendSettings.Reset", KemuBackendSettings::Reset},
     {"KemuSessionStore.Reset", KemuSessionStore::Reset},
     {"KemuParentalControl.Reset", KemuParentalControl::Reset},
+    {"KemuProgresoSync.ResetStatics", KemuProgresoSync::ResetStatics},
     // routes
     {"BakedAssetText.SetReader", [] { BakedAssetText::SetReader({}); }},
     {"BakedStreetNetwork.Reset", BakedStreetNetwork::Reset},
