@@ -60,9 +60,7 @@ int Codigo(const engine::HttpResponse& r) { return r.answered() ? r.status : 0; 
 std::string TextoDeError(const engine::HttpResponse& r) {
   if (!r.error.empty()) return r.error;
   if (!r.answered() || Es2xx(r.status)) return {};
-  std::string texto = "HTTP " + std::to_string(r.status);
-  if (!r.reason.empty()) texto += " " + r.reason;
-  return texto;
+  return "HTTP " + std::to_string(r.status);
 }
 
 void AvisarCodigo(const engine::HttpResponse& r, std::string_view antes) {
@@ -221,20 +219,16 @@ PuntajeResult RespuestaPuntaje(const engine::HttpResponse& r) {
   return p;
 }
 
-ParentalResult ResultadoParental(const engine::HttpResponse* r, std::string_view genericoError,
+ParentalResult ResultadoParental(const engine::HttpResponse& r, std::string_view genericoError,
                                  const Secretos& secretos) {
   ParentalResult p;
-  if (r == nullptr) {
-    p.mensajeError = Mensaje("api.sin_conexion");
-    return p;
-  }
-  const int code = Codigo(*r);
-  if (!r->answered()) {
+  const int code = Codigo(r);
+  if (!r.answered()) {
     p.mensajeError = Mensaje("api.no_conecta");
   } else if (Es2xx(code)) {
     p.outcome = SimpleOutcome::Success;
-    p.controlParental = LeerControlParental(r->body);
-  } else if (const std::optional<ClasificacionPin> c = ClasificarErrorPin(code, r->body)) {
+    p.controlParental = LeerControlParental(r.body);
+  } else if (const std::optional<ClasificacionPin> c = ClasificarErrorPin(code, r.body)) {
     p.outcome = c->outcome;
     p.mensajeError = c->mensaje;
     p.intentosRestantes = c->intentos;
@@ -252,13 +246,13 @@ ParentalResult ResultadoParental(const engine::HttpResponse* r, std::string_view
   } else {
     p.outcome = SimpleOutcome::ErrorServidor;
     p.mensajeError = genericoError;
-    const std::optional<ErrorServidorDTO> error = LeerError(r->body);
+    const std::optional<ErrorServidorDTO> error = LeerError(r.body);
     if (error && !error->error.empty()) AvisarDelServidor(std::to_string(code) + ": ", error->error, secretos);
   }
   return p;
 }
 
-ParentalResult RespuestaEstadoTutor(const engine::HttpResponse* r, const Secretos& secretos) {
+ParentalResult RespuestaEstadoTutor(const engine::HttpResponse& r, const Secretos& secretos) {
   ParentalResult p = ResultadoParental(r, Mensaje("api.cp_estado_fallo"), secretos);
   // A player without guardian is answered 404: that is a state, not a failure.
   if (p.sinTutor) {
@@ -269,15 +263,14 @@ ParentalResult RespuestaEstadoTutor(const engine::HttpResponse* r, const Secreto
   return p;
 }
 
-ParentalResult RespuestaActualizarTutor(const engine::HttpResponse* r, const Secretos& secretos) {
+ParentalResult RespuestaActualizarTutor(const engine::HttpResponse& r, const Secretos& secretos) {
   return ResultadoParental(r, Mensaje("api.cp_guardar_fallo"), secretos);
 }
 
-SimpleResult RespuestaReenviarTutor(const engine::HttpResponse* r) {
-  if (r == nullptr) return SinEnviar<SimpleResult>("api.sin_conexion");
+SimpleResult RespuestaReenviarTutor(const engine::HttpResponse& r) {
   SimpleResult s;
-  s.status = Codigo(*r);
-  if (!r->answered()) {
+  s.status = Codigo(r);
+  if (!r.answered()) {
     s.mensajeError = Mensaje("api.no_conecta");
   } else if (Es2xx(s.status)) {
     s.outcome = SimpleOutcome::Success;

@@ -28,8 +28,9 @@ using Secretos = std::vector<std::string_view>;
 std::string Mensaje(std::string_view key);
 // The answer's status; 0 for a transfer failure.
 int Codigo(const engine::HttpResponse& r);
-// The client's error text: the transfer's failure, or "HTTP 404 Not Found"
-// for an answer outside 2xx; empty for a success.
+// The client's error text: the transfer's failure, or "HTTP 404" for an
+// answer outside 2xx (the reason phrase is the server's text and stays out
+// of the log); empty for a success.
 std::string TextoDeError(const engine::HttpResponse& r);
 // The warning "[KemuApiClient] " + antes + code + " " + error, when the
 // client's error text is not empty.
@@ -59,8 +60,7 @@ struct ClasificacionPin {
 // body); none when it does not apply.
 std::optional<ClasificacionPin> ClasificarErrorPin(int code, std::string_view body);
 SimpleResult InterpretarRespuesta(const engine::HttpResponse& r, std::string_view mensajeGenerico);
-// `r` null: nothing was sent (offline).
-ParentalResult ResultadoParental(const engine::HttpResponse* r, std::string_view genericoError,
+ParentalResult ResultadoParental(const engine::HttpResponse& r, std::string_view genericoError,
                                  const Secretos& secretos = {});
 
 // Per operation.
@@ -74,8 +74,8 @@ SimpleResult RespuestaEliminarMiCuenta(const engine::HttpResponse& r);
 SimpleResult RespuestaGuardarProgreso(const engine::HttpResponse& r);
 EdificiosResult RespuestaEdificios(const engine::HttpResponse& r);
 PuntajeResult RespuestaPuntaje(const engine::HttpResponse& r);
-ParentalResult RespuestaEstadoTutor(const engine::HttpResponse* r, const Secretos& secretos = {});
-ParentalResult RespuestaActualizarTutor(const engine::HttpResponse* r, const Secretos& secretos = {});
-SimpleResult RespuestaReenviarTutor(const engine::HttpResponse* r);
+ParentalResult RespuestaEstadoTutor(const engine::HttpResponse& r, const Secretos& secretos = {});
+ParentalResult RespuestaActualizarTutor(const engine::HttpResponse& r, const Secretos& secretos = {});
+SimpleResult RespuestaReenviarTutor(const engine::HttpResponse& r);
 
 }  // namespace kemu::api

@@ -20,19 +20,21 @@ using engine::HttpResponse;
 
 template <typename R>
 using Inmediato = std::function<std::optional<R>()>;
+using Construccion = std::function<api::Peticion()>;
 template <typename R>
 using Lectura = std::function<R(const HttpResponse&)>;
 
-// Start -> immediate result -> callback, end; or start -> send -> wait for
-// the answer (or the time-out) -> read -> callback -> release, end. Stopped
-// while waiting, it ends without calling back and the sender aborts the
-// exchange.
+// Start -> immediate result -> callback, end; or start -> build and send the
+// request -> wait for the answer (or the time-out) -> read -> callback ->
+// release, end. Stopped while waiting, it ends without calling back and the
+// sender aborts the exchange. Everything is decided at the start, not when
+// the routine is made: the connectivity verdict, the backend's address.
 template <typename R, typename F>
-engine::Routine Operacion(Inmediato<R> inmediato, api::Peticion peticion, Lectura<R> leer, F alTerminar) {
+engine::Routine Operacion(Inmediato<R> inmediato, Construccion construir, Lectura<R> leer, F alTerminar) {
   std::optional<R> resultado = inmediato();
   if (!resultado) {
     HttpResponse respuesta;
-    co_await api::Enviar(api::ConstruirPeticion(std::move(peticion)), respuesta);
+    co_await api::Enviar(api::ConstruirPeticion(construir()), respuesta);
     resultado = leer(respuesta);
   }
   if (alTerminar) alTerminar(*resultado);
@@ -61,15 +63,21 @@ constexpr const char* kSinIdDeBackend =
 }  // namespace
 
 engine::Routine KemuApiClient::Login(std::string email, std::string password, Callback<LoginResult> onComplete) {
-  api::Peticion peticion{.metodo = "POST", .ruta = "/auth/login", .json = api::CuerpoLogin(email, password)};
-  Lectura<LoginResult> leer = [password](const HttpResponse& r) { return api::RespuestaLogin(r, {password}); };
-  return Operacion(SoloSinConexion<LoginResult>(), std::move(peticion), std::move(leer), std::move(onComplete));
+  Construccion construir = [email = std::move(email), password] {
+    return api::Peticion{.metodo = "POST", .ruta = "/auth/login", .json = api::CuerpoLogin(email, password)};
+  };
+  Lectura<LoginResult> leer = [password = std::move(password)](const HttpResponse& r) {
+    return api::RespuestaLogin(r, {password});
+  };
+  return Operacion(SoloSinConexion<LoginResult>(), std::move(construir), std::move(leer), std::move(onComplete));
 }
 
 engine::Routine KemuApiClient::ValidateToken(std::string token, std::function<void(ValidateTokenOutcome)> onComplete) {
-  api::Peticion peticion{
-      .metodo = "GET", .ruta = "/rutas", .portador = Portador::Siempre, .token = std::move(token), .timeoutSec = 10};
-  return Operacion<ValidateTokenOutcome>(SoloSinConexion<ValidateTokenOutcome>(), std::move(peticion),
+  Construccion construir = [token = std::move(token)] {
+    return api::Peticion{
+        .metodo = "GET", .ruta = "/rutas", .portador = Portador::Siempre, .token = token, .timeoutSec = 10};
+  };
+  return Operacion<ValidateTokenOutcome>(SoloSinConexion<ValidateTokenOutcome>(), std::move(construir),
                                          api::RespuestaValidateToken, std::move(onComplete));
 }
 
@@ -84,63 +92,77 @@ engine::Routine KemuApiClient::Registro(std::string nombre, std::string email, s
                                         std::string fechaNacimientoIso, std::string genero, std::string tutorNombre,
                                         std::string tutorEmail, std::string tutorPin,
                                         Callback<RegistroResult> onComplete) {
-  const api::DatosRegistro datos{nombre, email,       password,   fechaNacimientoIso,
-                                 genero, tutorNombre, tutorEmail, tutorPin};
-  api::Peticion peticion{.metodo = "POST", .ruta = "/auth/registro", .json = api::CuerpoRegistro(datos)};
-  return Operacion<RegistroResult>(SoloSinConexion<RegistroResult>(), std::move(peticion), api::RespuestaRegistro,
+  Construccion construir = [nombre = std::move(nombre), email = std::move(email), password = std::move(password),
+                            fecha = std::move(fechaNacimientoIso), genero = std::move(genero),
+                            tutorNombre = std::move(tutorNombre), tutorEmail = std::move(tutorEmail),
+                            tutorPin = std::move(tutorPin)] {
+    const api::DatosRegistro datos{nombre, email, password, fecha, genero, tutorNombre, tutorEmail, tutorPin};
+    return api::Peticion{.metodo = "POST", .ruta = "/auth/registro", .json = api::CuerpoRegistro(datos)};
+  };
+  return Operacion<RegistroResult>(SoloSinConexion<RegistroResult>(), std::move(construir), api::RespuestaRegistro,
                                    std::move(onComplete));
 }
 
 engine::Routine KemuApiClient::RecuperarPassword(std::string email, Callback<SimpleResult> onComplete) {
-  api::Peticion peticion{.metodo = "POST", .ruta = "/auth/recuperar", .json = api::CuerpoUnCampo("email", email)};
-  return Operacion<SimpleResult>(SoloSinConexion<SimpleResult>(), std::move(peticion), api::RespuestaRecuperarPassword,
+  Construccion construir = [email = std::move(email)] {
+    return api::Peticion{.metodo = "POST", .ruta = "/auth/recuperar", .json = api::CuerpoUnCampo("email", email)};
+  };
+  return Operacion<SimpleResult>(SoloSinConexion<SimpleResult>(), std::move(construir), api::RespuestaRecuperarPassword,
                                  std::move(onComplete));
 }
 
 engine::Routine KemuApiClient::EliminarMiCuenta(std::string token, std::string password, std::string pin,
                                                 Callback<SimpleResult> onComplete) {
-  api::Peticion peticion{.metodo = "DELETE",
+  Construccion construir = [token = std::move(token), password = std::move(password), pin = std::move(pin)] {
+    return api::Peticion{.metodo = "DELETE",
                          .ruta = "/auth/mi-cuenta",
                          .portador = Portador::Siempre,
-                         .token = std::move(token),
+                         .token = token,
                          .json = api::CuerpoEliminarCuenta(password, pin),
                          .timeoutSec = 15};
-  return Operacion<SimpleResult>(SoloSinConexion<SimpleResult>(), std::move(peticion), api::RespuestaEliminarMiCuenta,
+  };
+  return Operacion<SimpleResult>(SoloSinConexion<SimpleResult>(), std::move(construir), api::RespuestaEliminarMiCuenta,
                                  std::move(onComplete));
 }
 
 engine::Routine KemuApiClient::VerificarPin(std::string token, std::string pin, Callback<PinResult> onComplete) {
-  api::Peticion peticion{.metodo = "POST",
+  Construccion construir = [token = std::move(token), pin = std::move(pin)] {
+    return api::Peticion{.metodo = "POST",
                          .ruta = "/auth/verificar-pin",
                          .portador = Portador::Siempre,
-                         .token = std::move(token),
+                         .token = token,
                          .json = api::CuerpoUnCampo("pin", pin)};
-  return Operacion<PinResult>(SoloSinConexion<PinResult>(), std::move(peticion), api::RespuestaVerificarPin,
+  };
+  return Operacion<PinResult>(SoloSinConexion<PinResult>(), std::move(construir), api::RespuestaVerificarPin,
                               std::move(onComplete));
 }
 
 engine::Routine KemuApiClient::ActualizarMiPerfil(std::string token, std::string nombre, std::string email,
                                                   std::string passwordActual, bool cambioNombre, bool cambioEmail,
                                                   std::string pin, Callback<ActualizarPerfilResult> onComplete) {
-  std::optional<std::string> cuerpo = api::CuerpoPerfil(nombre, email, passwordActual, cambioNombre, cambioEmail, pin);
   // Offline comes first: with no connection, "nothing changed" is not the news.
-  Inmediato<ActualizarPerfilResult> inmediato = [sinCambios = !cuerpo]() -> std::optional<ActualizarPerfilResult> {
+  Inmediato<ActualizarPerfilResult> inmediato = [sinCambios = !cambioNombre &&
+                                                              !cambioEmail]() -> std::optional<ActualizarPerfilResult> {
     if (auto offline = SiSinConexion<ActualizarPerfilResult>("api.sin_conexion")) return offline;
     if (!sinCambios) return std::nullopt;
     ActualizarPerfilResult r = api::SinEnviar<ActualizarPerfilResult>("api.sin_cambios");
     r.outcome = SimpleOutcome::ErrorServidor;
     return r;
   };
-  api::Peticion peticion{.metodo = "PUT",
+  Construccion construir = [token = std::move(token), nombre = std::move(nombre), email = std::move(email),
+                            passwordActual = std::move(passwordActual), cambioNombre, cambioEmail,
+                            pin = std::move(pin)] {
+    return api::Peticion{.metodo = "PUT",
                          .ruta = "/auth/mi-cuenta",
                          .portador = Portador::Siempre,
-                         .token = std::move(token),
-                         .json = std::move(cuerpo),
+                         .token = token,
+                         .json = api::CuerpoPerfil(nombre, email, passwordActual, cambioNombre, cambioEmail, pin),
                          .timeoutSec = 15};
+  };
   Lectura<ActualizarPerfilResult> leer = [cambioEmail](const HttpResponse& r) {
     return api::RespuestaActualizarPerfil(r, cambioEmail);
   };
-  return Operacion(std::move(inmediato), std::move(peticion), std::move(leer), std::move(onComplete));
+  return Operacion(std::move(inmediato), std::move(construir), std::move(leer), std::move(onComplete));
 }
 
 engine::Routine KemuApiClient::GuardarProgresoMinijuego(std::string token, std::int32_t idEdificio,
@@ -155,59 +177,70 @@ engine::Routine KemuApiClient::GuardarProgresoMinijuego(std::string token, std::
     r.mensajeError = kSinIdDeBackend;
     return r;
   };
-  api::Peticion peticion{.metodo = "PUT",
+  Construccion construir = [token = std::move(token), idEdificio, puntaje, completado, tiempoEmpleadoSegundos] {
+    return api::Peticion{.metodo = "PUT",
                          .ruta = "/progreso-minijuego",
                          .portador = Portador::Siempre,
-                         .token = std::move(token),
+                         .token = token,
                          .json = api::CuerpoProgreso(idEdificio, puntaje, completado, tiempoEmpleadoSegundos)};
-  return Operacion<SimpleResult>(std::move(inmediato), std::move(peticion), api::RespuestaGuardarProgreso,
+  };
+  return Operacion<SimpleResult>(std::move(inmediato), std::move(construir), api::RespuestaGuardarProgreso,
                                  std::move(onComplete));
 }
 
 engine::Routine KemuApiClient::ObtenerEdificios(std::string token, Callback<EdificiosResult> onComplete) {
-  api::Peticion peticion{
-      .metodo = "GET", .ruta = "/edificios", .portador = Portador::Siempre, .token = std::move(token)};
-  return Operacion<EdificiosResult>(SoloSinConexion<EdificiosResult>(), std::move(peticion), api::RespuestaEdificios,
+  Construccion construir = [token = std::move(token)] {
+    return api::Peticion{.metodo = "GET", .ruta = "/edificios", .portador = Portador::Siempre, .token = token};
+  };
+  return Operacion<EdificiosResult>(SoloSinConexion<EdificiosResult>(), std::move(construir), api::RespuestaEdificios,
                                     std::move(onComplete));
 }
 
 engine::Routine KemuApiClient::ObtenerPuntajeAcumulado(std::string token, Callback<PuntajeResult> onComplete) {
-  api::Peticion peticion{
-      .metodo = "GET", .ruta = "/progreso-minijuego", .portador = Portador::Siempre, .token = std::move(token)};
-  return Operacion<PuntajeResult>(SoloSinConexion<PuntajeResult>(), std::move(peticion), api::RespuestaPuntaje,
+  Construccion construir = [token = std::move(token)] {
+    return api::Peticion{.metodo = "GET", .ruta = "/progreso-minijuego", .portador = Portador::Siempre, .token = token};
+  };
+  return Operacion<PuntajeResult>(SoloSinConexion<PuntajeResult>(), std::move(construir), api::RespuestaPuntaje,
                                   std::move(onComplete));
 }
 
 // The guardian operations send the bearer header only with a token: the
 // guardian's own screens may run before any sign-in.
 engine::Routine KemuApiClient::EstadoTutor(std::string token, Callback<ParentalResult> onComplete) {
-  Lectura<ParentalResult> leer = [token](const HttpResponse& r) { return api::RespuestaEstadoTutor(&r, {token}); };
-  api::Peticion peticion{
-      .metodo = "GET", .ruta = "/auth/tutor/estado", .portador = Portador::ConToken, .token = std::move(token)};
-  return Operacion(SoloSinConexion<ParentalResult>(), std::move(peticion), std::move(leer), std::move(onComplete));
+  Construccion construir = [token] {
+    return api::Peticion{.metodo = "GET", .ruta = "/auth/tutor/estado", .portador = Portador::ConToken, .token = token};
+  };
+  Lectura<ParentalResult> leer = [token = std::move(token)](const HttpResponse& r) {
+    return api::RespuestaEstadoTutor(r, {token});
+  };
+  return Operacion(SoloSinConexion<ParentalResult>(), std::move(construir), std::move(leer), std::move(onComplete));
 }
 
 engine::Routine KemuApiClient::ActualizarTutor(std::string token, std::string pinActual,
                                                std::optional<std::string> nombre, std::optional<std::string> emailTutor,
                                                std::optional<std::string> pinNuevo,
                                                Callback<ParentalResult> onComplete) {
-  api::Peticion peticion{.metodo = "PUT",
+  Lectura<ParentalResult> leer = [token, pinActual, pinNuevo = pinNuevo.value_or("")](const HttpResponse& r) {
+    return api::RespuestaActualizarTutor(r, {token, pinActual, pinNuevo});
+  };
+  Construccion construir = [token = std::move(token), pinActual = std::move(pinActual), nombre = std::move(nombre),
+                            emailTutor = std::move(emailTutor), pinNuevo = std::move(pinNuevo)] {
+    return api::Peticion{.metodo = "PUT",
                          .ruta = "/auth/tutor",
                          .portador = Portador::ConToken,
                          .token = token,
                          .json = api::CuerpoTutor(pinActual, nombre, emailTutor, pinNuevo),
                          .timeoutSec = 15};
-  Lectura<ParentalResult> leer = [token, pinActual, pinNuevo = pinNuevo.value_or("")](const HttpResponse& r) {
-    return api::RespuestaActualizarTutor(&r, {token, pinActual, pinNuevo});
   };
-  return Operacion(SoloSinConexion<ParentalResult>(), std::move(peticion), std::move(leer), std::move(onComplete));
+  return Operacion(SoloSinConexion<ParentalResult>(), std::move(construir), std::move(leer), std::move(onComplete));
 }
 
 engine::Routine KemuApiClient::ReenviarTutor(std::string emailJugador, Callback<SimpleResult> onComplete) {
-  api::Peticion peticion{
-      .metodo = "POST", .ruta = "/auth/tutor/reenviar", .json = api::CuerpoUnCampo("email", emailJugador)};
-  Lectura<SimpleResult> leer = [](const HttpResponse& r) { return api::RespuestaReenviarTutor(&r); };
-  return Operacion(SoloSinConexion<SimpleResult>(), std::move(peticion), std::move(leer), std::move(onComplete));
+  Construccion construir = [email = std::move(emailJugador)] {
+    return api::Peticion{.metodo = "POST", .ruta = "/auth/tutor/reenviar", .json = api::CuerpoUnCampo("email", email)};
+  };
+  return Operacion<SimpleResult>(SoloSinConexion<SimpleResult>(), std::move(construir), api::RespuestaReenviarTutor,
+                                 std::move(onComplete));
 }
 
 }  // namespace kemu
