@@ -5,6 +5,7 @@
 #include "game/accounts/kemu_backend_settings.h"
 #include "game/accounts/kemu_parental_control.h"
 #include "game/accounts/kemu_progreso_sync.h"
+#include "game/accounts/kemu_session_keeper.h"
 #include "game/accounts/kemu_session_store.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/game_manager.h"
@@ -78,6 +79,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"KemuSessionStore.Reset", KemuSessionStore::Reset},
     {"KemuParentalControl.Reset", KemuParentalControl::Reset},
     {"KemuProgresoSync.ResetStatics", KemuProgresoSync::ResetStatics},
+    {"KemuSessionKeeper.ResetStatics", KemuSessionKeeper::ResetStatics},
     // routes
     {"BakedAssetText.SetReader", [] { BakedAssetText::SetReader({}); }},
     {"BakedStreetNetwork.Reset", BakedStreetNetwork::Reset},
@@ -112,6 +114,7 @@ void RegisterAfterSceneLoad(engine::StartHooks& h) {
   // once it exists.
   h.Add(wave, "KemuDeviceMemory.StartForensics", KemuDeviceMemory::StartForensics);
   h.Add(wave, "KemuTouchGuard.Crear", KemuTouchGuard::Crear);
+  h.Add(wave, "KemuSessionKeeper.Arrancar", KemuSessionKeeper::Arrancar);
 }
 
 }  // namespace
