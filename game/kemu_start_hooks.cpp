@@ -4,9 +4,11 @@
 #include "game/accounts/connectivity_service.h"
 #include "game/accounts/kemu_backend_settings.h"
 #include "game/accounts/kemu_parental_control.h"
+#include "game/accounts/kemu_progreso_sync.h"
 #include "game/accounts/kemu_session_keeper.h"
 #include "game/accounts/kemu_session_store.h"
 #include "game/core/dialogue_localization.h"
+#include "game/core/game_manager.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
 #include "game/core/kemu_scene_transition.h"
@@ -58,6 +60,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"UIStrings.ResetStatics", UIStrings::ResetStatics},
     {"LocalizationSettings.ResetStatics", LocalizationSettings::ResetStatics},
     {"DialogueLocalization.ResetStatics", DialogueLocalization::ResetStatics},
+    {"GameManager.ResetStatics", GameManager::ResetStatics},
     // dialogue
     {"DialogueInputHandler.ResetStatics", DialogueInputHandler::ResetStatics},
     {"DialogueTextKeyResolver.Set", [] { DialogueTextKeyResolver::Set({}); }},
@@ -75,6 +78,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"KemuBackendSettings.Reset", KemuBackendSettings::Reset},
     {"KemuSessionStore.Reset", KemuSessionStore::Reset},
     {"KemuParentalControl.Reset", KemuParentalControl::Reset},
+    {"KemuProgresoSync.ResetStatics", KemuProgresoSync::ResetStatics},
     {"KemuSessionKeeper.ResetStatics", KemuSessionKeeper::ResetStatics},
     // routes
     {"BakedAssetText.SetReader", [] { BakedAssetText::SetReader({}); }},
@@ -98,6 +102,10 @@ void RegisterBeforeSceneLoad(engine::StartHooks& h) {
   h.Add(wave, "ConnectivityService.Bootstrap", ConnectivityService::Bootstrap);
   h.Add(wave, "ConnectivityGateUI.Bootstrap", ConnectivityGateUI::Bootstrap);
   h.Add(wave, "KemuKeyboardDismiss.Arrancar", KemuKeyboardDismiss::Arrancar);
+  h.Add(wave, "GameManager.VigilarCierre", GameManager::VigilarCierre);
+  h.Add(wave, "KemuUIHooks.anfitrionPersistente", [] {
+    KemuUIHooks::Get().anfitrionPersistente = []() -> engine::Component* { return GameManager::Existente(); };
+  });
 }
 
 void RegisterAfterSceneLoad(engine::StartHooks& h) {
