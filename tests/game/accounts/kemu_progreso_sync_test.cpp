@@ -18,8 +18,8 @@ namespace {
 
 using test::Edificio;
 using test::kProgresoPath;
-using test::LoopbackFault;
-using test::LoopbackReply;
+using loopback::LoopbackFault;
+using loopback::LoopbackReply;
 
 Cola Entries(std::vector<Pendiente> items) { return Cola{std::move(items)}; }
 
@@ -41,7 +41,7 @@ TEST_F(KemuProgresoSyncTest, ACleanPassUploadsTheNewestFirstAndTakesTheServersTo
   Settle();
   EXPECT_FALSE(KemuProgresoSync::Instancia()->sincronizando());
   EXPECT_EQ(UploadedIds(), (std::vector<int>{4, 3}));
-  const test::RecordedRequest first = Requests("PUT", kProgresoPath).front();
+  const loopback::RecordedRequest first = Requests("PUT", kProgresoPath).front();
   EXPECT_EQ(first.header("Authorization"), "Bearer token-7");
   const auto body = nlohmann::json::parse(first.body);
   EXPECT_EQ(body.value("puntaje", -1), 20);
@@ -201,12 +201,12 @@ TEST_F(KemuProgresoSyncTest, TheTotalIsReadOnlyAfterAPassThatLeftNothingPending)
 TEST_F(KemuProgresoSyncTest, AnOfflineSpellLosesNothing) {
   ServerTotal(777);
   Queue(7, Entries({{3, 50, 12, 0}, {4, 20, 8, 0}}));
-  ScriptUploads({{.fault = LoopbackFault::Reset},
+  ScriptUploads({{.fault = loopback::LoopbackFault::Reset},
                  {.status = 500},
                  {.status = 502},
-                 {.fault = LoopbackFault::Reset},
+                 {.fault = loopback::LoopbackFault::Reset},
                  {.status = 503},
-                 {.fault = LoopbackFault::Reset},
+                 {.fault = loopback::LoopbackFault::Reset},
                  {.status = 503}});
   for (int pass = 0; pass < 6; ++pass) SyncAndSettle();
   Cola left = Queue(7);
@@ -215,7 +215,7 @@ TEST_F(KemuProgresoSyncTest, AnOfflineSpellLosesNothing) {
   EXPECT_EQ(left.items[1].intentos, 6);
   EXPECT_EQ(TotalReads(), 0u);
 
-  ScriptUploads({{.fault = LoopbackFault::Stall}});
+  ScriptUploads({{.fault = loopback::LoopbackFault::Stall}});
   const std::size_t sent = server.requests().size();
   KemuProgresoSync::Sincronizar();
   ASSERT_TRUE(server.WaitForRequests(sent + 1, std::chrono::seconds(5)));

@@ -23,7 +23,7 @@
 #include "game/accounts/kemu_session_store.h"
 #include "game/routes/building_definition.h"
 #include "tests/support/http_frames.h"
-#include "tests/support/loopback_server.h"
+#include "tools/loopback/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
 
@@ -48,7 +48,7 @@ inline BuildingDefinitionRef Edificio(std::string assetName, std::int32_t idEdif
 class ProgresoSyncFixture : public ::testing::Test {
  protected:
   ProgresoSyncFixture() {
-    server.SetDefaultHandler([this](const RecordedRequest& r) { return NextUpload(r); });
+    server.SetDefaultHandler([this](const loopback::RecordedRequest& r) { return NextUpload(r); });
     StartWorld();
   }
 
@@ -65,7 +65,7 @@ class ProgresoSyncFixture : public ::testing::Test {
   }
 
   // Answers to the uploads in order; the last one repeats.
-  void ScriptUploads(std::vector<LoopbackReply> replies) {
+  void ScriptUploads(std::vector<loopback::LoopbackReply> replies) {
     std::lock_guard<std::mutex> lock(mutex_);
     uploads_.assign(replies.begin(), replies.end());
   }
@@ -89,16 +89,16 @@ class ProgresoSyncFixture : public ::testing::Test {
     Settle();
   }
 
-  std::vector<RecordedRequest> Requests(const std::string& method, const std::string& path) const {
-    std::vector<RecordedRequest> out;
-    for (RecordedRequest& r : server.requests())
+  std::vector<loopback::RecordedRequest> Requests(const std::string& method, const std::string& path) const {
+    std::vector<loopback::RecordedRequest> out;
+    for (loopback::RecordedRequest& r : server.requests())
       if (r.method == method && r.path == path) out.push_back(std::move(r));
     return out;
   }
   // The building id of each upload, in the order they were sent.
   std::vector<int> UploadedIds() const {
     std::vector<int> ids;
-    for (const RecordedRequest& r : Requests("PUT", kProgresoPath))
+    for (const loopback::RecordedRequest& r : Requests("PUT", kProgresoPath))
       ids.push_back(nlohmann::json::parse(r.body).value("idEdificio", -1));
     return ids;
   }
@@ -108,7 +108,7 @@ class ProgresoSyncFixture : public ::testing::Test {
     KemuProgresoCola::Guardar(KemuProgresoCola::Clave(jugador), cola);
   }
 
-  LoopbackServer server{{.tls = true}};
+  loopback::LoopbackServer server{{.tls = true}};
   TempFolder data;  // the device's data folder, kept across restarts
   std::unique_ptr<TestWorld> world;
   engine::LogCapture log;
@@ -121,17 +121,17 @@ class ProgresoSyncFixture : public ::testing::Test {
     SignIn(7);  // again after a restart: the token may live in the secure store, which stays in memory
   }
 
-  LoopbackReply NextUpload(const RecordedRequest& r) {
+  loopback::LoopbackReply NextUpload(const loopback::RecordedRequest& r) {
     if (r.method != "PUT" || r.path != kProgresoPath) return {.status = 404, .body = "sin guion: " + r.path};
     std::lock_guard<std::mutex> lock(mutex_);
     if (uploads_.empty()) return {.status = 200};
-    LoopbackReply reply = uploads_.front();
+    loopback::LoopbackReply reply = uploads_.front();
     if (uploads_.size() > 1) uploads_.pop_front();
     return reply;
   }
 
   std::mutex mutex_;
-  std::deque<LoopbackReply> uploads_;  // guarded
+  std::deque<loopback::LoopbackReply> uploads_;  // guarded
 };
 
 }  // namespace kemu::test
