@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "engine/net/http_client.h"
 #include "engine/net/network_reachability.h"
 #include "engine/scene/engine.h"
+#include "game/accounts/kemu_backend_settings.h"
+#include "game/accounts/kemu_inicio_de_consola.h"
 #include "game/core/kemu_app_options.h"
 #include "game/kemu_start_hooks.h"
 #include "game/map/gps_track_replay.h"
@@ -49,6 +52,31 @@ void RunLoop(engine::Engine& engine, long long frames) {
   }
 }
 
+// The password of `--login`, from the environment only, and taken out of it
+// so that no program this one starts inherits it.
+bool TakeLoginPassword(std::string& password) {
+  const char* value = std::getenv("KEMU_PASSWORD");
+  if (value == nullptr || *value == '\0') return false;
+  password = value;
+  unsetenv("KEMU_PASSWORD");
+  return true;
+}
+
+// The backend and the sign-in asked for on the command line. The origin is set
+// after the first start-hook wave, which puts every setting back to its
+// default, and before anything is sent.
+void AddAccountHooks(engine::Engine& engine, const kemu::KemuAppOptions& options, std::string password) {
+  engine.startHooks().Add(engine::HookWave::BeforeSceneLoad, "App.Backend", [options] {
+    if (!options.backend.empty()) kemu::KemuBackendSettings::SetOrigen(options.backend);
+    if (!options.caFile.empty()) kemu::KemuBackendSettings::SetCaFile(options.caFile);
+  });
+  if (options.loginEmail.empty()) return;
+  engine.startHooks().Add(engine::HookWave::AfterSceneLoad, "App.Login",
+                          [&engine, email = options.loginEmail, password = std::move(password)]() mutable {
+                            kemu::KemuInicioDeConsola::Lanzar(engine, email, std::move(password));
+                          });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +84,11 @@ int main(int argc, char** argv) {
   if (args.outcome != kemu::KemuAppArgs::Outcome::Run) {
     std::fputs(args.message.c_str(), args.outcome == kemu::KemuAppArgs::Outcome::Help ? stdout : stderr);
     return args.exitCode();
+  }
+  std::string password;
+  if (!args.options.loginEmail.empty() && !TakeLoginPassword(password)) {
+    std::fputs("kemu: --login needs the password in the environment variable KEMU_PASSWORD\n", stderr);
+    return 2;
   }
   engine::Log::SetSink(PrintToStdout);
   std::signal(SIGINT, OnSignal);
@@ -90,6 +123,7 @@ int main(int argc, char** argv) {
     scenes.paseoDeMuestra = true;
   }
   kemu::RegisterStartHooks(engine);
+  AddAccountHooks(engine, args.options, std::move(password));
   kemu::RegisterScenes(engine.scenes().registry(), scenes);
   engine.Boot(kemu::PrimeraEscena);
   RunLoop(engine, args.options.frames);

@@ -1,10 +1,14 @@
 #include "game/scenes/kemu_paseo_de_muestra.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "engine/base/log.h"
 #include "engine/scene/engine.h"
+#include "engine/scene/time.h"
+#include "game/accounts/kemu_progreso_sync.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/map/rumbal_map_setup.h"
 #include "game/routes/route_catalog.h"
@@ -76,6 +80,7 @@ void KemuPaseoDeMuestra::Subscribe(RouteGuideManager& guide) {
   });
   reached_ = guide.OnRouteReachedTarget.Subscribe([this] {
     engine::Log::Info(std::string(kTag) + "Llegada a " + NombreDe(tramo_) + ".");
+    AnotarVisita();
     siguientePendiente_ = true;  // the guide is told in the next frame, outside its own event
   });
   error_ = guide.OnRouteError.Subscribe(
@@ -100,6 +105,7 @@ void KemuPaseoDeMuestra::EmpezarPaseo(RouteGuideManager& guide) {
   if (tramo_ < 0) return;
   engine::Log::Info(std::string(kTag) + "Mapa listo: empieza la guia hasta " + NombreDe(tramo_) + ".");
   HablarAnfitrionDeSalida();
+  inicioTramo_ = engine::Time::realtimeSinceStartup();
   guide.StartRoute();
 }
 
@@ -113,7 +119,19 @@ void KemuPaseoDeMuestra::SiguienteTramo(RouteGuideManager& guide) {
     return;
   }
   guide.SetTarget(&next->transform());
+  inicioTramo_ = engine::Time::realtimeSinceStartup();
   guide.StartRoute();
+}
+
+void KemuPaseoDeMuestra::AnotarVisita() {
+  const RouteBuildingInstance* edificio = tramo_ >= 0 ? edificios_[tramo_].get() : nullptr;
+  if (!edificio || !edificio->Definition) return;
+  const double segundos = engine::Time::realtimeSinceStartup() - inicioTramo_;
+  engine::Log::Info(std::string(kTag) + "Visita a " + NombreDe(tramo_) + ": " + std::to_string(PuntosPorVisita) +
+                    " puntos.");
+  // Rounded half to even, as every objective's seconds are.
+  KemuProgresoSync::GuardarPuntajeMinijuego(edificio->Definition, PuntosPorVisita,
+                                            static_cast<std::int32_t>(std::nearbyint(segundos)));
 }
 
 // Logs each off-route spell once, when the player leaves the drawn route and

@@ -50,6 +50,9 @@ class KemuPaseoDeMuestra : public engine::Component {
   // Slot of the building the guide leads to; -1 before the walk starts and after the last.
   int tramoActual() const { return tramo_; }
 
+  // Points of a visit, until the minigames score the buildings.
+  static constexpr std::int32_t PuntosPorVisita = 100;
+
  protected:
   void Start() override;
   void Update() override;
@@ -71,6 +74,9 @@ class KemuPaseoDeMuestra : public engine::Component {
   void EmpezarPaseo(RouteGuideManager& guide);
   void SiguienteTramo(RouteGuideManager& guide);
   void ReportDeviation(RouteGuideManager& guide);
+  // The arrival counts as the building's objective: for a signed-in player its
+  // points go to the backend, whose total then becomes the score total.
+  void AnotarVisita();
   // The next slot after `slot` that holds a building; -1 when none is left.
   int SiguienteEdificio(int slot) const;
   std::string NombreDe(int slot) const;
@@ -83,6 +89,7 @@ class KemuPaseoDeMuestra : public engine::Component {
   bool started_ = false;
   bool siguientePendiente_ = false;
   bool offRoute_ = false;
+  double inicioTramo_ = 0;  // real time the current leg began
   std::uint64_t calculated_ = 0, reached_ = 0, error_ = 0, lineaCompleta_ = 0;
 };
 

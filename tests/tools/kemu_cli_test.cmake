@@ -43,3 +43,10 @@ string(LENGTH "${err}" length)
 if(length GREATER 1500)
   message(FATAL_ERROR "a long bad option value: ${length} bytes on stderr")
 endif()
+
+# The password of --login comes from the environment only.
+unset(ENV{KEMU_PASSWORD})
+run_kemu("--login without a password" ARGS --frames 1 --offline --data-dir "${WORK_DIR}/data" --login a@b.test
+         RC 2 SAYS "--login needs the password in the environment variable KEMU_PASSWORD")
+run_kemu("a backend over plain http" ARGS --frames 1 --offline --data-dir "${WORK_DIR}/data"
+         --backend http://127.0.0.1:1 RC 2 SAYS "https")
