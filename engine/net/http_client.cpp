@@ -122,7 +122,14 @@ std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, HttpCallbac
   return operation;
 }
 
+void HttpClient::StopOrphans() {
+  // Stopping only asks the worker; the entry stays until the worker's word
+  // that it dropped the transfer, so every id still gets one completion.
+  for (auto& entry : pending_) entry.second->StopIfOwnerGone();
+}
+
 int HttpClient::DeliverCompleted() {
+  StopOrphans();
   int delivered = 0;
   for (HttpCompletion& completion : outbox_->TakeAll()) {
     const auto found = pending_.find(completion.id);
@@ -139,6 +146,7 @@ int HttpClient::DeliverCompleted() {
 }
 
 bool HttpClient::WaitForCompletions(std::chrono::milliseconds cap) {
+  StopOrphans();  // their word comes at once instead of at the end of the transfer
   // Without a worker every answer is queued already, and with nothing in
   // flight none is coming: a caller stepping frames must not sleep for it.
   const bool answerMayCome = worker_ && !pending_.empty();

@@ -70,7 +70,7 @@ std::string RecordedRequest::header(std::string_view name) const { return engine
 
 LoopbackServer::LoopbackServer(LoopbackOptions options) : options_(options) {
   if (options_.tls)
-    server_ = std::make_unique<httplib::SSLServer>(FixturePath("loopback_cert.pem").c_str(),
+    server_ = std::make_unique<httplib::SSLServer>(CertificateFile().c_str(),
                                                    FixturePath("loopback_key.pem").c_str());
   else
     server_ = std::make_unique<httplib::Server>();
@@ -172,6 +172,8 @@ std::string LoopbackServer::GarbageBytes() {
   for (int i = 0; i < 512; ++i) bytes.push_back(static_cast<char>((i * 151 + 7) % 256));
   return bytes;
 }
+
+std::string LoopbackServer::CertificateFile() { return FixturePath("loopback_cert.pem"); }
 
 LoopbackReply LoopbackServer::Choose(const RecordedRequest& recorded) const {
   Handler handler;

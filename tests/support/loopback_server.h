@@ -59,7 +59,7 @@ struct RecordedRequest {
 };
 
 struct LoopbackOptions {
-  bool tls = false;  // serve https with a self-signed certificate no client trusts; default false
+  bool tls = false;  // serve https with a self-signed certificate trusted only through CertificateFile(); default false
 };
 
 class LoopbackServer {
@@ -89,6 +89,9 @@ class LoopbackServer {
 
   // The fixed bytes of a GarbageBody answer: not text, not JSON, holds NULs.
   static std::string GarbageBytes();
+  // The PEM file of the tls server's certificate (for 127.0.0.1), which a
+  // client trusts when given it as its CA file.
+  static std::string CertificateFile();
 
  private:
   void Handle(const httplib::Request& request, httplib::Response& response);
