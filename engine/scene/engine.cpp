@@ -63,12 +63,18 @@ void Engine::InstallServices(const EngineOptions& options) {
   device_ = std::make_unique<DeviceInfo>(options.device, dataFolder_.get());
   memory_ = std::make_unique<MemorySampler>(options.memory);
   urlOpener_ = std::make_unique<UrlOpener>(options.urlOpener);
+  if (options.secureStore == SecureStoreKind::Memory) {
+    secureStore_ = std::make_unique<MemorySecureStore>();
+  } else {
+    secureStore_ = MakeSecretServiceStore();
+  }
   DataFiles::Use(dataFolder_.get());
   Prefs::Use(prefs_.get());
   Resources::Use(resources_.get());
   Device::Use(device_.get());
   Memory::Use(memory_.get());
   Browser::Use(urlOpener_.get());
+  Secrets::Use(secureStore_.get());
   HttpClient::Use(http_.get());
   // Added before any other, so answers arrive ahead of the work the game's
   // own async hooks finish.
@@ -83,6 +89,7 @@ void Engine::UninstallServices() {
   if (Device::Current() == device_.get()) Device::Use(nullptr);
   if (Memory::Current() == memory_.get()) Memory::Use(nullptr);
   if (Browser::Current() == urlOpener_.get()) Browser::Use(nullptr);
+  if (Secrets::Current() == secureStore_.get()) Secrets::Use(nullptr);
 }
 
 Engine& Engine::Current() {

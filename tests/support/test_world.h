@@ -1,7 +1,7 @@
 #pragma once
 // A fresh engine on a manual clock, with its data folder in a temporary
 // folder (removed afterwards), the repository's resources, web addresses
-// recorded instead of opened, its HTTP client offline (only loopback servers
+// recorded instead of opened, secrets kept in memory, its HTTP client offline (only loopback servers
 // the test starts are reached, nothing leaves the machine) and its random
 // source on a fixed seed. Tests step frames with chosen deltas.
 //
@@ -82,6 +82,7 @@ class TestWorld {
     e.device.systemMemoryMB = o.systemMemoryMB;
     e.device.processorCount = o.processorCount;
     e.urlOpener.mode = engine::UrlOpenMode::Record;
+    e.secureStore = engine::SecureStoreKind::Memory;
     e.offline = true;
     e.randomSeed = o.randomSeed;
     return e;
