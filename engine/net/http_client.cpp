@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/net/http_worker.h"
@@ -123,9 +124,14 @@ std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, HttpCallbac
 }
 
 void HttpClient::StopOrphans() {
+  // Gathered first: stopping drops callbacks, whose captures may send. Empty
+  // (no allocation) on the frames where every owner lives.
+  std::vector<std::shared_ptr<HttpOperation>> orphans;
+  for (const auto& entry : pending_)
+    if (entry.second->orphaned()) orphans.push_back(entry.second);
   // Stopping only asks the worker; the entry stays until the worker's word
   // that it dropped the transfer, so every id still gets one completion.
-  for (auto& entry : pending_) entry.second->StopIfOwnerGone();
+  for (const auto& operation : orphans) operation->StopOrphaned();
 }
 
 int HttpClient::DeliverCompleted() {

@@ -26,11 +26,7 @@ HttpOperation::HttpOperation(std::uint64_t id, HttpCallback callback, std::weak_
 
 void HttpOperation::Cancel() { Stop("the request was cancelled by its sender"); }
 
-bool HttpOperation::StopIfOwnerGone() {
-  if (done_ || !ownerGone()) return false;
-  Stop("the request's owner was gone before its answer arrived");
-  return true;
-}
+void HttpOperation::StopOrphaned() { Stop("the request's owner was gone before its answer arrived"); }
 
 void HttpOperation::Stop(std::string reason) {
   if (done_) return;

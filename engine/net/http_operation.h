@@ -38,9 +38,10 @@ class HttpOperation {
   // runs, the transfer is aborted, and a late answer is dropped. Nothing
   // happens once done.
   void Cancel();
-  // Used by HttpClient: stops the exchange as Cancel() does when an owner was
-  // given and has expired; true when it did.
-  bool StopIfOwnerGone();
+  // Used by HttpClient: pending, and the owner it was given has expired.
+  bool orphaned() const { return !done_ && ownerGone(); }
+  // Used by HttpClient: stops an orphaned exchange as Cancel() does.
+  void StopOrphaned();
 
   // Used by HttpClient at delivery. Runs the callback unless the owner is gone,
   // in which case the operation ends Cancelled and nothing is called.
