@@ -2,7 +2,13 @@
 
 #include "engine/scene/engine.h"
 #include "game/accounts/connectivity_service.h"
+#include "game/accounts/kemu_backend_settings.h"
+#include "game/accounts/kemu_parental_control.h"
+#include "game/accounts/kemu_progreso_sync.h"
+#include "game/accounts/kemu_session_keeper.h"
+#include "game/accounts/kemu_session_store.h"
 #include "game/core/dialogue_localization.h"
+#include "game/core/game_manager.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
 #include "game/core/kemu_scene_transition.h"
@@ -54,6 +60,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"UIStrings.ResetStatics", UIStrings::ResetStatics},
     {"LocalizationSettings.ResetStatics", LocalizationSettings::ResetStatics},
     {"DialogueLocalization.ResetStatics", DialogueLocalization::ResetStatics},
+    {"GameManager.ResetStatics", GameManager::ResetStatics},
     // dialogue
     {"DialogueInputHandler.ResetStatics", DialogueInputHandler::ResetStatics},
     {"DialogueTextKeyResolver.Set", [] { DialogueTextKeyResolver::Set({}); }},
@@ -68,6 +75,11 @@ constexpr ProcessReset kProcessResets[] = {
     // accounts
     {"ConnectivityService.ReiniciarEstado", ConnectivityService::ReiniciarEstado},
     {"ConnectivityService.SetForensicLog", [] { ConnectivityService::SetForensicLog({}); }},
+    {"KemuBackendSettings.Reset", KemuBackendSettings::Reset},
+    {"KemuSessionStore.Reset", KemuSessionStore::Reset},
+    {"KemuParentalControl.Reset", KemuParentalControl::Reset},
+    {"KemuProgresoSync.ResetStatics", KemuProgresoSync::ResetStatics},
+    {"KemuSessionKeeper.ResetStatics", KemuSessionKeeper::ResetStatics},
     // routes
     {"BakedAssetText.SetReader", [] { BakedAssetText::SetReader({}); }},
     {"BakedStreetNetwork.Reset", BakedStreetNetwork::Reset},
@@ -90,6 +102,10 @@ void RegisterBeforeSceneLoad(engine::StartHooks& h) {
   h.Add(wave, "ConnectivityService.Bootstrap", ConnectivityService::Bootstrap);
   h.Add(wave, "ConnectivityGateUI.Bootstrap", ConnectivityGateUI::Bootstrap);
   h.Add(wave, "KemuKeyboardDismiss.Arrancar", KemuKeyboardDismiss::Arrancar);
+  h.Add(wave, "GameManager.VigilarCierre", GameManager::VigilarCierre);
+  h.Add(wave, "KemuUIHooks.anfitrionPersistente", [] {
+    KemuUIHooks::Get().anfitrionPersistente = []() -> engine::Component* { return GameManager::Existente(); };
+  });
 }
 
 void RegisterAfterSceneLoad(engine::StartHooks& h) {
@@ -98,6 +114,7 @@ void RegisterAfterSceneLoad(engine::StartHooks& h) {
   // once it exists.
   h.Add(wave, "KemuDeviceMemory.StartForensics", KemuDeviceMemory::StartForensics);
   h.Add(wave, "KemuTouchGuard.Crear", KemuTouchGuard::Crear);
+  h.Add(wave, "KemuSessionKeeper.Arrancar", KemuSessionKeeper::Arrancar);
 }
 
 }  // namespace

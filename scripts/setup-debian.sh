@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libcurl4-openssl-dev nlohmann-json3-dev libexpat1-dev libcpp-httplib-dev libstb-dev
+          libcurl4-openssl-dev nlohmann-json3-dev libexpat1-dev libcpp-httplib-dev libssl-dev libstb-dev
           libpng-dev libjpeg62-turbo-dev libboost-graph-dev ca-certificates clang libclang-rt-dev clang-tidy
           libosmium2-dev libutf8proc-dev libsecret-1-dev)
 missing=()

@@ -18,8 +18,8 @@
 // missing, and a text that is only `null` is no record at all but no failure
 // either. Only text that is not JSON, or JSON that is neither an object nor
 // null, is a parse failure. Members may be bools, 32-bit and 64-bit integers,
-// floats, doubles, strings, nested records, std::optional of a record (absent
-// stays empty) and std::vector of any of those.
+// floats, doubles, strings, nested records, std::vector of any of those, and
+// std::optional of any of those (absent, or of the wrong type, stays empty).
 //
 // Writing emits the members in their listed order, without spaces; an empty
 // optional is written as null.
@@ -56,7 +56,9 @@ template <typename T>
 struct IsVector<std::vector<T>> : std::true_type {};
 
 template <typename T>
-concept Record = requires(T& r) { T::Fields(r, [](const char*, auto&) {}); };
+concept Record = requires(T& r) {
+  T::Fields(r, [](const char*, auto&) {});
+};
 
 template <typename T>
 bool ReadValue(const nlohmann::json& j, T& out);
@@ -97,9 +99,8 @@ bool ReadValue(const nlohmann::json& j, T& out) {
     if (!j.is_string()) return false;
     out = j.get<std::string>();
   } else if constexpr (IsOptional<T>::value) {
-    if (!j.is_object()) return false;
     typename T::value_type value{};
-    ReadMembers(j, value);
+    if (!ReadValue(j, value)) return false;
     out = std::move(value);
   } else if constexpr (IsVector<T>::value) {
     if (!j.is_array()) return false;

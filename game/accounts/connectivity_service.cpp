@@ -12,6 +12,7 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
+#include "game/accounts/kemu_backend_settings.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/scene_singleton.h"
 
@@ -116,14 +117,15 @@ void ConnectivityService::OnDestroy() {
 // ---------------------------------------------------------------------------
 // Probes
 
-ConnectivityService::Sondeo ConnectivityService::Crear(const std::string& url, double timeoutSec,
-                                                       bool sinRedirecciones) {
+ConnectivityService::Sondeo ConnectivityService::Crear(const std::string& url, double timeoutSec, bool sinRedirecciones,
+                                                       const std::string& caFile) {
   engine::HttpRequest request;
   request.method = "HEAD";
   request.url = url;
   request.timeoutSec = timeoutSec;
   request.connectTimeoutSec = timeoutSec;
   request.followRedirects = !sinRedirecciones;
+  request.caFile = caFile;
   return Sondeo{url, engine::HttpClient::Shared().Send(std::move(request))};
 }
 
@@ -145,7 +147,7 @@ engine::Routine ConnectivityService::Probar() {
   const double timeoutSec = std::max(1.0, std::nearbyint(limite));  // halves to even
 
   std::vector<Sondeo> sondeos;
-  sondeos.push_back(Crear(settings.origenBackend + "/api", timeoutSec, false));
+  sondeos.push_back(Crear(KemuBackendSettings::ApiRoot(), timeoutSec, false, KemuBackendSettings::CaFile()));
   for (const std::string& destino : settings.DestinosGenerales) sondeos.push_back(Crear(destino, timeoutSec, true));
   enVuelo_ = sondeos;
 

@@ -42,10 +42,8 @@ struct ConnectivitySettings {
   float intervaloSinConexion = 1.5f;             // between probes while offline; default 1.5
   float timeoutSinConexion = 3;                  // each probe request's limit while offline; default 3
   float segundosSinInterfazParaDeclarar = 1;     // no interface this long forces a probe; default 1
-  // Backend origin (scheme and host); the API root "/api" is probed, following
-  // redirects. Default: the project's backend placeholder, to be set with the
-  // backend client's own origin.
-  std::string origenBackend = "https://api.kemu.example";
+  // The backend's API root (KemuBackendSettings::ApiRoot, trusted by its CA
+  // file) is probed too, following redirects.
   // Public reachability addresses, probed without redirects; an address holding
   // "generate_204" counts only when it answers exactly 204.
   std::vector<std::string> DestinosGenerales = {
@@ -114,7 +112,7 @@ class ConnectivityService : public engine::Component {
   engine::Routine Probar();
   engine::Routine VigilarInterfaz();
   void RevisarInterfaz();
-  Sondeo Crear(const std::string& url, double timeoutSec, bool sinRedirecciones);
+  Sondeo Crear(const std::string& url, double timeoutSec, bool sinRedirecciones, const std::string& caFile = {});
   static bool RespondioDeVerdad(const Sondeo& sondeo);
   void AplicarVeredicto(bool alguienRespondio, double inicio);
   void CancelarPruebaEnVuelo();

@@ -63,7 +63,8 @@ class KemuApiClient {
   static engine::Routine ReenviarTutor(std::string emailJugador, Callback<SimpleResult> onComplete);
 
   // The text with backslash, double quote and every character below U+0020
-  // escaped, ready to stand between double quotes in a JSON body.
+  // escaped (bytes that are not UTF-8 become U+FFFD), ready to stand between
+  // double quotes in a JSON body.
   static std::string EscapeJson(std::string_view s);
   // The UI text of `key` when the string table has it, else `respaldo`.
   static std::string ParentalT(std::string_view key, std::string_view respaldo);

@@ -18,6 +18,8 @@ struct KemuBackendSettings {
   // but an optional trailing '/' (dropped) is taken. Otherwise the origin is
   // kept and the answer says what is wrong.
   static std::string SetOrigen(std::string_view origen);  // empty when taken
+  // What SetOrigen would refuse in `origen`; empty when it would take it.
+  static std::string CheckOrigen(std::string_view origen);
 
   // PEM file of certificates trusted for the backend; empty: the system's.
   static const std::string& CaFile();

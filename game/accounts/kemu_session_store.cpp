@@ -4,12 +4,14 @@
 #include <chrono>
 #include <limits>
 
-#include "engine/base/base64.h"
 #include "engine/base/log.h"
-#include "engine/base/text_excerpt.h"
 #include "engine/device/device_info.h"
 #include "engine/scene/time.h"
 #include "engine/store/preference_store.h"
+#include "engine/store/secure_store.h"
+#include "game/accounts/kemu_parental_control.h"
+#include "game/accounts/token_scrambling.h"
+#include "game/routes/route_manager.h"
 
 namespace kemu {
 
@@ -34,11 +36,40 @@ std::optional<std::int64_t> ParseInt64(const std::string& text) {
   return value;
 }
 
-std::string XorWithKey(std::string_view bytes, const std::string& key) {
-  std::string out(bytes);
-  if (key.empty()) return out;
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ key[i % key.size()]);
-  return out;
+bool TokenEnAlmacenSeguro() {
+  return engine::Prefs::GetString(KemuSessionStore::TokenKey) == KemuSessionStore::MarcaAlmacenSeguro;
+}
+
+// Removes the token's secure entry when one may exist. A failure is logged:
+// the entry is never read again once the marker is gone, and the next login
+// overwrites it.
+void BorrarTokenSeguro() {
+  if (!TokenEnAlmacenSeguro() && !engine::Secrets::available()) return;
+  const engine::SecureStoreStatus removed = engine::Secrets::Remove(KemuSessionStore::SecureTokenKey);
+  if (!removed.ok)
+    engine::Log::Warning("[KemuSessionStore] No se pudo borrar el token del almacen seguro: " + removed.error);
+}
+
+// Puts the token in the secure store and answers what the preference keeps:
+// the marker, or the scrambled token when there is no store or it refused.
+std::string GuardarTokenEnReposo(std::string_view token) {
+  if (engine::Secrets::available()) {
+    const engine::SecureStoreStatus saved = engine::Secrets::Save(KemuSessionStore::SecureTokenKey, token);
+    if (saved.ok) return KemuSessionStore::MarcaAlmacenSeguro;
+    engine::Log::Warning("[KemuSessionStore] El almacen seguro no guardo el token (" + saved.error +
+                         "); queda ofuscado en las preferencias.");
+    BorrarTokenSeguro();  // a token of an earlier session must not linger there
+  }
+  return KemuSessionStore::Ofuscar(token);
+}
+
+std::optional<std::string> LeerTokenSeguro() {
+  std::string token;
+  const engine::SecureStoreStatus loaded = engine::Secrets::Load(KemuSessionStore::SecureTokenKey, token);
+  if (loaded.ok) return token;
+  engine::Log::Warning("[KemuSessionStore] El almacen seguro no devolvio el token (" + loaded.error +
+                       "); no hay token utilizable.");
+  return std::nullopt;
 }
 
 }  // namespace
@@ -50,7 +81,7 @@ void KemuSessionStore::SaveSession(std::string_view token, std::int32_t expiraEn
     return;
   }
   const std::int64_t now = NowUnix();
-  engine::Prefs::SetString(TokenKey, Ofuscar(token));
+  engine::Prefs::SetString(TokenKey, GuardarTokenEnReposo(token));
   engine::Prefs::SetString(ExpiraKey, std::to_string(now + expiraEnSegundos));
   engine::Prefs::SetInt(IdJugadorKey, idJugador);
   engine::Prefs::SetString(NombreKey, nombre);
@@ -65,7 +96,7 @@ std::optional<std::string> KemuSessionStore::TryGetValidToken() {
   if (!expira || NowUnix() >= *expira) return std::nullopt;
   const std::string stored = engine::Prefs::GetString(TokenKey);
   if (stored.empty()) return std::nullopt;
-  std::optional<std::string> token = Desofuscar(stored);
+  std::optional<std::string> token = stored == MarcaAlmacenSeguro ? LeerTokenSeguro() : Desofuscar(stored);
   if (!token || token->empty()) return std::nullopt;
   return token;
 }
@@ -110,6 +141,9 @@ void KemuSessionStore::TocarActividad() {
 }
 
 void KemuSessionStore::ClearSession() {
+  RouteManager::BorrarGuiaGuardada();
+  KemuParentalControl::Limpiar();
+  BorrarTokenSeguro();
   for (const char* key : {TokenKey, ExpiraKey, IdJugadorKey, NombreKey, EmailKey, UltimaActividadKey})
     engine::Prefs::DeleteKey(key);
   engine::Prefs::Save();
@@ -123,15 +157,10 @@ std::string KemuSessionStore::DeviceKey() {
 const std::string& KemuSessionStore::ClaveRespaldo() { return ClaveRespaldoSlot(); }
 void KemuSessionStore::SetClaveRespaldo(std::string clave) { ClaveRespaldoSlot() = std::move(clave); }
 
-std::string KemuSessionStore::Ofuscar(std::string_view texto) {
-  if (texto.empty()) return {};
-  return engine::EncodeBase64(XorWithKey(texto, DeviceKey()));
-}
+std::string KemuSessionStore::Ofuscar(std::string_view texto) { return TokenScrambling::Ofuscar(texto, DeviceKey()); }
 
 std::optional<std::string> KemuSessionStore::Desofuscar(std::string_view base64) {
-  const std::optional<std::string> bytes = engine::DecodeBase64(base64);
-  if (!bytes) return std::nullopt;
-  return engine::ToValidUtf8(XorWithKey(*bytes, DeviceKey()));
+  return TokenScrambling::Desofuscar(base64, DeviceKey());
 }
 
 void KemuSessionStore::Reset() { ClaveRespaldoSlot() = kClaveRespaldoPorDefecto; }

@@ -6,10 +6,19 @@
 // guardian cache and PIN owner, best scores, rewards, the route and
 // onboarding keys), so every player on a shared phone keeps their own state.
 //
-// The token at rest: with a secure store the token lives there and
-// "kemu_session_token" holds only a marker that a session is stored; without
-// one the key holds the token scrambled with the device key (not encryption:
-// it only keeps the token from lying readable in the preferences).
+// The token at rest: with a secure store (engine::Secrets) the token lives
+// there under "kemu_session_token" and the preference of that name holds only
+// the marker "secure", so the key still says that a session is stored. Without
+// one (none on the machine, or its save failed) the preference holds the token
+// scrambled with the device key (not encryption: it only keeps the token from
+// lying readable in the preferences); such a token, also one stored before
+// the secure store was used, still reads. The marker is never Base64 of a
+// token (six characters), so the two forms cannot be confused.
+//
+// When the secure store held the token but fails to give it back (locked,
+// gone, or the entry lost), there is no usable token: a warning with the
+// store's reason is logged and the session stays stored, so a store that
+// answers again later gives the token back; a new login replaces it.
 //
 // Time is read as Unix seconds from the engine's UTC clock at each use.
 // Main thread only.
@@ -30,6 +39,9 @@ class KemuSessionStore {
   static constexpr const char* EmailKey = "kemu_session_email";
   static constexpr const char* UltimaActividadKey = "kemu_session_ultima_actividad";
   static constexpr std::int64_t InactividadMaximaSeg = 2592000;  // 30 days
+  // The token's entry in the secure store, and what the preference holds then.
+  static constexpr const char* SecureTokenKey = "kemu_session_token";
+  static constexpr const char* MarcaAlmacenSeguro = "secure";
 
   // Stores a new session (after a login, registration or renewal); an empty
   // token stores nothing.
@@ -53,7 +65,10 @@ class KemuSessionStore {
   // True when the session may continue; clears one idle for over 30 days.
   static bool AplicarPoliticaInactividad();
   static void TocarActividad();
-  // Logout: the player's saved guide, the guardian state, the session keys.
+  // Logout, in this order: the player's saved guide (it reads the player id),
+  // the guardian state and verified PIN, the token's secure entry and the
+  // session keys, then a save. Consent, remembered credentials and other
+  // per-player data stay.
   static void ClearSession();
 
   // The scrambling of the token at rest, with the device key: the device's

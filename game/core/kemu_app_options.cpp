@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "engine/base/text_excerpt.h"
+#include "engine/store/regular_file.h"
+#include "game/accounts/kemu_backend_settings.h"
 
 namespace kemu {
 namespace {
@@ -14,16 +16,48 @@ KemuAppArgs Error(std::string message) {
   return a;
 }
 
+// A certificate bundle is small; the cap keeps a wrong file from being read whole.
+constexpr std::uint64_t kCaFileMaxBytes = 4u << 20;
+constexpr std::size_t kEmailMaxBytes = 254;
+
+std::string ProblemaDeCaFile(const std::string& path) {
+  if (path.empty()) return "kemu: --ca-file needs a file name.";
+  const engine::RegularFileRead read = engine::ReadRegularFile(path, kCaFileMaxBytes);
+  if (!read.ok()) return "kemu: --ca-file: " + read.message + ".";
+  if (read.text->find("-----BEGIN CERTIFICATE-----") == std::string::npos)
+    return "kemu: --ca-file " + engine::QuotedName(path) + " holds no PEM certificate.";
+  return {};
+}
+
+// One '@' between a non-empty name and a dotted domain, nothing blank or
+// unprintable: enough to catch a mistyped flag, the backend checks the rest.
+bool PareceEmail(std::string_view email) {
+  const std::size_t at = email.find('@');
+  if (email.empty() || email.size() > kEmailMaxBytes || at == 0 || at == std::string_view::npos ||
+      email.find('@', at + 1) != std::string_view::npos)
+    return false;
+  for (const char c : email)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+  const std::string_view dominio = email.substr(at + 1);
+  const std::size_t punto = dominio.find('.');
+  return punto != std::string_view::npos && punto > 0 && dominio.back() != '.';
+}
+
 }  // namespace
 
 const char* KemuAppArgs::Usage() {
-  return "usage: kemu [--frames N] [--data-dir DIR] [--track FILE [--track-speed X]] [--offline] [--help]\n"
+  return "usage: kemu [--frames N] [--data-dir DIR] [--track FILE [--track-speed X]] [--offline]\n"
+         "            [--backend URL] [--ca-file FILE] [--login EMAIL] [--help]\n"
          "  --frames N      stop after N frames (N >= 0) and exit 0\n"
          "  --data-dir DIR  folder for the files that outlive a run (forensic log, session state, preferences)\n"
          "  --track FILE    replay a recorded walk (CSV lat,lon[,accuracy][,seconds] or GPX) as the\n"
          "                  device position and open the map scene\n"
          "  --track-speed X walk the track X times faster than it was recorded (1 to 20; default 1)\n"
-         "  --offline       run as a device without network (nothing is sent off this machine)\n"
+         "  --offline       run as a device without network: nothing leaves this machine (a backend\n"
+         "                  running on it is still reached)\n"
+         "  --backend URL   the backend's origin: https://host or https://host:port, nothing after\n"
+         "  --ca-file FILE  PEM certificates the backend is trusted by, in place of the system's\n"
+         "  --login EMAIL   sign in as EMAIL; the password is read from the KEMU_PASSWORD variable\n"
          "  --help          show this text\n";
 }
 
@@ -42,7 +76,8 @@ KemuAppArgs KemuAppArgs::Parse(const std::vector<std::string>& args) {
       out.options.offline = true;
       continue;
     }
-    if (a != "--frames" && a != "--data-dir" && a != "--track" && a != "--track-speed")
+    if (a != "--frames" && a != "--data-dir" && a != "--track" && a != "--track-speed" && a != "--backend" &&
+        a != "--ca-file" && a != "--login")
       return Error("kemu: unknown option " + engine::QuotedExcerpt(a) + ".");
     if (i + 1 >= args.size()) return Error("kemu: option " + engine::QuotedExcerpt(a) + " needs a value.");
     const std::string& v = args[++i];
@@ -57,6 +92,23 @@ KemuAppArgs KemuAppArgs::Parse(const std::vector<std::string>& args) {
     if (a == "--track") {
       if (v.empty()) return Error("kemu: --track needs a file name.");
       out.options.trackPath = v;
+      continue;
+    }
+    if (a == "--backend") {
+      if (std::string problema = KemuBackendSettings::CheckOrigen(v); !problema.empty())
+        return Error("kemu: --backend " + engine::QuotedExcerpt(v) + ": " + problema + ".");
+      out.options.backend = v;
+      continue;
+    }
+    if (a == "--ca-file") {
+      if (std::string problema = ProblemaDeCaFile(v); !problema.empty()) return Error(std::move(problema));
+      out.options.caFile = v;
+      continue;
+    }
+    if (a == "--login") {
+      if (!PareceEmail(v))
+        return Error("kemu: --login needs an e-mail address (got " + engine::QuotedExcerpt(v) + ").");
+      out.options.loginEmail = v;
       continue;
     }
     if (a == "--data-dir") {

@@ -12,6 +12,11 @@ struct KemuAppOptions {
   std::string trackPath;  // recorded track (CSV or GPX) replayed as the device position; empty: none
   double trackSpeed = 1;  // track seconds walked per real second (1..20)
   bool offline = false;   // run as a device without network: nothing leaves the machine
+  std::string backend;    // backend origin (https, host, optional port); empty: the built-in one
+  std::string caFile;     // PEM file of the authorities the backend is trusted by; empty: the system's
+  // Sign in as this e-mail at start; the password never travels on the
+  // command line (where other users and the shell history see it).
+  std::string loginEmail;
 };
 
 struct KemuAppArgs {

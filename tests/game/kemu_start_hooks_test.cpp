@@ -14,6 +14,7 @@
 #include "engine/net/http_client.h"
 #include "game/accounts/connectivity_service.h"
 #include "game/core/dialogue_localization.h"
+#include "game/core/game_manager.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
 #include "game/core/kemu_scene_transition.h"
@@ -133,6 +134,7 @@ void ExpectStaticsAsAtStartUp(CoreWorld& w) {
   EXPECT_NE(BakedRouteLegs::Load(), nullptr);
   EXPECT_EQ(KemuModalKit::Current(), nullptr);
   EXPECT_FALSE(KemuUIHooks::Get().hapticoError);
+  EXPECT_FALSE(GameManager::cerrando()) << "the last run's teardown closed its manager, not this run's";
 }
 
 // The scene singletons and the persistent services a start makes.
@@ -147,6 +149,7 @@ const std::pair<const char*, InstanceFn> kInstances[] = {
     {"KemuKeyboardDismiss", []() -> const void* { return KemuKeyboardDismiss::Instancia(); }},
     {"ConnectivityGateUI", []() -> const void* { return ConnectivityGateUI::Instancia(); }},
     {"KemuDiagnosticoPantalla", []() -> const void* { return KemuDiagnosticoPantalla::Instancia(); }},
+    {"GameManager", []() -> const void* { return GameManager::Existente(); }},
 };
 
 TEST(ProcessStateTest, TwoWorldsInARowShareNothing) {
@@ -166,6 +169,7 @@ TEST(ProcessStateTest, TwoWorldsInARowShareNothing) {
     KemuTouchGuard::Crear();
     KemuKeyboardDismiss::Arrancar();
     ConnectivityGateUI::Bootstrap();
+    GameManager::Instance();
     for (const auto& [name, instance] : kInstances) ASSERT_NE(instance(), nullptr) << name;
     w.world().Step();
   }

@@ -11,7 +11,7 @@
 namespace kemu::test {
 
 TileServer::TileServer(int sidePx) : sidePx_(sidePx) {
-  server_.SetDefaultHandler([this](const RecordedRequest& r) { return Answer(r); });
+  server_.SetDefaultHandler([this](const loopback::RecordedRequest& r) { return Answer(r); });
 }
 
 std::string TileServer::urlTemplate() const { return server_.url("/{z}/{x}/{y}.png"); }
@@ -72,22 +72,22 @@ std::string TileServer::Png(int sidePx, engine::Color32 color) {
   return out;
 }
 
-LoopbackReply TileServer::Answer(const RecordedRequest& request) {
+loopback::LoopbackReply TileServer::Answer(const loopback::RecordedRequest& request) {
   int z = 0, x = 0, y = 0;
   char tail[8] = {};
   if (std::sscanf(request.path.c_str(), "/%d/%d/%d.%3s", &z, &x, &y, tail) != 4) return {404, "not a tile"};
   const TileRule rule = RuleFor(z, x, y);
-  LoopbackReply reply;
+  loopback::LoopbackReply reply;
   // Closing after each answer lets the server stop at once when a test ends
   // instead of waiting out the client's kept-alive connection.
   reply.headers.push_back({"Connection", "close"});
   reply.delayMs = rule.delayMs;
   reply.status = rule.status;
-  if (rule.stall) reply.fault = LoopbackFault::Stall;
+  if (rule.stall) reply.fault = loopback::LoopbackFault::Stall;
   if (rule.status != 200) return reply;
   reply.contentType = "image/png";
   if (rule.garbage) {
-    reply.fault = LoopbackFault::GarbageBody;
+    reply.fault = loopback::LoopbackFault::GarbageBody;
     return reply;
   }
   reply.body = Png(rule.sidePx > 0 ? rule.sidePx : sidePx_, ColorOf(z, x, y));

@@ -13,8 +13,8 @@
 #include <tuple>
 
 #include "engine/render/texture.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/test_world.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace kemu::test {
 
@@ -41,13 +41,13 @@ class TileServer {
   // Tile requests received, all or for one tile.
   int requestCount() const;
   int RequestsFor(int zoom, int x, int y) const;
-  std::vector<RecordedRequest> requests() const { return server_.requests(); }
+  std::vector<loopback::RecordedRequest> requests() const { return server_.requests(); }
 
   static engine::Color32 ColorOf(int zoom, int x, int y);
   static std::string Png(int sidePx, engine::Color32 color);
 
  private:
-  LoopbackReply Answer(const RecordedRequest& request);
+  loopback::LoopbackReply Answer(const loopback::RecordedRequest& request);
   TileRule RuleFor(int zoom, int x, int y) const;
 
   int sidePx_;
@@ -55,7 +55,7 @@ class TileServer {
   TileRule defaultRule_;
   std::map<int, TileRule> levelRules_;
   std::map<std::tuple<int, int, int>, TileRule> tileRules_;
-  LoopbackServer server_;
+  loopback::LoopbackServer server_;
 };
 
 // How long PumpUntil keeps going before it gives up. Only a guard against a

@@ -10,14 +10,14 @@
 
 #include "engine/base/log.h"
 #include "tests/support/http_wait.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/test_world.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace engine {
 namespace {
 
-using kemu::test::LoopbackFault;
-using kemu::test::LoopbackServer;
+using kemu::loopback::LoopbackFault;
+using kemu::loopback::LoopbackServer;
 
 constexpr auto kCap = std::chrono::seconds(10);
 

@@ -7,17 +7,17 @@
 
 #include "engine/base/log.h"
 #include "tests/support/http_wait.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/refused_port.h"
 #include "tests/support/temp_folder.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace engine {
 namespace {
 
+using kemu::loopback::LoopbackFault;
+using kemu::loopback::LoopbackReply;
+using kemu::loopback::LoopbackServer;
 using kemu::test::Exchange;
-using kemu::test::LoopbackFault;
-using kemu::test::LoopbackReply;
-using kemu::test::LoopbackServer;
 
 constexpr auto kCap = std::chrono::seconds(10);
 
@@ -70,7 +70,7 @@ TEST_F(HttpClientTest, WritesCarryOnlyTheirOwnHeadersAndFollowNoRedirect) {
   const Case cases[] = {{"POST", "a=1", ""},      {"PUT", "", ""},    {"PUT", "{}", ""},
                         {"DELETE", "", ""},       {"DELETE", "ids=3", ""},
                         {"DELETE", "{\"id\":3}", "application/json"}, {"PATCH", "p", "text/plain"}};
-  server.SetDefaultHandler([](const kemu::test::RecordedRequest&) {
+  server.SetDefaultHandler([](const kemu::loopback::RecordedRequest&) {
     return LoopbackReply{.status = 307, .headers = {{"Location", "/moved"}}};
   });
   for (const auto& c : cases) {
@@ -95,7 +95,7 @@ TEST_F(HttpClientTest, EveryMethodKeepsItsNameAndBody) {
   const std::pair<const char*, const char*> cases[] = {{"GET", ""},     {"HEAD", ""},    {"POST", "p"},
                                                        {"PUT", "u"},    {"PATCH", "pa"}, {"DELETE", ""},
                                                        {"DELETE", "d"}, {"OPTIONS", ""}};
-  server.SetDefaultHandler([](const kemu::test::RecordedRequest&) { return LoopbackReply{.body = "ok"}; });
+  server.SetDefaultHandler([](const kemu::loopback::RecordedRequest&) { return LoopbackReply{.body = "ok"}; });
   for (const auto& [method, body] : cases) {
     SCOPED_TRACE(std::string(method) + " body=" + body);
     const std::size_t before = server.requests().size();
@@ -194,7 +194,7 @@ TEST_F(HttpClientTest, TransportFaultsBecomeOutcomes) {
   const Case cases[] = {
       {"connection refused", refused.url("/x"), HttpOutcome::ConnectionFailed, ""},
       {"closed without answer", server.url("/reset"), HttpOutcome::ConnectionFailed, ""},
-      {"garbage body", server.url("/garbage"), HttpOutcome::Ok, LoopbackServer::GarbageBytes()},
+      {"garbage body", server.url("/garbage"), HttpOutcome::Ok, kemu::loopback::GarbageBytes()},
       {"delayed answer", server.url("/slow"), HttpOutcome::Ok, "late"},
   };
   for (const auto& c : cases) {
@@ -267,7 +267,7 @@ TEST_F(HttpClientTest, TlsPeerIsTrustedOnlyThroughItsCaFile) {
     HttpOutcome outcome;
   };
   const Case cases[] = {{"system authorities", "", HttpOutcome::TlsFailed},
-                        {"the server's certificate", LoopbackServer::CertificateFile(), HttpOutcome::Ok},
+                        {"the server's certificate", kemu::loopback::DefaultCertificateFile(), HttpOutcome::Ok},
                         {"missing file", folder.path() + "/absent.pem", HttpOutcome::TlsFailed}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,7 +307,7 @@ namespace engine {
 namespace {
 
 TEST(HttpClientOfflineTest, OfflineKeepsEverythingButLoopbackOnTheMachine) {
-  kemu::test::LoopbackServer server;
+  kemu::loopback::LoopbackServer server;
   server.Reply("GET", "/ok", {.status = 200, .body = "here"});
   HttpClient client;
   client.SetOffline(true);

@@ -18,12 +18,13 @@
 #include "engine/net/network_reachability.h"
 #include "engine/net/network_state.h"
 #include "engine/scene/engine.h"
+#include "game/accounts/kemu_backend_settings.h"
 #include "tests/support/http_frames.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/refused_port.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
 #include "tests/support/tile_server_map.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace kemu {
 namespace {
@@ -39,18 +40,20 @@ class ConnectivityServiceTest : public ::testing::Test {
     ConnectivityService::SetForensicLog([this](std::string_view line) { forensic.emplace_back(line); });
     // Closing each connection keeps an idle pooled one from holding the
     // server's shutdown.
-    const test::LoopbackHeaders close = {{"Connection", "close"}};
+    const loopback::LoopbackHeaders close = {{"Connection", "close"}};
     server.Reply("HEAD", "/ok/generate_204", {.status = 204, .headers = close});
     server.Reply("HEAD", "/portal/generate_204", {.status = 200, .body = "<html>login</html>", .headers = close});
-    server.Reply("HEAD", "/api", {.status = 500, .headers = close});
     server.Reply("HEAD", "/plain", {.status = 200, .headers = close});
+    backend.Reply("HEAD", "/api", {.status = 500, .headers = close});
+    KemuBackendSettings::SetCaFile(std::string(KEMU_SOURCE_DIR) + "/tests/support/fixtures/loopback_cert.pem");
   }
 
-  // Backend origin and public addresses; "refused" stands for a dead address.
-  ConnectivitySettings Targets(const std::string& backend, std::vector<std::string> publicPaths) {
+  // Points the backend origin at the TLS server ("/") or at a dead address
+  // ("refused"), and gives the public addresses to probe.
+  ConnectivitySettings Targets(const std::string& origin, std::vector<std::string> publicPaths) {
+    const std::string dead = "https://127.0.0.1:" + std::to_string(refused.port());
+    EXPECT_EQ(KemuBackendSettings::SetOrigen(origin == "refused" ? dead : backend.url(origin)), "");
     ConnectivitySettings s;
-    s.origenBackend = backend == "refused" ? refused.url("") : server.url(backend);
-    if (!s.origenBackend.empty() && s.origenBackend.back() == '/') s.origenBackend.pop_back();
     s.DestinosGenerales.clear();
     for (const auto& p : publicPaths)
       s.DestinosGenerales.push_back(p == "refused" ? refused.url("/generate_204") : server.url(p));
@@ -83,7 +86,8 @@ class ConnectivityServiceTest : public ::testing::Test {
   int restoredCount = 0;
   engine::ListenerId lost = 0, restored = 0;
   engine::LogCapture log;
-  test::LoopbackServer server;
+  loopback::LoopbackServer server;
+  loopback::LoopbackServer backend{{.tls = true}};
   test::RefusedPort refused;
   test::TestWorld world;
 };
@@ -247,6 +251,7 @@ TEST_F(ConnectivityServiceTest, RegainedFocusProbesAtOnceAndTheProbeItCutsCounts
   const double regularProbe = service->proximaPrueba();
   ASSERT_GT(regularProbe, now() + 5) << "next regular probe is ~10 s away";
   const std::size_t seen = server.requests().size();
+  const std::size_t seenBackend = backend.requests().size();
   const int generation = service->generacion();
 
   world.engine().SetApplicationFocus(false);
@@ -254,13 +259,16 @@ TEST_F(ConnectivityServiceTest, RegainedFocusProbesAtOnceAndTheProbeItCutsCounts
   Frame();
   EXPECT_EQ(service->generacion(), generation) << "losing the focus starts nothing";
   EXPECT_EQ(server.requests().size(), seen);
+  EXPECT_EQ(backend.requests().size(), seenBackend);
 
   world.engine().SetApplicationFocus(true);
   Frame();  // raised in this frame's input phase; the probe goes out in its Update
   EXPECT_GT(service->generacion(), generation);
   Frame();  // its answers
-  ASSERT_EQ(server.requests().size(), seen + 2) << "the backend and the public address, at once";
+  ASSERT_EQ(server.requests().size(), seen + 1) << "the public address and the backend, at once";
+  ASSERT_EQ(backend.requests().size(), seenBackend + 1);
   EXPECT_EQ(server.requests().back().method, "HEAD");
+  EXPECT_EQ(backend.requests().back().path, "/api");
   EXPECT_LT(now(), regularProbe - 5);
   EXPECT_EQ(ConnectivityService::ultimoTraficoOk(), now());
 
@@ -329,7 +337,7 @@ TEST(ConnectivityServiceTileTest, ADownloadedTileRestoresTheVerdictACachedOneDoe
   ConnectivityService::SetForensicLog([](std::string_view) {});
   map.obj->SetActive(false);  // the map waits until the verdict is offline
   ConnectivitySettings s;
-  s.origenBackend = "http://127.0.0.1:" + std::to_string(refused.port());
+  ASSERT_EQ(KemuBackendSettings::SetOrigen("https://127.0.0.1:" + std::to_string(refused.port())), "");
   s.DestinosGenerales = {refused.url("/generate_204")};
   s.fallosParaDeclararSinConexion = 1;
   s.segundosMinimosDeFallaConInterfaz = 0;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace kemu {
 namespace {
@@ -66,6 +70,58 @@ TEST(KemuAppArgsTest, TrackAndOffline) {
   EXPECT_EQ(a.options.trackPath, "walk.csv");
   EXPECT_DOUBLE_EQ(a.options.trackSpeed, 4.0);
   EXPECT_FALSE(KemuAppArgs::Parse({}).options.offline);
+}
+
+TEST(KemuAppArgsTest, BackendCaFileAndLogin) {
+  test::TempFolder folder;
+  const std::string pem = std::string(KEMU_SOURCE_DIR) + "/tests/support/fixtures/loopback_cert.pem";
+  test::WriteFile(folder / "not_pem.txt", "hello");
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  const KemuAppArgs ok = KemuAppArgs::Parse(
+      {"--backend", "https://api.example.org:8443/", "--ca-file", pem, "--login", "nina@example.org"});
+  ASSERT_EQ(ok.outcome, KemuAppArgs::Outcome::Run) << ok.message;
+  EXPECT_EQ(ok.options.backend, "https://api.example.org:8443/");
+  EXPECT_EQ(ok.options.caFile, pem);
+  EXPECT_EQ(ok.options.loginEmail, "nina@example.org");
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case refused[] = {
+      {{"--backend", "http://api.example.org"}, "must start with https://"},
+      {{"--backend", "https://"}, "has no host"},
+      {{"--backend", "https://api.example.org/api"}, "nothing after the host and port"},
+      {{"--backend", "https://api.example.org?x=1"}, "nothing after the host and port"},
+      {{"--backend", "https://user:pw@api.example.org"}, "user name or password"},
+      {{"--backend", "https://api.example.org:0"}, "port"},
+      {{"--backend", "https://api.example.org:99999"}, "port"},
+      {{"--backend", "https://api..example.org"}, "empty label"},
+      {{"--backend", "https://api example.org"}, "only letters"},
+      {{"--backend"}, "needs a value"},
+      {{"--ca-file", folder / "missing.pem"}, "No such file"},
+      {{"--ca-file", folder.path()}, "is a directory"},
+      {{"--ca-file", fifo}, "not a regular file"},
+      {{"--ca-file", folder / "not_pem.txt"}, "holds no PEM certificate"},
+      {{"--ca-file", ""}, "needs a file name"},
+      {{"--login", "nina"}, "needs an e-mail address"},
+      {{"--login", "@example.org"}, "needs an e-mail address"},
+      {{"--login", "nina@localhost"}, "needs an e-mail address"},
+      {{"--login", "ni na@example.org"}, "needs an e-mail address"},
+      {{"--login", "a@b@example.org"}, "needs an e-mail address"},
+      {{"--password", "secret"}, "unknown option '--password'"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const KemuAppArgs a = KemuAppArgs::Parse(c.args);
+    EXPECT_EQ(a.outcome, KemuAppArgs::Outcome::Error);
+    EXPECT_EQ(a.exitCode(), 2);
+    EXPECT_NE(a.message.find(c.says), std::string::npos) << a.message;
+  }
+  EXPECT_NE(std::string(KemuAppArgs::Usage()).find("KEMU_PASSWORD"), std::string::npos)
+      << "the usage says where the password comes from";
 }
 
 }  // namespace

@@ -29,6 +29,21 @@ void CollectKeys(const std::string& text, std::set<std::string>& keys) {
   }
 }
 
+// The account screens and the backend client name their keys in tables and
+// through helpers of their own: every literal "api.x", "parental.x" or
+// "registro.x" (lower case and '_' only) is a key.
+void CollectAccountKeys(const std::string& text, std::set<std::string>& keys) {
+  for (const char* prefix : {"\"api.", "\"parental.", "\"registro."}) {
+    const std::string needle = prefix;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+      const auto end = text.find('"', at + 1);
+      const std::string key = text.substr(at + 1, end - at - 1);
+      if (key.find_first_not_of("abcdefghijklmnopqrstuvwxyz_.") == std::string::npos && key.back() != '.')
+        keys.insert(key);
+    }
+  }
+}
+
 std::set<std::string> KeysAskedForByTheCode() {
   std::set<std::string> keys;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(KEMU_SOURCE_DIR) + "/game")) {
@@ -37,6 +52,7 @@ std::set<std::string> KeysAskedForByTheCode() {
     std::stringstream text;
     text << in.rdbuf();
     CollectKeys(text.str(), keys);
+    CollectAccountKeys(text.str(), keys);
   }
   return keys;
 }
@@ -46,6 +62,7 @@ TEST(ShippedUIStringsTest, EveryKeyTheCodeUsesIsTranslated) {
   w.Boot();
   const std::set<std::string> keys = KeysAskedForByTheCode();
   ASSERT_FALSE(keys.empty());
+  EXPECT_TRUE(keys.count("api.cp_reenviar_fallo")) << "the backend client's keys are collected";
   for (const std::string& key : keys) {
     SCOPED_TRACE(key);
     EXPECT_TRUE(UIStrings::HasKey(key));

@@ -10,8 +10,8 @@
 #include "game/core/ui_strings.h"
 #include "tests/game/core/core_test_world.h"
 #include "tests/support/http_frames.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/refused_port.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace kemu {
 namespace {
@@ -27,7 +27,7 @@ std::vector<std::string> RunTest(test::CoreWorld& w, const OrsConnectivityTestSe
 }
 
 TEST(OrsConnectivityTestTest, ReportsEachProbeThenTheRoutingPathAndSendsTheUserAgent) {
-  test::LoopbackServer server;
+  loopback::LoopbackServer server;
   server.Reply("GET", "/web", {.status = 200, .body = "home"});
   server.Reply("GET", "/tiles/0/0/0.png", {.status = 404, .body = "no"});
   server.Reply("GET", "/ors", {.status = 200, .body = "ok"});

@@ -11,14 +11,14 @@
 #include "game/routes/ors_budget.h"
 #include "game/routes/ors_exchange.h"
 #include "game/routes/ors_route_parse.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/refused_port.h"
 #include "tests/support/test_world.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace kemu {
 namespace {
 
-const test::LoopbackHeaders kClose = {{"Connection", "close"}};
+const loopback::LoopbackHeaders kClose = {{"Connection", "close"}};
 constexpr const char* kRoute =
     R"({"routes":[{"summary":{"distance":512.3,"duration":368.9},"geometry":"_p~iF~ps|U_ulLnnqC_mqNvxq`@"}]})";
 constexpr const char* kOnePoint = R"({"routes":[{"summary":{},"geometry":"_p~iF~ps|U"}]})";
@@ -38,7 +38,7 @@ std::string LongBody() {
 
 TEST(OrsOutcomeTest, EachEndingIsClassifiedFromTheStatusAndCountedOnlyWhenAnswered) {
   test::TestWorld world;
-  test::LoopbackServer server;
+  loopback::LoopbackServer server;
   test::RefusedPort refused;
   server.Reply("POST", "/route", {.body = kRoute, .contentType = "application/json", .headers = kClose});
   server.Reply("POST", "/one", {.body = kOnePoint, .contentType = "application/json", .headers = kClose});
@@ -48,7 +48,7 @@ TEST(OrsOutcomeTest, EachEndingIsClassifiedFromTheStatusAndCountedOnlyWhenAnswer
   server.Reply("POST", "/429", {.status = 429, .body = "Quota exceeded", .headers = kClose});
   server.Reply("POST", "/404", {.status = 404, .body = "no such page: HTTP 401 quota", .headers = kClose});
   server.Reply("POST", "/500", {.status = 500, .body = LongBody(), .headers = kClose});
-  server.Reply("POST", "/stall", {.fault = test::LoopbackFault::Stall});
+  server.Reply("POST", "/stall", {.fault = loopback::LoopbackFault::Stall});
 
   struct Case {
     const char* name;
@@ -91,7 +91,7 @@ TEST(OrsOutcomeTest, EachEndingIsClassifiedFromTheStatusAndCountedOnlyWhenAnswer
 }
 
 TEST(OrsOutcomeTest, ErrorTextsQuoteTheBodyOnOneLineAndNameTheAddressWithoutItsQuery) {
-  test::LoopbackServer server;
+  loopback::LoopbackServer server;
   server.Reply("POST", "/500", {.status = 500, .body = LongBody(), .headers = kClose});
   server.Reply("POST", "/404", {.status = 404, .headers = kClose});
   const OrsHttpResult r = Exchange(server.url("/500") + "?api_key=secret");
@@ -118,8 +118,8 @@ TEST(OrsOutcomeTest, ErrorTextsQuoteTheBodyOnOneLineAndNameTheAddressWithoutItsQ
 }
 
 TEST(OrsOutcomeTest, RoutineWaitGivesUpThreeSecondsAfterTheLimitInFrameTime) {
-  test::LoopbackServer server;
-  server.Reply("POST", "/stall", {.fault = test::LoopbackFault::Stall});
+  loopback::LoopbackServer server;
+  server.Reply("POST", "/stall", {.fault = loopback::LoopbackFault::Stall});
   auto exchange = SendOrsViaHttpClientAsync(server.url("/stall"), "{}", {}, 5);
   int frames = 0;
   OrsExchange::Espera espera = OrsExchange::Espera::Esperando;

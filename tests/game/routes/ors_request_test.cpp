@@ -9,17 +9,17 @@
 #include "engine/net/http_client.h"
 #include "game/routes/ors_exchange.h"
 #include "game/routes/ors_settings.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace kemu {
 namespace {
 
-const test::LoopbackHeaders kClose = {{"Connection", "close"}};
+const loopback::LoopbackHeaders kClose = {{"Connection", "close"}};
 
 TEST(OrsRequestTest, RequestReachesTheServiceWithTheExactBodyAndHeaders) {
-  test::LoopbackServer server;
+  loopback::LoopbackServer server;
   server.Reply("POST", "/v2/directions/foot-walking", {.body = "{}", .headers = kClose});
   OrsSettings settings;
   settings.orsApiKey = "test-key-123";

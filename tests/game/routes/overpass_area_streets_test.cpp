@@ -11,15 +11,15 @@
 #include "engine/net/http_client.h"
 #include "game/routes/overpass_query.h"
 #include "tests/support/http_frames.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/test_data.h"
 #include "tests/support/test_world.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace kemu {
 namespace {
 
 constexpr double kLat = 43.7310, kLon = 7.4225;
-const test::LoopbackHeaders kClose = {{"Connection", "close"}};
+const loopback::LoopbackHeaders kClose = {{"Connection", "close"}};
 
 std::string OldTownAnswer() { return test::ReadTestData("overpass/monaco-ville-300m.osm"); }
 
@@ -57,7 +57,7 @@ class OverpassAreaStreetsTest : public ::testing::Test {
 
   engine::LogCapture log;
   std::vector<std::size_t> saved;
-  test::LoopbackServer server;
+  loopback::LoopbackServer server;
   OverpassAreaSettings settings;
   OverpassAreaStreets area{settings};
   test::TestWorld world;
@@ -132,7 +132,7 @@ TEST_F(OverpassAreaStreetsTest, UnreadableAnswerEndsTheDownloadAndTheNextWaitsSi
 }
 
 TEST_F(OverpassAreaStreetsTest, HungTransferEndsAtTheClientLimitAndGoesDownTheRetryPath) {
-  server.Reply("POST", "/api/interpreter", {.fault = test::LoopbackFault::Stall});
+  server.Reply("POST", "/api/interpreter", {.fault = loopback::LoopbackFault::Stall});
   settings.overpassTimeoutSeconds = 0.3;
   settings.overpassMaxIntentos = 1;
   Start();

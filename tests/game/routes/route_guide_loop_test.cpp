@@ -10,8 +10,8 @@
 #include "game/dialogue/dialogue_manager.h"
 #include "game/routes/route_geometry.h"
 #include "game/routes/route_guide_manager.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/route_guide_world.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace kemu {
 namespace {
@@ -36,7 +36,8 @@ GeoPolyline Route(const RouteGuideManager& g) {
 // A guide without local sources following `route` as the routing service at
 // `server` answered it; later requests go to a service that refuses every
 // connection.
-RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, test::LoopbackServer& server, const GeoPolyline& route) {
+RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, loopback::LoopbackServer& server,
+                                         const GeoPolyline& route) {
   server.Reply("POST", test::kOrsAnswerPath,
                {.body = test::OrsAnswerWith(route, PolylineLengthMeters(route), 300),
                 .contentType = "application/json",
@@ -57,7 +58,7 @@ RouteGuideManager& FollowingServiceRoute(RouteGuideWorld& w, test::LoopbackServe
 std::vector<GeoPoint> EastRoute() { return {kStart, OffsetMeters(kStart, 0, 300)}; }
 
 TEST(RouteGuideLoopTest, OffTheRouteForTheConfirmTimeTriesLocallyThenTheServiceAfterItsSpacing) {
-  test::LoopbackServer server;
+  loopback::LoopbackServer server;
   RouteGuideWorld w;
   RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
   w.StepFor(2);  // the start's own local attempt is past the local spacing
@@ -100,7 +101,7 @@ TEST(RouteGuideLoopTest, OffRouteThresholdDependsOnWhereTheRouteCameFrom) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::LoopbackServer server;
+    loopback::LoopbackServer server;
     RouteGuideWorld w;
     if (c.areaStreets) w.StoreAreaStreets({{kStart, OffsetMeters(kStart, 100, 0)}});
     RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
@@ -149,7 +150,7 @@ TEST(RouteGuideLoopTest, NearestSegmentPrefersTheSegmentAheadOnARouteThatDoubles
   EXPECT_EQ(d.segment, 0);
   EXPECT_NEAR(d.meters, 9, 0.01);
 
-  test::LoopbackServer server;
+  loopback::LoopbackServer server;
   RouteGuideWorld w;
   RouteGuideManager& g = FollowingServiceRoute(w, server, route);
   w.MoveAvatar(OffsetMeters(kStart, 20, 60));  // on the way back
@@ -175,7 +176,7 @@ TEST(RouteGuideLoopTest, NearestSegmentPrefersTheSegmentAheadOnARouteThatDoubles
 }
 
 TEST(RouteGuideLoopTest, TheLineIsRedrawnWhenTheViewMovesThoughThePlayerStandsStill) {
-  test::LoopbackServer server;
+  loopback::LoopbackServer server;
   RouteGuideWorld w;
   RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
   w.Step();
@@ -195,7 +196,7 @@ TEST(RouteGuideLoopTest, TheLineIsRedrawnWhenTheViewMovesThoughThePlayerStandsSt
 }
 
 TEST(RouteGuideLoopTest, TheLineShowsTheRouteAndHidesWhileADialogueRuns) {
-  test::LoopbackServer server;
+  loopback::LoopbackServer server;
   RouteGuideWorld w;
   DialogueManager* dialogues = w.world.engine().CreateObject("Dialogue")->AddComponent<DialogueManager>();
   RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
@@ -277,7 +278,7 @@ TEST(RouteGuideLoopTest, ArrivalPointPullsBackFromTheDoor) {
 // The read-outs' arithmetic is the follower's (route_follower_test); the
 // guide gives no heading while guidance is off.
 TEST(RouteGuideLoopTest, NoHeadingWhileGuidanceIsOff) {
-  test::LoopbackServer server;
+  loopback::LoopbackServer server;
   RouteGuideWorld w;
   RouteGuideManager& g = FollowingServiceRoute(w, server, EastRoute());
   w.Step();

@@ -10,8 +10,8 @@
 #include "engine/store/preference_store.h"
 #include "game/core/ui_strings.h"
 #include "game/routes/route_guide_manager.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/route_guide_world.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace kemu {
 namespace {
@@ -24,7 +24,7 @@ constexpr const char* kPath = "/ors/v2/directions/foot-walking";
 constexpr const char* kRoute =
     R"({"routes":[{"summary":{"distance":512.3,"duration":368.9},"geometry":"_p~iF~ps|U_ulLnnqC_mqNvxq`@",)"
     R"("segments":[{"steps":[{"name":"Rue Grimaldi","way_points":[0,2]}]}]}]})";
-const test::LoopbackHeaders kClose = {{"Connection", "close"}};
+const loopback::LoopbackHeaders kClose = {{"Connection", "close"}};
 
 GeoPolyline Route(const RouteGuideManager& g) {
   const std::span<const GeoPoint> route = g.RouteGeoPointsReadOnly();
@@ -73,8 +73,8 @@ TEST(RouteGuideStrategyTest, ARouteOnTheBakedNetworkIsAdoptedWithoutAnyRequest) 
 }
 
 TEST(RouteGuideStrategyTest, ALocalRouteAdoptedWhileTheServiceIsAskedEndsTheWait) {
-  test::LoopbackServer server;
-  server.Reply("POST", kPath, {.fault = test::LoopbackFault::Stall});
+  loopback::LoopbackServer server;
+  server.Reply("POST", kPath, {.fault = loopback::LoopbackFault::Stall});
   RouteGuideWorld w;
   RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) {
     m.settings.ors.orsApiKey = "clave-de-prueba";
@@ -97,7 +97,7 @@ TEST(RouteGuideStrategyTest, ALocalRouteAdoptedWhileTheServiceIsAskedEndsTheWait
 TEST(RouteGuideStrategyTest, ARoutingServiceAnswerIsAdoptedAndCachedARefusedKeyIsCuota) {
   struct Case {
     const char* name;
-    test::LoopbackReply reply;
+    loopback::LoopbackReply reply;
     RouteSource source;
     RouteFailureKind failureKind;
     bool cached;
@@ -116,7 +116,7 @@ TEST(RouteGuideStrategyTest, ARoutingServiceAnswerIsAdoptedAndCachedARefusedKeyI
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::LoopbackServer server;
+    loopback::LoopbackServer server;
     server.Reply("POST", kPath, c.reply);
     RouteGuideWorld w{{.target = kOffNetwork}};
     RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) {
@@ -154,7 +154,7 @@ TEST(RouteGuideStrategyTest, ARoutingServiceAnswerIsAdoptedAndCachedARefusedKeyI
 }
 
 TEST(RouteGuideStrategyTest, BackInTheZoneAFailureRedrawsTheHiddenServiceRouteAndKeepsItsStreets) {
-  test::LoopbackServer server;
+  loopback::LoopbackServer server;
   server.Reply("POST", kPath, {.body = kRoute, .contentType = "application/json", .headers = kClose});
   RouteGuideWorld w{{.target = kOffNetwork}};
   RouteGuideManager& g = w.AddGuide([&](RouteGuideManager& m) {

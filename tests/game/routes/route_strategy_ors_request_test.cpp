@@ -22,15 +22,15 @@
 #include "game/routes/ors_shared_client.h"
 #include "game/routes/route_guide_settings.h"
 #include "tests/support/http_frames.h"
-#include "tests/support/loopback_server.h"
 #include "tests/support/test_world.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace kemu {
 namespace {
 
 using Kind = OrsRouteOutcome::Kind;
 
-const test::LoopbackHeaders kClose = {{"Connection", "close"}};
+const loopback::LoopbackHeaders kClose = {{"Connection", "close"}};
 constexpr const char* kRoute =
     R"({"routes":[{"summary":{"distance":512.3,"duration":368.9},"geometry":"_p~iF~ps|U_ulLnnqC_mqNvxq`@",)"
     R"("segments":[{"steps":[{"name":"Rue Grimaldi","way_points":[0,2]}]}]}]})";
@@ -65,7 +65,7 @@ class OrsRequestRoutineTest : public ::testing::Test {
 
   engine::LogCapture log;
   std::vector<OrsRouteOutcome> outcomes;
-  test::LoopbackServer server;
+  loopback::LoopbackServer server;
   test::TestWorld world;
   RoutineHost* host = nullptr;
   RouteGuideSettings settings;
@@ -190,7 +190,7 @@ TEST_F(OrsRequestRoutineTest, NothingIsSentWithoutPositionsKeyOrBudget) {
 }
 
 TEST_F(OrsRequestRoutineTest, OneRequestInFlightAndItsLimitRunsOnTheFrameClock) {
-  server.Reply("POST", kPath, {.fault = test::LoopbackFault::Stall});
+  server.Reply("POST", kPath, {.fault = loopback::LoopbackFault::Stall});
   settings.ors.requestTimeoutSeconds = 3;  // raised to 5; the wait gives up 3 s later
   ASSERT_TRUE(Request());
   ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));

@@ -1,15 +1,14 @@
-#include "tests/support/loopback_server.h"
+#include "tools/loopback/loopback_server.h"
 
-#include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <utility>
 
-#include "engine/net/http_request.h"
-#include "tests/support/loopback_connection.h"
+#include "tools/loopback/loopback_connection.h"
 
-namespace kemu::test {
+namespace kemu::loopback {
 namespace {
 
 constexpr int kHandlerThreads = 8;
@@ -17,9 +16,19 @@ constexpr int kHandlerThreads = 8;
 constexpr std::chrono::milliseconds kStallCheck{20};
 constexpr std::chrono::seconds kStartCap{10};
 
-// A throwaway certificate for 127.0.0.1, made for these tests only.
-std::string FixturePath(const char* name) {
-  return (std::filesystem::path(__FILE__).parent_path() / "fixtures" / name).string();
+std::mutex& ReporterMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+ErrorReporter& Reporter() {
+  static ErrorReporter reporter;
+  return reporter;
+}
+
+void Report(const std::string& problem) {
+  std::lock_guard lock(ReporterMutex());
+  if (Reporter()) Reporter()(problem);
 }
 
 // cpp-httplib adds the connection's addresses as if they were headers.
@@ -51,7 +60,7 @@ LoopbackReply NotScripted(const RecordedRequest& request) {
 void Fill(const LoopbackReply& reply, httplib::Response& response) {
   response.status = reply.status;
   for (const auto& [name, value] : reply.headers) response.set_header(name, value);
-  const std::string body = reply.fault == LoopbackFault::GarbageBody ? LoopbackServer::GarbageBytes() : reply.body;
+  const std::string body = reply.fault == LoopbackFault::GarbageBody ? GarbageBytes() : reply.body;
   if (!reply.chunked) {
     response.set_content(body, reply.contentType.c_str());
     return;
@@ -66,17 +75,38 @@ void Fill(const LoopbackReply& reply, httplib::Response& response) {
 
 }  // namespace
 
-std::string RecordedRequest::header(std::string_view name) const { return engine::FindHeader(headers, name); }
+const std::string& DefaultCertificateFile() {
+  static const std::string path = KEMU_LOOPBACK_CERT_FILE;
+  return path;
+}
 
-LoopbackServer::LoopbackServer(LoopbackOptions options) : options_(options) {
+const std::string& DefaultKeyFile() {
+  static const std::string path = KEMU_LOOPBACK_KEY_FILE;
+  return path;
+}
+
+ErrorReporter SetErrorReporter(ErrorReporter reporter) {
+  std::lock_guard lock(ReporterMutex());
+  return std::exchange(Reporter(), std::move(reporter));
+}
+
+LoopbackServer::LoopbackServer(LoopbackOptions options) : options_(std::move(options)) {
+  if (options_.certFile.empty()) options_.certFile = DefaultCertificateFile();
+  if (options_.keyFile.empty()) options_.keyFile = DefaultKeyFile();
   if (options_.tls)
-    server_ = std::make_unique<httplib::SSLServer>(CertificateFile().c_str(),
-                                                   FixturePath("loopback_key.pem").c_str());
+    server_ = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
   else
     server_ = std::make_unique<httplib::Server>();
   // Headers and body leave in separate writes; without this each answer waits
   // out the client's delayed acknowledgement.
   server_->set_tcp_nodelay(true);
+  // cpp-httplib's default, SO_REUSEPORT, lets a second server bind the same
+  // port and take a share of its connections; SO_REUSEADDR alone only lets a
+  // port be bound again while connections of an earlier server linger.
+  server_->set_socket_options([](int socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     Handle(request, response);
   };
@@ -91,7 +121,9 @@ LoopbackServer::LoopbackServer(LoopbackOptions options) : options_(options) {
 
 void LoopbackServer::Start() {
   if (!server_->is_valid()) {
-    ADD_FAILURE() << "the loopback server could not be set up (certificate fixtures missing?)";
+    Fail(options_.tls ? "the loopback server could not load its certificate " + options_.certFile + " and key " +
+                            options_.keyFile
+                      : "the loopback server could not be set up");
     return;
   }
   // The task queue is made once the accept loop runs: the signal that stop()
@@ -104,15 +136,20 @@ void LoopbackServer::Start() {
     changed_.notify_all();
     return new httplib::ThreadPool(kHandlerThreads);
   };
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (options_.port > 0)
+    port_ = server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
+  else
+    port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) {
-    ADD_FAILURE() << "the loopback server could not bind a port";
+    Fail(options_.port > 0
+             ? "the loopback server could not bind port " + std::to_string(options_.port) + " on 127.0.0.1"
+             : "the loopback server could not bind a port on 127.0.0.1");
     return;
   }
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   std::unique_lock lock(mutex_);
   if (!changed_.wait_for(lock, kStartCap, [this] { return listening_; })) {
-    ADD_FAILURE() << "the loopback server did not start";
+    Fail("the loopback server did not start listening");
     return;
   }
   lock.unlock();
@@ -131,8 +168,30 @@ LoopbackServer::~LoopbackServer() {
   }
 }
 
+bool LoopbackServer::ok() const {
+  std::lock_guard lock(mutex_);
+  return error_.empty();
+}
+
+std::string LoopbackServer::error() const {
+  std::lock_guard lock(mutex_);
+  return error_;
+}
+
+void LoopbackServer::Fail(const std::string& problem) {
+  {
+    std::lock_guard lock(mutex_);
+    if (error_.empty()) error_ = problem;
+  }
+  Report(problem);
+}
+
+std::string LoopbackServer::origin() const {
+  return std::string(options_.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+}
+
 std::string LoopbackServer::url(std::string_view path) const {
-  std::string text = std::string(options_.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+  std::string text = origin();
   if (path.empty() || path.front() != '/') text += '/';
   return text + std::string(path);
 }
@@ -167,14 +226,6 @@ bool LoopbackServer::WaitForHangUps(int count, std::chrono::milliseconds cap) co
   return changed_.wait_for(lock, cap, [&] { return hangUps_ >= count; });
 }
 
-std::string LoopbackServer::GarbageBytes() {
-  std::string bytes;
-  for (int i = 0; i < 512; ++i) bytes.push_back(static_cast<char>((i * 151 + 7) % 256));
-  return bytes;
-}
-
-std::string LoopbackServer::CertificateFile() { return FixturePath("loopback_cert.pem"); }
-
 LoopbackReply LoopbackServer::Choose(const RecordedRequest& recorded) const {
   Handler handler;
   {
@@ -198,7 +249,8 @@ void LoopbackServer::Handle(const httplib::Request& request, httplib::Response& 
   const bool needsSocket =
       reply.fault == LoopbackFault::Stall || reply.fault == LoopbackFault::Reset || reply.delayMs > 0;
   const int socket = needsSocket ? FindConnectionSocket(request.local_port, request.remote_port) : -1;
-  if (needsSocket && socket < 0) ADD_FAILURE() << "the loopback server lost track of a connection";
+  if (needsSocket && socket < 0)
+    Fail("the loopback server lost track of the connection of " + request.method + " " + request.path);
   if (reply.fault == LoopbackFault::Stall) return Stall(socket);
   if (reply.fault == LoopbackFault::Reset) return AbortConnection(socket);
   // A server shutting down mid-delay hangs up rather than answer late.
@@ -226,4 +278,4 @@ bool LoopbackServer::WaitUnlessStopping(std::chrono::milliseconds duration) {
   return !changed_.wait_for(lock, duration, [this] { return stopping_; });
 }
 
-}  // namespace kemu::test
+}  // namespace kemu::loopback

@@ -1,4 +1,4 @@
-#include "tests/support/loopback_connection.h"
+#include "tools/loopback/loopback_connection.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-namespace kemu::test {
+namespace kemu::loopback {
 namespace {
 
 bool PortOf(int socket, bool peer, int* port) {
@@ -51,4 +51,4 @@ bool PeerHungUp(int socket) {
   return (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
-}  // namespace kemu::test
+}  // namespace kemu::loopback

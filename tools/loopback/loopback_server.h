@@ -1,11 +1,17 @@
 #pragma once
-// A real HTTP server on 127.0.0.1 for tests: started in the constructor on a
-// free port, stopped and joined in the destructor. Replies are scripted per
-// method and path; every request is recorded. Fault modes make it misbehave
-// the way real servers and networks do.
+// A real HTTP(S) server on 127.0.0.1: started in the constructor on a free
+// port, stopped and joined in the destructor. Replies are scripted per method
+// and path, or come from a default handler; every request is recorded. Fault
+// modes make it misbehave the way real servers and networks do.
 //
-// All members may be called from the test thread while the server's own
-// threads answer.
+// The constructor never throws. A server that could not start (certificate
+// unreadable, no port) says so through ok() and error(), as does one that
+// lost track of a connection while answering; each such problem also goes to
+// the process's error reporter when one is set (the tests turn it into a
+// failure of the running test).
+//
+// All members may be called from any thread while the server's own threads
+// answer.
 
 #include <chrono>
 #include <condition_variable>
@@ -20,47 +26,34 @@
 #include <utility>
 #include <vector>
 
+#include "tools/loopback/loopback_exchange.h"
+
 namespace httplib {
 class Server;
 struct Request;
 struct Response;
 }  // namespace httplib
 
-namespace kemu::test {
-
-using LoopbackHeaders = std::vector<std::pair<std::string, std::string>>;
-
-enum class LoopbackFault {
-  None,
-  Stall,        // hold the request unanswered until the client hangs up or the server stops
-  Reset,        // close the connection without sending anything
-  GarbageBody,  // answer with GarbageBytes() in place of the scripted body
-};
-
-struct LoopbackReply {
-  int status = 200;                           // HTTP status; default 200
-  std::string body{};                         // answer body; default empty
-  std::string contentType = "text/plain";     // Content-Type of the body; default text/plain
-  LoopbackHeaders headers{};                  // extra answer headers; default none
-  int delayMs = 0;                            // wait before answering, ms; default 0
-  bool chunked = false;                       // send the body chunked, with no length; default false
-  LoopbackFault fault = LoopbackFault::None;  // misbehaviour; default none
-};
-
-struct RecordedRequest {
-  std::string method;
-  std::string path;   // decoded path, without the query
-  std::string query;  // raw text after '?', empty when none
-  LoopbackHeaders headers;
-  std::string body;
-
-  // First header of that name, ignoring case; empty when absent.
-  std::string header(std::string_view name) const;
-};
+namespace kemu::loopback {
 
 struct LoopbackOptions {
-  bool tls = false;  // serve https with a self-signed certificate trusted only through CertificateFile(); default false
+  bool tls = false;        // serve https; default false
+  int port = 0;            // port on 127.0.0.1; default 0: a free one
+  std::string certFile{};  // PEM certificate for tls; default empty: DefaultCertificateFile()
+  std::string keyFile{};   // PEM private key for tls; default empty: DefaultKeyFile()
 };
+
+// The self-signed certificate for 127.0.0.1 kept for loopback servers (it is
+// its own authority: a client trusts it with this file as its CA file), and
+// its key. Throwaway files, never used for anything but the loopback.
+const std::string& DefaultCertificateFile();
+const std::string& DefaultKeyFile();
+
+// Where every server of the process reports its problems, beside error():
+// set at start-up (the test support does), called from any thread. Returns
+// the reporter it replaces.
+using ErrorReporter = std::function<void(const std::string& problem)>;
+ErrorReporter SetErrorReporter(ErrorReporter reporter);
 
 class LoopbackServer {
  public:
@@ -71,8 +64,14 @@ class LoopbackServer {
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
+  // True while no problem has been recorded; error() names the first one.
+  bool ok() const;
+  std::string error() const;
+
   int port() const { return port_; }
-  // "http://127.0.0.1:PORT/path" ("https" with tls); a missing leading '/' is added.
+  // "http://127.0.0.1:PORT" ("https" with tls).
+  std::string origin() const;
+  // origin() + "/path" ("https" with tls); a missing leading '/' is added.
   std::string url(std::string_view path) const;
 
   // Scripts the reply to `method` (e.g. "GET") on exactly `path`.
@@ -87,18 +86,13 @@ class LoopbackServer {
   int hangUps() const;
   bool WaitForHangUps(int count, std::chrono::milliseconds cap) const;
 
-  // The fixed bytes of a GarbageBody answer: not text, not JSON, holds NULs.
-  static std::string GarbageBytes();
-  // The PEM file of the tls server's certificate (for 127.0.0.1), which a
-  // client trusts when given it as its CA file.
-  static std::string CertificateFile();
-
  private:
   void Handle(const httplib::Request& request, httplib::Response& response);
   LoopbackReply Choose(const RecordedRequest& recorded) const;
   void Stall(int socket);
   bool WaitUnlessStopping(std::chrono::milliseconds duration);
   void Start();
+  void Fail(const std::string& problem);
 
   LoopbackOptions options_;
   std::unique_ptr<httplib::Server> server_;
@@ -110,9 +104,10 @@ class LoopbackServer {
   std::map<std::pair<std::string, std::string>, LoopbackReply> scripted_;  // guarded
   Handler defaultHandler_;                                                 // guarded
   std::vector<RecordedRequest> requests_;                                  // guarded
+  std::string error_;                                                      // guarded; the first problem
   int hangUps_ = 0;                                                        // guarded
   bool listening_ = false;                                                 // guarded
   bool stopping_ = false;                                                  // guarded
 };
 
-}  // namespace kemu::test
+}  // namespace kemu::loopback

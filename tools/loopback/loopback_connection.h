@@ -5,7 +5,7 @@
 // that connection has. The handler's thread owns the connection while it runs,
 // so the descriptor cannot be closed under it.
 
-namespace kemu::test {
+namespace kemu::loopback {
 
 // The server side socket of the connection from `remotePort` to `localPort`
 // on 127.0.0.1, or -1.
@@ -18,4 +18,4 @@ void AbortConnection(int socket);
 // True when the client has closed its side (or the connection broke).
 bool PeerHungUp(int socket);
 
-}  // namespace kemu::test
+}  // namespace kemu::loopback
