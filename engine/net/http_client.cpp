@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/net/http_worker.h"
@@ -122,7 +123,19 @@ std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request, HttpCallbac
   return operation;
 }
 
+void HttpClient::StopOrphans() {
+  // Gathered first: stopping drops callbacks, whose captures may send. Empty
+  // (no allocation) on the frames where every owner lives.
+  std::vector<std::shared_ptr<HttpOperation>> orphans;
+  for (const auto& entry : pending_)
+    if (entry.second->orphaned()) orphans.push_back(entry.second);
+  // Stopping only asks the worker; the entry stays until the worker's word
+  // that it dropped the transfer, so every id still gets one completion.
+  for (const auto& operation : orphans) operation->StopOrphaned();
+}
+
 int HttpClient::DeliverCompleted() {
+  StopOrphans();
   int delivered = 0;
   for (HttpCompletion& completion : outbox_->TakeAll()) {
     const auto found = pending_.find(completion.id);
@@ -139,6 +152,7 @@ int HttpClient::DeliverCompleted() {
 }
 
 bool HttpClient::WaitForCompletions(std::chrono::milliseconds cap) {
+  StopOrphans();  // their word comes at once instead of at the end of the transfer
   // Without a worker every answer is queued already, and with nothing in
   // flight none is coming: a caller stepping frames must not sleep for it.
   const bool answerMayCome = worker_ && !pending_.empty();

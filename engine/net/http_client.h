@@ -49,13 +49,16 @@ class HttpClient {
   static void Use(HttpClient* client);
 
   // Starts an exchange. `onDone` (optional) runs in DeliverCompleted with the
-  // answer. When `owner` is given and has expired by then, the answer is
-  // dropped and nothing is called. A request that fails CheckHttpRequest is not
-  // sent; it is answered InvalidRequest through the same queue.
+  // answer. When `owner` is given and expires first, the next DeliverCompleted
+  // (or WaitForCompletions) aborts the transfer: the operation ends Cancelled,
+  // nothing is called, and the server sees the connection close. A request
+  // that fails CheckHttpRequest is not sent; it is answered InvalidRequest
+  // through the same queue.
   std::shared_ptr<HttpOperation> Send(HttpRequest request, HttpCallback onDone = {}, std::weak_ptr<void> owner = {});
 
-  // Hands every queued answer to its operation and callback; returns how many
-  // operations became done. A throwing callback is logged; the rest still run.
+  // Aborts the exchanges whose owner has gone, then hands every queued answer
+  // to its operation and callback; returns how many answers were handed over.
+  // A throwing callback is logged; the rest still run.
   int DeliverCompleted();
 
   // Blocks until at least one answer is queued or `cap` has passed, and not at
@@ -82,6 +85,8 @@ class HttpClient {
   // machine while offline); nullopt when it may be sent.
   std::optional<HttpResponse> Refusal(const HttpRequest& request) const;
   std::shared_ptr<HttpWorker>& Worker();
+  // Aborts every pending exchange whose owner has expired.
+  void StopOrphans();
 
   std::shared_ptr<HttpOutbox> outbox_;
   std::shared_ptr<HttpWorker> worker_;  // nullptr until a request needs it

@@ -24,9 +24,13 @@ HttpOperation::HttpOperation(std::uint64_t id, HttpCallback callback, std::weak_
       hasOwner_(!NeverSet(owner_)),
       worker_(std::move(worker)) {}
 
-void HttpOperation::Cancel() {
+void HttpOperation::Cancel() { Stop("the request was cancelled by its sender"); }
+
+void HttpOperation::StopOrphaned() { Stop("the request's owner was gone before its answer arrived"); }
+
+void HttpOperation::Stop(std::string reason) {
   if (done_) return;
-  Abandon("the request was cancelled by its sender");
+  Abandon(std::move(reason));
   if (auto worker = worker_.lock()) worker->Cancel(id_);
 }
 

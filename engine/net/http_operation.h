@@ -4,7 +4,10 @@
 //
 // States: pending -> done. It becomes done in HttpClient::DeliverCompleted with
 // the answer, at once on Cancel() with Cancelled, or with Cancelled when its
-// owner is gone at delivery or its client shuts down. Done is final.
+// client finds its owner gone (at each delivery) or shuts down. Done is final.
+// Whenever it ends Cancelled while the worker still runs its transfer, the
+// transfer is aborted and its connection closed, so nothing is left waiting on
+// the wire for an answer no one will read.
 //
 // Main thread only, like the HttpClient calls that drive it.
 
@@ -32,8 +35,13 @@ class HttpOperation {
   std::uint64_t id() const { return id_; }
 
   // Stops the exchange: it is done at once as Cancelled, its callback never
-  // runs, and a late answer is dropped. Nothing happens once done.
+  // runs, the transfer is aborted, and a late answer is dropped. Nothing
+  // happens once done.
   void Cancel();
+  // Used by HttpClient: pending, and the owner it was given has expired.
+  bool orphaned() const { return !done_ && ownerGone(); }
+  // Used by HttpClient: stops an orphaned exchange as Cancel() does.
+  void StopOrphaned();
 
   // Used by HttpClient at delivery. Runs the callback unless the owner is gone,
   // in which case the operation ends Cancelled and nothing is called.
@@ -43,6 +51,7 @@ class HttpOperation {
 
  private:
   bool ownerGone() const;
+  void Stop(std::string reason);
 
   std::uint64_t id_;
   HttpCallback callback_;

@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide "current" instance behind a static facade (Prefs, DataFiles,
-// Resources, Device, Memory, Browser). The engine owns one service of each kind
-// per engine instance and installs it with Use(); the facade forwards to it.
+// Resources, Device, Memory, Browser, Secrets). The engine owns one service of
+// each kind per engine instance and installs it with Use(); the facade forwards
+// to it.
 //
 // A facade used while nothing is installed logs one error per gap (Use() starts
 // a new gap) and then answers with safe defaults, so a misordered start-up shows

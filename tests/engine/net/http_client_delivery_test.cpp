@@ -10,6 +10,7 @@
 
 #include "engine/base/log.h"
 #include "tests/support/http_wait.h"
+#include "tests/support/test_world.h"
 #include "tools/loopback/loopback_server.h"
 
 namespace engine {
@@ -66,21 +67,52 @@ TEST_F(HttpClientDeliveryTest, AnswerWaitsForDeliverCompletedAndRunsOnItsThread)
   EXPECT_EQ(client.pendingCount(), 0u);
 }
 
-TEST_F(HttpClientDeliveryTest, CancelStopsTheTransferInFlight) {
-  int calls = 0;
-  auto operation = client.Send(Get("/stall"), [&](const HttpResponse&) { ++calls; });
+// Giving an exchange up ends it at once and aborts its transfer: the server
+// sees the hang-up long before the request's own time limit, and the worker's
+// word that it dropped the transfer takes the exchange off the pending count.
+TEST_F(HttpClientDeliveryTest, GivingUpAbortsTheTransferOnTheWire) {
+  enum class GiveUp { Cancel, OwnerGone };
+  int hangUps = 0;
+  for (GiveUp how : {GiveUp::Cancel, GiveUp::OwnerGone}) {
+    SCOPED_TRACE(how == GiveUp::Cancel ? "cancelled" : "owner gone");
+    int calls = 0;
+    auto owner = std::make_shared<int>(0);
+    HttpRequest request = Get("/stall");
+    request.timeoutSec = 600;
+    auto operation = client.Send(request, [&](const HttpResponse&) { ++calls; }, owner);
+    ASSERT_TRUE(server.WaitForRequests(static_cast<std::size_t>(hangUps) + 1, kCap));
+
+    if (how == GiveUp::Cancel) {
+      operation->Cancel();
+    } else {
+      owner.reset();
+      EXPECT_EQ(client.DeliverCompleted(), 0);
+    }
+    EXPECT_TRUE(operation->isDone());
+    EXPECT_EQ(operation->response().outcome, HttpOutcome::Cancelled);
+    EXPECT_TRUE(server.WaitForHangUps(++hangUps, kCap));  // the connection itself was closed
+
+    while (client.pendingCount() > 0 && client.WaitForCompletions(kCap)) client.DeliverCompleted();
+    EXPECT_EQ(client.pendingCount(), 0u);
+    EXPECT_EQ(calls, 0);
+  }
+  auto next = client.Send(Get("/fast"));
+  EXPECT_EQ(kemu::test::AwaitAnswer(client, next).body, "fast");  // the pool still works
+}
+
+// The frame notices a gone owner by itself: no test or game code has to ask.
+TEST_F(HttpClientDeliveryTest, TheNextFrameAbortsTheTransferOfAGoneOwner) {
+  kemu::test::TestWorld world;
+  auto owner = std::make_shared<int>(0);
+  HttpRequest request = Get("/stall");
+  request.timeoutSec = 600;
+  auto operation = world.engine().http().Send(request, {}, owner);
   ASSERT_TRUE(server.WaitForRequests(1, kCap));
-
-  operation->Cancel();
-  EXPECT_TRUE(operation->isDone());
+  owner.reset();
+  EXPECT_FALSE(operation->isDone());
+  world.Step();
   EXPECT_EQ(operation->response().outcome, HttpOutcome::Cancelled);
-  EXPECT_TRUE(server.WaitForHangUps(1, kCap));  // the connection itself was closed
-
-  auto next = client.Send(Get("/fast"), [&](const HttpResponse&) { calls += 10; });
-  kemu::test::AwaitAnswer(client, next);
-  client.DeliverCompleted();
-  EXPECT_EQ(calls, 10);  // only the second request's callback ran
-  EXPECT_EQ(client.pendingCount(), 0u);
+  EXPECT_TRUE(server.WaitForHangUps(1, kCap));
 }
 
 TEST_F(HttpClientDeliveryTest, LateAnswerAfterCancelIsDropped) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "engine/base/log.h"
 #include "tests/support/http_wait.h"
 #include "tests/support/refused_port.h"
+#include "tests/support/temp_folder.h"
 #include "tools/loopback/loopback_server.h"
 
 namespace engine {
@@ -55,13 +57,38 @@ TEST_F(HttpClientTest, RequestReachesTheServerExactly) {
   EXPECT_EQ(seen[0].header("Expect"), "");
 }
 
-TEST_F(HttpClientTest, BodyWithoutContentTypeGetsNoInventedOne) {
-  server.Reply("POST", "/raw", {});
-  HttpRequest request = Get("/raw");
-  request.method = "POST";
-  request.body = "a=1";
-  ASSERT_EQ(Exchange(client, request).outcome, HttpOutcome::Ok);
-  EXPECT_EQ(server.requests().at(0).header("Content-Type"), "");
+// What goes on the wire is what the request names: curl's own form-encoding
+// content type never appears, a body always travels with its length (an
+// empty one too, so no server waits for more), and a write is never re-sent
+// to where a redirect points.
+TEST_F(HttpClientTest, WritesCarryOnlyTheirOwnHeadersAndFollowNoRedirect) {
+  struct Case {
+    const char* method;
+    const char* body;
+    const char* contentType;  // given by the caller; "" = none
+  };
+  const Case cases[] = {{"POST", "a=1", ""},      {"PUT", "", ""},    {"PUT", "{}", ""},
+                        {"DELETE", "", ""},       {"DELETE", "ids=3", ""},
+                        {"DELETE", "{\"id\":3}", "application/json"}, {"PATCH", "p", "text/plain"}};
+  server.SetDefaultHandler([](const kemu::loopback::RecordedRequest&) {
+    return LoopbackReply{.status = 307, .headers = {{"Location", "/moved"}}};
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " body=" + c.body + " type=" + c.contentType);
+    const std::size_t before = server.requests().size();
+    HttpRequest request = Get("/write");
+    request.method = c.method;
+    request.body = c.body;
+    if (*c.contentType != '\0') request.headers = {{"Content-Type", c.contentType}};
+    const HttpResponse response = Exchange(client, request);
+    EXPECT_EQ(response.status, 307) << ToString(response);
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), before + 1);
+    EXPECT_EQ(seen.back().body, c.body);
+    EXPECT_EQ(seen.back().header("Content-Length"), std::to_string(std::string_view(c.body).size()));
+    EXPECT_EQ(seen.back().header("Content-Type"), c.contentType);
+    EXPECT_EQ(seen.back().header("Expect"), "");
+  }
 }
 
 TEST_F(HttpClientTest, EveryMethodKeepsItsNameAndBody) {
@@ -226,13 +253,33 @@ TEST_F(HttpClientTest, InvalidRequestIsAnsweredThroughTheQueueWithoutSending) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(HttpClientTest, UntrustedCertificateIsRefused) {
+// A backend with its own certificate is reached only through the CA file
+// that names it; without it, or with a file that is not there, the exchange
+// fails as a TLS failure before any request is sent.
+TEST_F(HttpClientTest, TlsPeerIsTrustedOnlyThroughItsCaFile) {
   LoopbackServer tlsServer({.tls = true});
-  HttpRequest request;
-  request.url = tlsServer.url("/secure");
-  const HttpResponse response = Exchange(client, request);
-  EXPECT_EQ(response.outcome, HttpOutcome::TlsFailed) << ToString(response);
-  EXPECT_TRUE(tlsServer.requests().empty());
+  tlsServer.Reply("GET", "/secure", {.body = "trusted"});
+  HttpClient tlsClient;  // gone first: its kept connection must not hold the server's stop
+  kemu::test::TempFolder folder;
+  struct Case {
+    const char* name;
+    std::string caFile;
+    HttpOutcome outcome;
+  };
+  const Case cases[] = {{"system authorities", "", HttpOutcome::TlsFailed},
+                        {"the server's certificate", kemu::loopback::DefaultCertificateFile(), HttpOutcome::Ok},
+                        {"missing file", folder.path() + "/absent.pem", HttpOutcome::TlsFailed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpRequest request;
+    request.url = tlsServer.url("/secure");
+    request.caFile = c.caFile;
+    const HttpResponse response = Exchange(tlsClient, request);
+    EXPECT_EQ(response.outcome, c.outcome) << ToString(response);
+    EXPECT_EQ(response.body, c.outcome == HttpOutcome::Ok ? "trusted" : "");
+    EXPECT_EQ(response.error.empty(), c.outcome == HttpOutcome::Ok) << response.error;
+  }
+  EXPECT_EQ(tlsServer.requests().size(), 1u);
 }
 
 TEST_F(HttpClientTest, SecretsStayOutOfLogsAndErrorTexts) {
