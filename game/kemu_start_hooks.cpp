@@ -28,10 +28,12 @@
 #include "game/map/map_zoom_scale_reference.h"
 #include "game/routes/baked_asset_text.h"
 #include "game/routes/baked_street_network.h"
+#include "game/routes/minijuego_abierto.h"
 #include "game/routes/ors_shared_client.h"
 #include "game/routes/route_host_character.h"
 #include "game/ui/connectivity_gate_ui.h"
 #include "game/ui/kemu_keyboard_dismiss.h"
+#include "game/ui/kemu_main_menu_hooks.h"
 #include "game/ui/kemu_modal_kit.h"
 #include "game/ui/kemu_ui_hooks.h"
 
@@ -85,9 +87,11 @@ constexpr ProcessReset kProcessResets[] = {
     {"BakedStreetNetwork.Reset", BakedStreetNetwork::Reset},
     {"OrsSharedClient.Reset", [] { ResetSharedOrsHttpClient(); }},
     {"RouteHostCharacter.ResetStatics", RouteHostCharacter::ResetStatics},
+    {"MinijuegoAbierto.Reset", MinijuegoAbierto::Reset},
     // ui
     {"KemuModalKit.ResetStatics", KemuModalKit::ResetStatics},
     {"KemuUIHooks.Reset", KemuUIHooks::Reset},
+    {"KemuMainMenuHooks.Reset", KemuMainMenuHooks::Reset},
 };
 
 void RegisterResets(engine::StartHooks& h) {

@@ -140,6 +140,13 @@ bool MapInputGate::IsBlockedByKey(const void* owner) {
   return Find(owner) != nullptr;
 }
 
+bool MapInputGate::IsBlockedOnlyBy(const engine::Component* owner) {
+  if (!owner) return false;
+  Purge();
+  const auto& o = S().owners;
+  return o.size() == 1 && o.front().key == owner;
+}
+
 bool MapInputGate::IsBlocked() {
   Purge();
   return !S().owners.empty();

@@ -37,6 +37,10 @@ class MapInputGate {
   static bool IsBlockedBy(const engine::GameObject* owner) { return IsBlockedByKey(owner); }
   static bool IsBlockedBy(const void* owner) { return IsBlockedByKey(owner); }
   static bool IsBlocked();
+  // Blocked, and by `owner` alone (an owner holds at most one block): the
+  // in-map menu's own block does not keep the guide from speaking, another
+  // screen's does.
+  static bool IsBlockedOnlyBy(const engine::Component* owner);
   static bool BlocksHud();
   static bool HudShouldHide();     // a dialogue or a framing, or a block that hides the HUD
   static bool TopHudShouldHide();  // only blocks that hide the HUD
