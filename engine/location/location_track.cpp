@@ -1,5 +1,6 @@
 #include "engine/location/location_track.h"
 
+#include "engine/base/iso_time.h"
 #include "engine/base/text_excerpt.h"
 #include "engine/store/regular_file.h"
 
@@ -7,6 +8,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -93,52 +95,6 @@ std::string_view LocalName(const XML_Char* name) {
   return colon == std::string_view::npos ? s : s.substr(colon + 1);
 }
 
-// Seconds since the epoch of "YYYY-MM-DDTHH:MM:SS[.fff][Z|+HH:MM|-HH:MM]".
-std::optional<double> ParseIsoTime(std::string_view s) {
-  s = Trim(s);
-  auto field = [&s](std::size_t pos, std::size_t len) -> std::optional<int> {
-    if (pos + len > s.size()) return std::nullopt;
-    int v = 0;
-    const auto [end, ec] = std::from_chars(s.data() + pos, s.data() + pos + len, v);
-    if (ec != std::errc() || end != s.data() + pos + len) return std::nullopt;
-    return v;
-  };
-  if (s.size() < 19 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != ' ') || s[13] != ':' || s[16] != ':')
-    return std::nullopt;
-  const auto y = field(0, 4), mo = field(5, 2), d = field(8, 2), h = field(11, 2), mi = field(14, 2), se = field(17, 2);
-  if (!y || !mo || !d || !h || !mi || !se || *mo < 1 || *mo > 12 || *d < 1 || *d > 31 || *h > 23 || *mi > 59 ||
-      *se > 60)
-    return std::nullopt;
-  std::size_t pos = 19;
-  double fraction = 0;
-  if (pos < s.size() && s[pos] == '.') {
-    std::size_t end = pos + 1;
-    while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
-    if (end == pos + 1) return std::nullopt;
-    fraction = *ParseNumber(std::string("0") + std::string(s.substr(pos, end - pos)));
-    pos = end;
-  }
-  int offsetMin = 0;
-  if (pos < s.size()) {
-    if (s[pos] == 'Z' && pos + 1 == s.size()) {
-    } else if ((s[pos] == '+' || s[pos] == '-') && pos + 6 == s.size() && s[pos + 3] == ':') {
-      const auto oh = field(pos + 1, 2), om = field(pos + 4, 2);
-      if (!oh || !om) return std::nullopt;
-      offsetMin = (s[pos] == '-' ? -1 : 1) * (*oh * 60 + *om);
-    } else {
-      return std::nullopt;
-    }
-  }
-  // Days from the civil date (proleptic Gregorian), after H. Hinnant.
-  const int yy = *y - (*mo <= 2 ? 1 : 0);
-  const int era = (yy >= 0 ? yy : yy - 399) / 400;
-  const int yoe = yy - era * 400;
-  const int doy = (153 * (*mo + (*mo > 2 ? -3 : 9)) + 2) / 5 + *d - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const double days = static_cast<double>(era) * 146097 + doe - 719468;
-  return days * 86400 + *h * 3600 + *mi * 60 + *se + fraction - offsetMin * 60.0;
-}
-
 struct GpxState {
   XML_Parser parser = nullptr;
   TrackBuilder* builder = nullptr;
@@ -190,9 +146,9 @@ void XMLCALL OnEnd(void* data, const XML_Char* name) {
   const auto local = LocalName(name);
   if (local == "time" && st.inTime) {
     st.inTime = false;
-    const auto t = ParseIsoTime(st.timeText);
+    const auto t = ParseIsoTime(st.timeText, IsoTimeMode::Loose);
     if (!t) return st.Stop("time '" + TextExcerpt(st.timeText) + "' is not an ISO 8601 date and time");
-    st.point.seconds = *t;
+    st.point.seconds = std::chrono::duration<double>(*t).count();
     st.pointHasTime = true;
   } else if (local == "trkpt" && st.inPoint) {
     st.inPoint = false;

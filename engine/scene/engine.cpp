@@ -217,11 +217,25 @@ void Engine::RunUpdates(bool late) {
 }
 
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
+  GameObject* raw = AddObject(std::move(name), scenes_->handleForNewObjects());
+  if (parent) raw->transform().SetParent(parent, false);
+  return raw;
+}
+
+GameObject* Engine::CreateObjectInScene(std::string name, int sceneHandle) {
+  if (!scenes_->GetSceneByHandle(sceneHandle)) {
+    Log::Error("[Scene] Cannot create '" + name + "' in scene " + std::to_string(sceneHandle) +
+               ": no loaded scene has that handle.");
+    return nullptr;
+  }
+  return AddObject(std::move(name), sceneHandle);
+}
+
+GameObject* Engine::AddObject(std::string name, int sceneHandle) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* raw = obj.get();
-  raw->sceneHandle_ = scenes_->handleForNewObjects();
+  raw->sceneHandle_ = sceneHandle;
   objects_.push_back(std::move(obj));
-  if (parent) raw->transform().SetParent(parent, false);
   return raw;
 }
 

@@ -133,6 +133,12 @@ class Engine {
 
   // --- objects --------------------------------------------------------------
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // A root object in the loaded scene of `sceneHandle` (the persistent one
+  // included), whichever scene is active or being built; it goes when that
+  // scene is unloaded or replaced. nullptr, with an error naming the handle,
+  // when no loaded scene has it (handles are never reused, so one of an
+  // unloaded scene stays refused).
+  GameObject* CreateObjectInScene(std::string name, int sceneHandle);
   // Marks for destruction at the end of the frame (children with it).
   void Destroy(GameObject* obj);
   void Destroy(Component* c);
@@ -178,6 +184,7 @@ class Engine {
   std::uint64_t NextCreationIndex() { return ++lastCreationIndex_; }
 
  private:
+  GameObject* AddObject(std::string name, int sceneHandle);
   void AdvanceClocks();
   void RaiseFocusChanges();
   void RunPhaseHooks(FramePhase phase);

@@ -125,6 +125,16 @@ TEST_F(LocationTrackTest, GpxTrackPointsWithTimes) {
   EXPECT_DOUBLE_EQ(r.track.points[1].seconds, 2.5);
 }
 
+// Recorded tracks come from many devices: their times are read loosely.
+TEST_F(LocationTrackTest, GpxTimesAreReadLoosely) {
+  const auto r = LoadLocationTrack(Write("loose.gpx", R"(<gpx><trk><trkseg>
+    <trkpt lat="43.7303" lon="7.4228"><time> 2024-05-01 10:00:00 </time></trkpt>
+    <trkpt lat="43.7304" lon="7.4229"><time>2024-05-01T10:00:01.250000001</time></trkpt>
+  </trkseg></trk></gpx>)"));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_DOUBLE_EQ(r.track.points[1].seconds, 1.25);
+}
+
 TEST_F(LocationTrackTest, MalformedGpxNamesTheFileAndLine) {
   const BadCase cases[] = {
       {"<gpx>\n<trk><trkseg>\n<trkpt lon=\"7.42\"/>\n</trkseg></trk></gpx>", ":3: track point without a lat attribute"},

@@ -77,6 +77,43 @@ TEST_F(SceneManagerTest, AdditiveLoadStacksAndUnloads) {
   EXPECT_EQ(w.engine().Find("overlay"), nullptr);
 }
 
+// An object made for a scene that is not the active one lives and dies with
+// that scene: its unload, or a single load that replaces it.
+TEST_F(SceneManagerTest, ObjectsMadeInAChosenSceneGoWithIt) {
+  w.engine().Boot("A");
+  w.engine().scenes().LoadSceneAsync("Overlay", LoadSceneMode::Additive);
+  w.Step();
+  const int overlay = w.engine().scenes().GetSceneByName("Overlay")->handle();
+  ASSERT_EQ(w.engine().scenes().activeScene()->name(), "A");
+  Ref<GameObject> made = w.engine().CreateObjectInScene("made", overlay);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->scene()->name(), "Overlay");
+  Ref<GameObject> child = w.engine().CreateObject("child", &made->transform());
+  EXPECT_EQ(child->scene()->name(), "Overlay");
+
+  w.engine().scenes().UnloadSceneAsync("Overlay");
+  w.Step();
+  EXPECT_FALSE(made);
+  EXPECT_FALSE(child);
+  EXPECT_NE(w.engine().Find("a"), nullptr);
+
+  {
+    LogCapture capture;
+    EXPECT_EQ(w.engine().CreateObjectInScene("late", overlay), nullptr);
+    EXPECT_EQ(capture.count(LogLevel::Error, "Cannot create 'late' in scene " + std::to_string(overlay)), 1);
+    EXPECT_EQ(w.engine().CreateObjectInScene("none", 0), nullptr) << "objects made before any scene have no handle";
+  }
+
+  w.engine().scenes().LoadSceneAsync("Overlay", LoadSceneMode::Additive);
+  w.Step();
+  Ref<GameObject> again = w.engine().CreateObjectInScene("again", w.engine().scenes().GetSceneByName("Overlay")->handle());
+  Ref<GameObject> kept = w.engine().CreateObjectInScene("kept", w.engine().scenes().persistentScene()->handle());
+  w.engine().scenes().LoadSceneAsync("B");
+  w.StepFor(1.1);
+  EXPECT_FALSE(again);
+  EXPECT_TRUE(kept);
+}
+
 TEST_F(SceneManagerTest, UnknownSceneFailsToStart) {
   LogCapture capture;
   w.engine().Boot("A");
