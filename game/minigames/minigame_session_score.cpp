@@ -1,6 +1,7 @@
 #include "game/minigames/minigame_session_score.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "engine/store/preference_store.h"
@@ -36,9 +37,9 @@ int MinigameSessionScore::Best() { return S().best; }
 const std::optional<std::string>& MinigameSessionScore::Context() { return S().context; }
 engine::Event<int>& MinigameSessionScore::OnChanged() { return S().onChanged; }
 
-std::string MinigameSessionScore::ClaveMejor(std::int32_t idJugador, std::string_view context) {
+std::string MinigameSessionScore::ClaveMejor(std::string_view context) {
   std::string clave = PrefijoClave;
-  clave += std::to_string(std::max<std::int32_t>(idJugador, 0));
+  clave += std::to_string(IdJugadorActual());
   clave += '.';
   clave += context;
   return clave;
@@ -53,7 +54,7 @@ void MinigameSessionScore::SetContext(std::string_view key) {
   Estado& s = S();
   s.context = key.empty() ? std::nullopt : std::optional<std::string>(key);
   if (s.context) MigrarClaveAntigua(*s.context);
-  s.best = s.context ? engine::Prefs::GetInt(ClaveMejor(IdJugadorActual(), *s.context), 0) : 0;
+  s.best = s.context ? engine::Prefs::GetInt(ClaveMejor(*s.context), 0) : 0;
   s.onChanged.Invoke(s.current);
 }
 
@@ -64,7 +65,7 @@ void MinigameSessionScore::MigrarClaveAntigua(std::string_view context) {
   if (id <= 0) return;
   const std::string antigua = std::string(PrefijoClaveAntigua) + std::string(context);
   if (!engine::Prefs::HasKey(antigua)) return;
-  const std::string clave = ClaveMejor(id, context);
+  const std::string clave = ClaveMejor(context);
   if (!engine::Prefs::HasKey(clave)) engine::Prefs::SetInt(clave, engine::Prefs::GetInt(antigua, 0));
   engine::Prefs::DeleteKey(antigua);
   engine::Prefs::Save();
@@ -77,7 +78,7 @@ void MinigameSessionScore::Add(int points) {
   if (s.current > s.best) {
     s.best = s.current;
     if (s.context) {
-      engine::Prefs::SetInt(ClaveMejor(IdJugadorActual(), *s.context), s.best);
+      engine::Prefs::SetInt(ClaveMejor(*s.context), s.best);
       engine::Prefs::Save();
     }
   }

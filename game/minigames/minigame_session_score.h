@@ -3,7 +3,6 @@
 // are kept per player and per minigame ("context") in the preference store;
 // a minigame opened with no context keeps its best in memory only.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +35,8 @@ class MinigameSessionScore {
   static void Reiniciar();
 
  private:
-  // Players not signed in share the key of id 0.
-  static std::string ClaveMejor(std::int32_t idJugador, std::string_view context);
+  // The current player's key; players not signed in share the key of id 0.
+  static std::string ClaveMejor(std::string_view context);
   static void MigrarClaveAntigua(std::string_view context);
 };
 
