@@ -26,6 +26,10 @@
 #include "game/map/map_input_gate.h"
 #include "game/map/map_player_controller.h"
 #include "game/map/map_zoom_scale_reference.h"
+#include "game/minigames/minigame_music_bus.h"
+#include "game/minigames/minigame_progress.h"
+#include "game/minigames/minigame_session_score.h"
+#include "game/minigames/minigame_theme_request.h"
 #include "game/routes/baked_asset_text.h"
 #include "game/routes/baked_street_network.h"
 #include "game/routes/minijuego_abierto.h"
@@ -88,6 +92,12 @@ constexpr ProcessReset kProcessResets[] = {
     {"OrsSharedClient.Reset", [] { ResetSharedOrsHttpClient(); }},
     {"RouteHostCharacter.ResetStatics", RouteHostCharacter::ResetStatics},
     {"MinijuegoAbierto.Reset", MinijuegoAbierto::Reset},
+    // minigames (the fade overlay needs none: its weak handle reads empty
+    // once its engine is gone, and a new one is built on the next fade)
+    {"MinigameSessionScore.Reiniciar", MinigameSessionScore::Reiniciar},
+    {"MinigameProgress.Reiniciar", MinigameProgress::Reiniciar},
+    {"MinigameThemeRequest.Reiniciar", MinigameThemeRequest::Reiniciar},
+    {"MinigameMusicBus.Reiniciar", MinigameMusicBus::Reiniciar},
     // ui
     {"KemuModalKit.ResetStatics", KemuModalKit::ResetStatics},
     {"KemuUIHooks.Reset", KemuUIHooks::Reset},

@@ -10,6 +10,7 @@
 #include "engine/ui/canvas/graphic.h"
 #include "engine/ui/canvas/rect_transform.h"
 #include "game/core/kemu_frame_estable.h"
+#include "game/core/kemu_fundido.h"
 #include "game/core/scene_singleton.h"
 #include "game/core/ui_strings.h"
 
@@ -150,30 +151,12 @@ engine::Routine KemuSceneTransition::Sostener() {
   _retener = false;
 }
 
+// This overlay is interactable only while it fades; the shared fade leaves
+// that flag to its owner.
 engine::Routine KemuSceneTransition::Fundido(float destino, float duracion) {
-  engine::CanvasGroup* grupo = _grupo.get();
-  if (!grupo) co_return;
-  grupo->blocksRaycasts = true;
-  grupo->interactable = true;
-  const float inicio = grupo->alpha;
-  const float total = std::max(duracion, 0.01f);
-  // Summing capped steps in float can land a hair under the total; that hair
-  // must not cost a whole extra frame.
-  const float casiTotal = total - 1e-5f;
-  float t = 0;
-  while (t < casiTotal) {
-    t += KemuFrameEstable::Dt();
-    const float s = engine::SmoothStep01(engine::Clamp01(t / total));
-    if (auto* g = _grupo.get()) g->alpha = inicio + (destino - inicio) * s;
-    co_await engine::NextFrame{};
-  }
-  grupo = _grupo.get();
-  if (!grupo) co_return;
-  grupo->alpha = destino;
-  if (destino <= 0) {
-    grupo->blocksRaycasts = false;
-    grupo->interactable = false;
-  }
+  if (auto* g = _grupo.get()) g->interactable = true;
+  co_await KemuFundido::Grupo(_grupo, destino, duracion);
+  if (auto* g = _grupo.get(); g && destino <= 0) g->interactable = false;
 }
 
 engine::Routine KemuSceneTransition::LiberarForzado() {

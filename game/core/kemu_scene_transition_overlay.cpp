@@ -4,11 +4,11 @@
 
 #include "engine/render/texture.h"
 #include "engine/scene/engine.h"
-#include "engine/ui/canvas/canvas.h"
 #include "engine/ui/canvas/canvas_group.h"
 #include "engine/ui/canvas/graphic.h"
 #include "engine/ui/canvas/rect_transform.h"
 #include "game/core/kemu_brand_colors.h"
+#include "game/core/kemu_overlay_canvas.h"
 #include "game/core/kemu_scene_transition.h"
 
 namespace kemu {
@@ -64,14 +64,7 @@ void KemuSceneTransition::Llenar(engine::RectTransform& rt) { rt.StretchToParent
 
 void KemuSceneTransition::ConstruirOverlay() {
   engine::GameObject& raiz = gameObject();
-  auto* canvas = raiz.AddComponent<engine::Canvas>();
-  canvas->sortingOrder = kCanvasOrden;
-  canvas->receivesPointerHits = true;
-  auto* scaler = raiz.AddComponent<engine::CanvasScaler>();
-  scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-  scaler->referenceResolution = kResolucionReferencia;
-  scaler->matchWidthOrHeight = 0.5f;
-  raiz.AddComponent<engine::RectTransform>();
+  KemuOverlayCanvas::Agregar(raiz, kCanvasOrden, kResolucionReferencia);
   auto* grupo = raiz.AddComponent<engine::CanvasGroup>();
   grupo->alpha = 0;
   grupo->blocksRaycasts = false;

@@ -4,11 +4,11 @@
 
 #include "engine/scene/engine.h"
 #include "engine/ui/canvas/button.h"
-#include "engine/ui/canvas/canvas.h"
 #include "engine/ui/canvas/input_field.h"
 #include "engine/ui/canvas/rect_transform.h"
 #include "engine/ui/canvas/vertical_layout_group.h"
 #include "game/core/kemu_brand_colors.h"
+#include "game/core/kemu_overlay_canvas.h"
 #include "game/core/ui_strings.h"
 #include "game/ui/kemu_modal_kit.h"
 #include "game/ui/kemu_ui_sprites.h"
@@ -67,14 +67,7 @@ void KemuModalKit::StretchFull(engine::RectTransform& rt) { rt.StretchToParent()
 
 engine::GameObject* KemuModalKit::BuildCanvas(Handle& h, const Options& o) {
   engine::GameObject* root = engine::Engine::Current().CreateObject("KemuModalCanvas");
-  auto* canvas = root->AddComponent<engine::Canvas>();
-  canvas->sortingOrder = SortOrder;
-  canvas->receivesPointerHits = true;
-  auto* scaler = root->AddComponent<engine::CanvasScaler>();
-  scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-  scaler->referenceResolution = kResolucionReferencia;
-  scaler->matchWidthOrHeight = 0.5f;
-  root->AddComponent<engine::RectTransform>();
+  KemuOverlayCanvas::Agregar(*root, SortOrder, kResolucionReferencia);
   h.root_ = root;
 
   engine::GameObject* dim = Hijo(root->transform(), "Dim");

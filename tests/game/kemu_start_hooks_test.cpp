@@ -33,6 +33,11 @@
 #include "game/map/map_input_gate.h"
 #include "game/map/map_player_controller.h"
 #include "game/map/map_zoom_scale_reference.h"
+#include "game/minigames/minigame_music_bus.h"
+#include "game/minigames/minigame_progress.h"
+#include "game/minigames/minigame_session_score.h"
+#include "game/minigames/minigame_theme_request.h"
+#include "game/minigames/minigame_transition.h"
 #include "game/routes/baked_asset_text.h"
 #include "game/routes/baked_route_legs.h"
 #include "game/routes/baked_street_network.h"
@@ -105,6 +110,13 @@ void LeaveStaticsBehind() {
   modal.title = "abierto";
   ASSERT_NE(KemuModalKit::Show(modal), nullptr);
   KemuUIHooks::Get().hapticoError = [] {};
+  MinigameSessionScore::SetContext("juego_contar.nubaro");
+  MinigameSessionScore::Add(12);
+  MinigameSessionScore::OnChanged().Subscribe([](int) {});
+  MinigameProgress::Set(2, 5, "minijuego.ronda_de");
+  MinigameProgress::OnChanged().Subscribe([] {});
+  MinigameThemeRequest::Set("nubaro");
+  MinigameMusicBus::OnDesvanecer().Subscribe([](float) {});
 }
 
 void ExpectStaticsAsAtStartUp(CoreWorld& w) {
@@ -134,6 +146,14 @@ void ExpectStaticsAsAtStartUp(CoreWorld& w) {
   EXPECT_NE(BakedRouteLegs::Load(), nullptr);
   EXPECT_EQ(KemuModalKit::Current(), nullptr);
   EXPECT_FALSE(KemuUIHooks::Get().hapticoError);
+  EXPECT_EQ(MinigameSessionScore::Current(), 0);
+  EXPECT_EQ(MinigameSessionScore::Best(), 0);
+  EXPECT_EQ(MinigameSessionScore::Context(), std::nullopt);
+  EXPECT_TRUE(MinigameSessionScore::OnChanged().Empty());
+  EXPECT_EQ(MinigameProgress::Total(), 0);
+  EXPECT_TRUE(MinigameProgress::OnChanged().Empty());
+  EXPECT_EQ(MinigameThemeRequest::Pending(), std::nullopt);
+  EXPECT_TRUE(MinigameMusicBus::OnDesvanecer().Empty());
   EXPECT_FALSE(GameManager::cerrando()) << "the last run's teardown closed its manager, not this run's";
 }
 
@@ -145,6 +165,7 @@ const std::pair<const char*, InstanceFn> kInstances[] = {
     {"MapPlayerController", []() -> const void* { return MapPlayerController::Instance(); }},
     {"ConnectivityService", []() -> const void* { return ConnectivityService::Instance(); }},
     {"KemuSceneTransition", []() -> const void* { return KemuSceneTransition::Instancia(); }},
+    {"MinigameTransition", []() -> const void* { return MinigameTransition::Runner(); }},
     {"KemuTouchGuard", []() -> const void* { return KemuTouchGuard::instance(); }},
     {"KemuKeyboardDismiss", []() -> const void* { return KemuKeyboardDismiss::Instancia(); }},
     {"ConnectivityGateUI", []() -> const void* { return ConnectivityGateUI::Instancia(); }},
@@ -166,6 +187,7 @@ TEST(ProcessStateTest, TwoWorldsInARowShareNothing) {
     e.CreateObject("Mapa")->AddComponent<MapPlayerController>();
     e.CreateObject("Conexion")->AddComponent<ConnectivityService>();
     KemuSceneTransition::Inicializar();
+    w.engine().CreateObject("Anfitrion")->AddComponent<engine::Component>()->StartRoutine(MinigameTransition::FadeOut());
     KemuTouchGuard::Crear();
     KemuKeyboardDismiss::Arrancar();
     ConnectivityGateUI::Bootstrap();
