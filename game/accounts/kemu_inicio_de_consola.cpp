@@ -1,10 +1,9 @@
 #include "game/accounts/kemu_inicio_de_consola.h"
 
 #include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <utility>
 
+#include "engine/base/iso_time.h"
 #include "engine/base/log.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/time.h"
@@ -21,18 +20,9 @@ namespace {
 
 constexpr const char* kTag = "[Cuenta] ";
 
-// Unix seconds as "2026-12-27T08:15:00Z".
-std::string UtcIso(std::int64_t unix) {
-  const std::time_t t = static_cast<std::time_t>(unix);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
-
-std::int64_t NowUnix() {
-  return std::chrono::duration_cast<std::chrono::seconds>(engine::Time::utcNow().time_since_epoch()).count();
+// When the stored session expires, as UTC text.
+std::string Vencimiento() {
+  return engine::FormatIsoUtc(engine::Time::utcNow() + std::chrono::seconds(KemuSessionStore::SegundosParaExpirar()));
 }
 
 }  // namespace
@@ -69,7 +59,7 @@ void KemuInicioDeConsola::AlResponder(const LoginResult& result) {
     engine::Log::Warning(std::string(kTag) + "El inicio de sesion no se recordara: no hay almacen seguro.");
   password_.clear();
   engine::Log::Info(std::string(kTag) + "Sesion iniciada: jugador " + std::to_string(jugador.idJugador) + ", " +
-                    std::to_string(jugador.puntaje) + " puntos; la sesion vence el " + UtcIso(NowUnix() + KemuSessionStore::SegundosParaExpirar()) + ".");
+                    std::to_string(jugador.puntaje) + " puntos; la sesion vence el " + Vencimiento() + ".");
   if (GameManager* manager = GameManager::Instance()) {
     manager->Score().SetTotal(jugador.puntaje);
     manager_ = manager;
