@@ -15,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
+#include "game/map/world_tap_tracker.h"
 
 namespace engine {
 class GameObject;
@@ -43,25 +44,16 @@ class TapToOpenDialogue : public engine::Component {
   // Start hook (subsystem registration): no handler.
   static void ResetStatics();
 
-  bool isPressActive() const { return pressActive; }
+  bool isPressActive() const { return taps_.pressActive(); }
 
  protected:
   void Awake() override;
   void Update() override;
 
  private:
-  struct FramePresses {
-    bool pressed = false, released = false;
-    engine::Vector2 press, release;
-  };
-  static FramePresses ReadPresses();
-  bool IsTap(engine::Vector2 release) const;
   void OnTap(engine::Vector2 release);
 
-  engine::Vector2 pressStartPos;
-  double pressStartTime = 0;
-  bool pressActive = false;
-  bool pressStartedOverUI = false;
+  WorldTapTracker taps_;
 };
 
 }  // namespace kemu

@@ -1,20 +1,25 @@
 #include "game/routes/route_manager.h"
 
-#include <cstdint>
-
-#include "engine/store/preference_store.h"
-#include "game/accounts/kemu_session_store.h"
+#include "game/core/scene_singleton.h"
+#include "game/routes/route_guide_manager.h"
 
 namespace kemu {
 
-std::string RouteManager::ClaveGuiaActiva() {
-  const std::int32_t id = KemuSessionStore::IdJugador();
-  return std::string(GuiaActivaPrefsPrefix) + "u" + std::to_string(id > 0 ? id : 0);
-}
+using Singleton = SceneSingleton<RouteManager>;
 
-void RouteManager::BorrarGuiaGuardada() {
-  engine::Prefs::DeleteKey(ClaveGuiaActiva());
-  engine::Prefs::Save();
-}
+RouteManager* RouteManager::Instance() { return Singleton::Instance(); }
+
+// TODO(progress): the lifecycle, read-outs, start, reset and resume.
+void RouteManager::Awake() {}
+void RouteManager::Start() {}
+void RouteManager::OnDestroy() {}
+RouteBuildingInstance* RouteManager::CurrentBuildingInstance() const { return nullptr; }
+BuildingDefinitionRef RouteManager::CurrentBuildingDefinition() const { return nullptr; }
+RouteDefinitionRef RouteManager::RutaActivaParaMostrar() { return nullptr; }
+void RouteManager::StartActiveRoute() {}
+void RouteManager::ResetActiveRoute() {}
+void RouteManager::NotificarGuiaDetenidaPorJugador() {}
+RouteGuideManager* RouteManager::FindRouteGuide() { return nullptr; }
+engine::Routine RouteManager::ResumeRoutine() { co_return; }
 
 }  // namespace kemu
