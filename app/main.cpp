@@ -16,7 +16,6 @@
 #include "engine/net/http_client.h"
 #include "engine/net/network_reachability.h"
 #include "engine/scene/engine.h"
-#include "game/accounts/kemu_backend_settings.h"
 #include "game/accounts/kemu_inicio_de_consola.h"
 #include "game/core/kemu_app_options.h"
 #include "game/kemu_start_hooks.h"
@@ -62,21 +61,6 @@ bool TakeLoginPassword(std::string& password) {
   return true;
 }
 
-// The backend and the sign-in asked for on the command line. The origin is set
-// after the first start-hook wave, which puts every setting back to its
-// default, and before anything is sent.
-void AddAccountHooks(engine::Engine& engine, const kemu::KemuAppOptions& options, std::string password) {
-  engine.startHooks().Add(engine::HookWave::BeforeSceneLoad, "App.Backend", [options] {
-    if (!options.backend.empty()) kemu::KemuBackendSettings::SetOrigen(options.backend);
-    if (!options.caFile.empty()) kemu::KemuBackendSettings::SetCaFile(options.caFile);
-  });
-  if (options.loginEmail.empty()) return;
-  engine.startHooks().Add(engine::HookWave::AfterSceneLoad, "App.Login",
-                          [&engine, email = options.loginEmail, password = std::move(password)]() mutable {
-                            kemu::KemuInicioDeConsola::Lanzar(engine, email, std::move(password));
-                          });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,10 +104,11 @@ int main(int argc, char** argv) {
     // A recorded walk stands in for the device position; without a backend
     // there is no sign-in, so the boot goes straight to the map.
     scenes.trasArranque = kemu::EscenaMapa;
-    scenes.paseoDeMuestra = true;
+    scenes.jugadorGuionado = true;
   }
   kemu::RegisterStartHooks(engine);
-  AddAccountHooks(engine, args.options, std::move(password));
+  kemu::KemuInicioDeConsola::RegistrarArranque(
+      engine, {args.options.backend, args.options.caFile, args.options.loginEmail, std::move(password)});
   kemu::RegisterScenes(engine.scenes().registry(), scenes);
   engine.Boot(kemu::PrimeraEscena);
   RunLoop(engine, args.options.frames);

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   const auto data = std::filesystem::temp_directory_path(ec) / ("kemu-frame-probe-" + std::to_string(::getpid()));
   long arrivedAt = 0, frame = 0;
   engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
-    if (text.find("[Paseo] Llegada") != std::string_view::npos && arrivedAt == 0) arrivedAt = frame;
+    if (text.find("[Ruta] Llegada") != std::string_view::npos && arrivedAt == 0) arrivedAt = frame;
     if (level != engine::LogLevel::Info) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   });
   engine::ManualClock clock;
@@ -124,14 +124,14 @@ int main(int argc, char** argv) {
     replay.printFixes = false;
     replay.speed = o.trackSpeed;
     const auto installed =
-        kemu::InstallTrackReplay(engine, std::string(KEMU_RESOURCES_DIR) + "/tracks/monaco-ville-walk.csv", replay);
+        kemu::InstallTrackReplay(engine, std::string(KEMU_RESOURCES_DIR) + "/tracks/monaco-ville-route.csv", replay);
     if (!installed.ok) {
       std::fprintf(stderr, "%s\n", installed.error.c_str());
       return 2;
     }
     kemu::KemuSceneOptions scenes;
     scenes.trasArranque = kemu::EscenaMapa;
-    scenes.paseoDeMuestra = true;
+    scenes.jugadorGuionado = true;
     kemu::RegisterStartHooks(engine);
     kemu::RegisterScenes(engine.scenes().registry(), scenes);
     auto counter = std::make_shared<CountingFetcher>(engine::DefaultTileFetcher());

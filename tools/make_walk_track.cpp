@@ -6,7 +6,12 @@
 // one fix per second, with the mild wander and accuracy of a phone's GPS.
 // The noise is seeded, so the same arguments give the same file.
 //
-//   kemu_make_walk_track STREETS OUT.csv [--seed N] [--speed M_PER_S] LAT,LON LAT,LON [LAT,LON...]
+// With --dwell the walker stands at each waypoint but the first for that many
+// seconds, as a player stops at a door to visit the building; --start-dwell
+// does the same at the first, where the walk begins before the map is up.
+//
+//   kemu_make_walk_track STREETS OUT.csv [--seed N] [--speed M_PER_S] [--dwell S] [--start-dwell S]
+//                        LAT,LON LAT,LON [LAT,LON...]
 
 #include <algorithm>
 #include <cmath>
@@ -157,8 +162,16 @@ struct Noise {
 LatLon Lerp(LatLon a, LatLon b, double t) { return {a.lat + (b.lat - a.lat) * t, a.lon + (b.lon - a.lon) * t}; }
 
 // Points every `stepMeters` along the polyline, its first and last included.
-std::vector<LatLon> Resample(const std::vector<LatLon>& line, double stepMeters) {
+// At each vertex listed in `stands` the walker stands: the vertex itself is
+// repeated for that many more samples, one per step of time.
+std::vector<LatLon> Resample(const std::vector<LatLon>& line, double stepMeters,
+                             const std::map<std::size_t, int>& stands = {}) {
   std::vector<LatLon> out{line.front()};
+  const auto stand = [&](std::size_t vertex) {
+    if (const auto it = stands.find(vertex); it != stands.end())
+      out.insert(out.end(), static_cast<std::size_t>(it->second), line[vertex]);
+  };
+  stand(0);
   double carried = 0;  // metres walked since the last sample
   for (std::size_t i = 1; i < line.size(); ++i) {
     const double seg = HaversineMeters(line[i - 1], line[i]);
@@ -168,14 +181,28 @@ std::vector<LatLon> Resample(const std::vector<LatLon>& line, double stepMeters)
       at += stepMeters;
     }
     carried = seg - (at - stepMeters);
+    if (i + 1 < line.size()) stand(i);
   }
   if (HaversineMeters(out.back(), line.back()) > 0.3) out.push_back(line.back());
+  stand(line.size() - 1);
   return out;
 }
 
 void Usage() {
-  std::cerr
-      << "usage: kemu_make_walk_track STREETS OUT.csv [--seed N] [--speed M_PER_S] LAT,LON LAT,LON [LAT,LON...]\n";
+  std::cerr << "usage: kemu_make_walk_track STREETS OUT.csv [--seed N] [--speed M_PER_S] [--dwell S] [--start-dwell S]"
+               " LAT,LON LAT,LON [LAT,LON...]\n";
+}
+
+bool ParseSeconds(const char* text, int& out) {
+  try {
+    std::size_t used = 0;
+    const int v = std::stoi(text, &used);
+    if (text[used] != '\0' || v < 0) return false;
+    out = v;
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -185,12 +212,18 @@ int main(int argc, char** argv) {
   const std::string streets = argv[1], outPath = argv[2];
   std::uint64_t seed = 7;
   double speed = 1.3;
+  int dwell = 0, startDwell = 0;
   std::vector<LatLon> waypoints;
   std::vector<std::string> waypointTexts;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
     if ((arg == "--seed" || arg == "--speed") && i + 1 < argc) {
       (arg == "--seed" ? void(seed = std::stoull(argv[++i])) : void(speed = std::stod(argv[++i])));
+      continue;
+    }
+    if ((arg == "--dwell" || arg == "--start-dwell") && i + 1 < argc) {
+      if (!ParseSeconds(argv[++i], arg == "--dwell" ? dwell : startDwell))
+        return std::cerr << arg << " takes whole seconds, 0 or more\n", 2;
       continue;
     }
     LatLon p;
@@ -205,20 +238,27 @@ int main(int argc, char** argv) {
   // Each waypoint is reached itself (a door stands off the street), and left
   // again for the street's nearest node.
   std::vector<LatLon> route{waypoints.front()};
+  std::map<std::size_t, int> stands{{0, startDwell}};
   for (std::size_t i = 1; i < waypoints.size(); ++i) {
     const auto leg = ShortestPath(g, Nearest(g, waypoints[i - 1]), Nearest(g, waypoints[i]));
     if (leg.empty()) return std::cerr << "no street path joins waypoints " << i << " and " << i + 1 << "\n", 1;
     for (int node : leg) route.push_back(g.nodes[node]);
     route.push_back(waypoints[i]);
+    stands[route.size() - 1] = dwell;
   }
-  const auto samples = Resample(route, speed);
+  const auto samples = Resample(route, speed, stands);
 
   std::ofstream out(outPath);
   if (!out) return std::cerr << "cannot write '" << outPath << "'\n", 1;
   std::string streetsName = streets.substr(streets.find_last_of('/') + 1);
   out << "# Kemu sample location track: a walk along the streets of " << streetsName << ",\n"
-      << "# one fix per second at " << speed << " m/s. Map data © OpenStreetMap contributors, ODbL.\n"
+      << "# one fix per second at " << speed << " m/s";
+  if (dwell > 0 || startDwell > 0)
+    out << ", standing " << startDwell << " s at the first door and " << dwell << " s at each other";
+  out << ". Map data © OpenStreetMap contributors, ODbL.\n"
       << "# Regenerate: kemu_make_walk_track " << streetsName << " OUT.csv --seed " << seed << " --speed " << speed;
+  if (dwell > 0) out << " --dwell " << dwell;
+  if (startDwell > 0) out << " --start-dwell " << startDwell;
   for (const auto& w : waypointTexts) out << " " << w;
   out << "\n# latitude,longitude,accuracy_m,seconds\n";
 

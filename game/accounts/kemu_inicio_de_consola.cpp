@@ -8,6 +8,7 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/time.h"
 #include "game/accounts/kemu_api_client.h"
+#include "game/accounts/kemu_backend_settings.h"
 #include "game/accounts/kemu_credential_vault.h"
 #include "game/accounts/kemu_parental_control.h"
 #include "game/accounts/kemu_progreso_sync.h"
@@ -68,6 +69,20 @@ void KemuInicioDeConsola::AlResponder(const LoginResult& result) {
     });
   }
   KemuProgresoSync::Sincronizar();  // what an earlier run left queued
+}
+
+void KemuInicioDeConsola::RegistrarArranque(engine::Engine& engine, Arranque arranque) {
+  engine.startHooks().Add(engine::HookWave::BeforeSceneLoad, "Consola.Backend",
+                          [backend = arranque.backend, caFile = arranque.caFile] {
+                            if (!backend.empty()) KemuBackendSettings::SetOrigen(backend);
+                            if (!caFile.empty()) KemuBackendSettings::SetCaFile(caFile);
+                          });
+  if (arranque.email.empty()) return;
+  engine.startHooks().Add(engine::HookWave::AfterSceneLoad, "Consola.Login",
+                          [&engine, email = std::move(arranque.email),
+                           password = std::move(arranque.password)]() mutable {
+                            Lanzar(engine, std::move(email), std::move(password));
+                          });
 }
 
 void KemuInicioDeConsola::AnunciarTotalDelServidor(std::int32_t total) {

@@ -24,8 +24,20 @@ class GameManager;
 
 class KemuInicioDeConsola : public engine::Component {
  public:
+  // A console run's backend and sign-in, each empty when not asked for.
+  struct Arranque {
+    std::string backend;  // origin (https); empty: the built-in one
+    std::string caFile;   // PEM authorities the backend is trusted by; empty: the system's
+    std::string email;    // sign in as this player; empty: no sign-in
+    std::string password;
+  };
+
   // Creates the persistent object that signs in as soon as it starts.
   static void Lanzar(engine::Engine& engine, std::string email, std::string password);
+  // Adds the start hooks of a console run: the backend is set after the
+  // first wave, which puts every setting back to its default, and before
+  // anything is sent; the sign-in starts once the first scene is loaded.
+  static void RegistrarArranque(engine::Engine& engine, Arranque arranque);
 
   void Start() override;
   void OnDestroy() override;

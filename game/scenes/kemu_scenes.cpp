@@ -3,7 +3,9 @@
 #include "engine/scene/scene.h"
 #include "game/scenes/boot_scene.h"
 #include "game/scenes/geo_localization_scene.h"
-#include "game/scenes/kemu_paseo_de_muestra.h"
+#include "game/scenes/kemu_informe_de_ruta.h"
+#include "game/scenes/kemu_jugador_guionado.h"
+#include "game/scenes/map_scene_routes.h"
 
 namespace kemu {
 
@@ -12,10 +14,13 @@ void RegisterScenes(engine::SceneRegistry& registry, const KemuSceneOptions& opt
   registry.Register(
       PrimeraEscena,
       engine::SceneDef{[next](engine::Engine& e, engine::Scene& s) { KemuBootScene::Build(e, s, next); }, 0.0});
-  const bool paseo = options.paseoDeMuestra;
-  registry.Register(EscenaMapa, engine::SceneDef{[paseo](engine::Engine& e, engine::Scene& s) {
+  const bool guionado = options.jugadorGuionado;
+  registry.Register(EscenaMapa, engine::SceneDef{[guionado](engine::Engine& e, engine::Scene& s) {
                                                    GeoLocalizationScene::Build(e, s);
-                                                   if (paseo) KemuPaseoDeMuestra::Build(e);
+                                                   MapSceneRoutes::Build(e);
+                                                   if (!guionado) return;
+                                                   KemuInformeDeRuta::Build(e);
+                                                   KemuJugadorGuionado::Build(e);
                                                  },
                                                  0.0});
 }

@@ -18,7 +18,7 @@ inline constexpr const char* EscenaMapa = "GeoLocalization";
 
 struct KemuSceneOptions {
   std::string trasArranque = KemuBootScene::Siguiente;  // where the boot scene goes; default the pre-login menu
-  bool paseoDeMuestra = false;                          // the map scene guides to the sample building; default off
+  bool jugadorGuionado = false;  // a scripted player walks the tour and the map scene reports it; default off
 };
 
 void RegisterScenes(engine::SceneRegistry& registry, const KemuSceneOptions& options = {});

@@ -7,19 +7,20 @@
 
 namespace kemu::test {
 
-std::string BootSampleWalk(TestWorld& world) {
+std::string BootSampleWalk(TestWorld& world, const SampleWalkOptions& options) {
   // The engine reads the system's interfaces again once this world is gone.
   engine::NetworkReachability::Force(engine::Reachability::NotReachable);
   GPSTrackReplayOptions replay;
   replay.printFixes = false;
-  replay.speed = 4;
+  replay.speed = options.speed;
   const auto installed = InstallTrackReplay(
-      world.engine(), std::string(KEMU_SOURCE_DIR) + "/resources/tracks/monaco-ville-walk.csv", replay);
+      world.engine(), std::string(KEMU_SOURCE_DIR) + "/resources/tracks/monaco-ville-route.csv", replay);
   if (!installed.ok) return installed.error;
   KemuSceneOptions scenes;
   scenes.trasArranque = EscenaMapa;
-  scenes.paseoDeMuestra = true;
+  scenes.jugadorGuionado = true;
   RegisterStartHooks(world.engine());
+  KemuInicioDeConsola::RegistrarArranque(world.engine(), options.cuenta);
   RegisterScenes(world.engine().scenes().registry(), scenes);
   world.engine().Boot(PrimeraEscena);
   return {};

@@ -1,18 +1,25 @@
 #pragma once
-// The main job's sample walk in a test world: the recorded walk through the
-// old town replayed at 4x, the game's start hooks and scenes, booted straight
-// into the map scene with the sample route and the guide. Offline as
-// `kemu --offline` is: besides the world's offline HTTP client, no network
-// interface until the world goes, so nothing leaves the machine.
+// The main job's sample walk in a test world: the recorded walk along the
+// old-town route replayed faster than life, the game's start hooks and
+// scenes, booted straight into the map scene with the route, the guide and
+// the scripted player. Offline as `kemu --offline` is: besides the world's
+// offline HTTP client, no network interface until the world goes, so nothing
+// leaves the machine; a backend on loopback is still reached.
 
 #include <string>
 
+#include "game/accounts/kemu_inicio_de_consola.h"
 #include "tests/support/test_world.h"
 
 namespace kemu::test {
 
+struct SampleWalkOptions {
+  double speed = 4;                           // track seconds per second; default 4
+  KemuInicioDeConsola::Arranque cuenta = {};  // backend and sign-in; default none
+};
+
 // Installs the walk, registers hooks and scenes and boots; an empty string, or
 // why the walk could not be installed.
-std::string BootSampleWalk(TestWorld& world);
+std::string BootSampleWalk(TestWorld& world, const SampleWalkOptions& options = {});
 
 }  // namespace kemu::test

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The main job against the backend program: the sample player signs in, the
-# walk's visits are uploaded, the server's total and the session's expiry are
-# printed, and the password shows nowhere (output, backend log, data folder).
+# The main job against the backend program, twice on one data folder. The
+# first run signs the sample player in, starts the route and is stopped once
+# two visits are stored; the second resumes the guide where it was, visits the
+# other two buildings and ends the tour. Every visit's score reaches the
+# server, and the password shows nowhere (output, backend log, data folder).
 #   main_job_backend_test.sh KEMU KEMU_BACKEND TRACK WORK_DIR
 set -euo pipefail
 kemu=$1 backend=$2 track=$3 work=$4
 rm -rf "$work" && mkdir -p "$work/data"
-backend_pid=
-trap '[[ -n "$backend_pid" ]] && kill "$backend_pid" 2>/dev/null; true' EXIT
+backend_pid= kemu_pid=
+trap '[[ -n "$kemu_pid" ]] && kill "$kemu_pid" 2>/dev/null; [[ -n "$backend_pid" ]] && kill "$backend_pid" 2>/dev/null; true' EXIT
 KEMU_PASSWORD="contrasena-de-prueba-$RANDOM$RANDOM"
 export KEMU_PASSWORD
 "$backend" > "$work/backend.txt" 2> "$work/backend.log" &
@@ -15,16 +17,63 @@ backend_pid=$!
 for _ in $(seq 300); do grep -q '^ca-file=' "$work/backend.txt" 2>/dev/null && break; sleep 0.1; done
 fact() { sed -n "s/^$1=//p" "$work/backend.txt"; }
 [[ -n "$(fact url)" ]] || { echo "kemu-backend did not start"; cat "$work/backend.log"; exit 1; }
-timeout 600 "$kemu" --data-dir "$work/data" --frames 4500 --offline --track "$track" --track-speed 12 \
-  --backend "$(fact url)" --ca-file "$(fact ca-file)" --login "$(fact email)" > "$work/kemu.txt" 2>&1
-expect() {
-  grep -qF -- "$1" "$work/kemu.txt" || { echo "the main job did not print '$1':"; cat "$work/kemu.txt"; exit 1; }
+run() {  # run OUTPUT [extra arguments]
+  local out=$1
+  shift
+  timeout 600 "$kemu" --data-dir "$work/data" --frames 12000 --offline --track "$track" --track-speed 15 \
+    --backend "$(fact url)" --ca-file "$(fact ca-file)" --login "$(fact email)" "$@" > "$out" 2>&1
 }
-expect "[Cuenta] Sesion iniciada: jugador 1"
-expect "; la sesion vence el 20"
-expect "[Cuenta] Puntaje total en el servidor: 300."
-if grep -rqF -- "$KEMU_PASSWORD" "$work/kemu.txt" "$work/backend.log" "$work/data"; then
+expect() {  # expect OUTPUT TEXT
+  grep -qF -- "$2" "$1" || { echo "the main job did not print '$2':"; cat "$1"; exit 1; }
+}
+count() { grep -cF -- "$2" "$1" || true; }
+
+# The first run, stopped (as a phone's app is closed) once the second visit is stored.
+run "$work/first.txt" &
+kemu_pid=$!
+for _ in $(seq 3000); do
+  [[ $(count "$work/first.txt" "[Ruta] Visita guardada: ") -ge 2 ]] && break
+  kill -0 "$kemu_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -TERM "$kemu_pid" 2>/dev/null || true
+wait "$kemu_pid" || true
+kemu_pid=
+first=$work/first.txt
+expect "$first" "[Cuenta] Sesion iniciada: jugador 1"
+expect "$first" "; la sesion vence el 20"
+expect "$first" "[Ruta] La ruta Monaco-Ville (ruta_monaco_ville) tiene 4 edificios."
+expect "$first" "[Jugador] Pulsa el boton de la ruta en el menu."
+expect "$first" "[Ruta] Empieza la ruta Monaco-Ville."
+expect "$first" "[Ruta] La guia lleva a Palacio del Príncipe (1/4)."
+expect "$first" "[Ruta] Llegada a Palacio del Príncipe."
+expect "$first" "[Jugador] Toca Palacio del Príncipe en la pantalla ("
+expect "$first" "[Ruta] Dialogo: Sargento Honorato: "
+expect "$first" "[Ruta] Visita guardada: Palacio del Príncipe (1/4) para el jugador 1."
+expect "$first" "Puntaje guardado en el servidor: edificio 1 = 0"
+expect "$first" "[Ruta] Dialogo: Nubaro: "
+expect "$first" "[Ruta] La guia lleva a Catedral de Mónaco (2/4)."
+expect "$first" "[Ruta] Ruta "
+expect "$first" " hasta Catedral de Mónaco."
+expect "$first" "[Ruta] Visita guardada: Catedral de Mónaco (2/4) para el jugador 1."
+if grep -qF "[Ruta] Ruta completada" "$first"; then echo "the first run was to stop mid-route"; cat "$first"; exit 1; fi
+
+# The second run resumes the guide towards the third building and ends the tour.
+second=$work/second.txt
+run "$second"
+expect "$second" "[RouteManager] Retomando la guia que estaba activa antes de cerrarse la app."
+expect "$second" "[Ruta] La guia lleva a Museo Oceanográfico (3/4)."
+expect "$second" "[Ruta] Visita guardada: Museo Oceanográfico (3/4) para el jugador 1."
+expect "$second" "[Ruta] Visita guardada: Fuerte Antoine (4/4) para el jugador 1."
+expect "$second" "Puntaje guardado en el servidor: edificio 4 = 0"
+expect "$second" "[Ruta] Ruta completada: Monaco-Ville."
+expect "$second" "[Jugador] Ruta completa y puntajes enviados: fin del paseo."
+if grep -qF "[Jugador] Pulsa el boton de la ruta" "$second"; then echo "the guide was to resume by itself"; cat "$second"; exit 1; fi
+if [[ $(count "$second" "[Ruta] Visita guardada: ") -ne 2 ]]; then
+  echo "the second run was to store the two visits left"; cat "$second"; exit 1
+fi
+if grep -rqF -- "$KEMU_PASSWORD" "$work/first.txt" "$work/second.txt" "$work/backend.log" "$work/data"; then
   echo "the password was written out"
   exit 1
 fi
-echo "signed in, three visits uploaded, total 300"
+echo "signed in, two visits, stopped, resumed, two more visits, the tour ended"

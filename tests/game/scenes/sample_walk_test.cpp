@@ -1,106 +1,115 @@
-// The main job's scenario end to end: boot, the map scene on the recorded
-// walk, the sample route's buildings on the map with their hosts, the first
-// host's gate line in the dialogue box, and the route guide leading along the
-// baked legs from building to building to the last arrival. Offline, as every
-// test world is, so nothing leaves the machine.
+// The main job's scenario end to end, in process: the sample player signs in
+// to the backend model on loopback, the scripted player starts the old-town
+// route on the recorded walk, taps each building when the guide arrives,
+// reads its host's dialogue and the guide's transitions, and every visit is
+// stored and its score uploaded until the route completes. A second run on
+// the same data folder, started minutes after the first stopped mid-route,
+// resumes the guide by itself. Offline, as every test world is, so nothing
+// leaves the machine.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/mapview/tile_set_control.h"
 #include "engine/net/http_client.h"
+#include "engine/store/preference_store.h"
 #include "game/accounts/connectivity_service.h"
 #include "game/map/geo_anchored_building.h"
 #include "game/routes/geo_point.h"
 #include "game/routes/route_guide_manager.h"
 #include "game/routes/route_host_character.h"
-#include "game/scenes/kemu_paseo_de_muestra.h"
+#include "game/routes/route_manager.h"
+#include "tests/support/http_frames.h"
 #include "tests/support/sample_walk.h"
+#include "tests/support/temp_folder.h"
+#include "tools/loopback/kemu_backend_model.h"
+#include "tools/loopback/kemu_backend_sample.h"
+#include "tools/loopback/loopback_server.h"
 
 namespace kemu {
 namespace {
 
-const char* const kDestinos[] = {"Catedral de Mónaco", "Museo Oceanográfico", "Fuerte Antoine"};
+constexpr double kDt = 0.05;
+constexpr const char* kPassword = "Clave-de-la-prueba#1";
+const char* const kEdificios[] = {"Palacio del Príncipe", "Catedral de Mónaco", "Museo Oceanográfico",
+                                  "Fuerte Antoine"};
 
-struct SampleWalkTest : ::testing::Test {
-  engine::LogCapture log;
-  test::TestWorld w;
-  KemuPaseoDeMuestra* walk = nullptr;
-  RouteGuideManager* guide = nullptr;
+class RouteWalkTest : public ::testing::Test {
+ protected:
+  RouteWalkTest() { server.SetDefaultHandler(backend.AsHandler()); }
 
-  void SetUp() override {
-    ASSERT_EQ(test::BootSampleWalk(w), "");
-    ASSERT_TRUE(w.StepUntil([&] { return (walk = w.engine().FindObjectOfType<KemuPaseoDeMuestra>()) != nullptr; },
-                            600, 0.05));
-    guide = RouteGuideManager::Find();
-    ASSERT_NE(guide, nullptr);
+  // Boots a run of the main job on the shared data folder, signed in.
+  void Boot(std::chrono::system_clock::time_point wall) {
+    world.emplace(test::TestWorldOptions{.dataPath = data.path()});
+    world->clock().SetWall(wall);
+    test::SampleWalkOptions options;
+    options.speed = 8;
+    options.cuenta = {server.origin(), std::string(KEMU_SOURCE_DIR) + "/tests/support/fixtures/loopback_cert.pem",
+                      loopback::kSampleEmail, kPassword};
+    ASSERT_EQ(test::BootSampleWalk(*world, options), "");
+    ASSERT_TRUE(StepUntil([] { return RouteManager::Instance() != nullptr; }, 600));
   }
+  template <typename Pred>
+  bool StepUntil(Pred done, int frames) {
+    for (int i = 0; i < frames && !done(); ++i) test::StepAfterAnswers(*world, kDt);
+    return done();
+  }
+  int Visits() const { return log.count(engine::LogLevel::Info, "[Ruta] Visita guardada: "); }
+
+  loopback::KemuBackendModel backend;
+  const int jugador = loopback::SeedSample(backend, kPassword);
+  loopback::LoopbackServer server{{.tls = true}};  // outlives the worlds, which close their connections
+  test::TempFolder data;                            // the phone's storage, kept between runs
+  engine::LogCapture log;
+  std::optional<test::TestWorld> world;
 };
 
-TEST_F(SampleWalkTest, TheGuideTakesTheBakedLegFromBuildingToBuildingAndArrivesAtEach) {
-  std::vector<std::pair<int, RouteSource>> routes;  // leg (target slot), source
-  guide->OnRouteCalculated.Subscribe([&] { routes.emplace_back(walk->tramoActual(), guide->LastRouteSource()); });
-
-  const bool done = w.StepUntil([&] { return log.contains("[Paseo] Fin de la ruta "); }, 6000, 0.05);
-  EXPECT_TRUE(done);
-  for (const char* destino : kDestinos) {
-    SCOPED_TRACE(destino);
-    EXPECT_TRUE(log.contains(std::string("[Paseo] Llegada a ") + destino + "."));
-    EXPECT_TRUE(log.contains(std::string(" hasta ") + destino + "."));
+TEST_F(RouteWalkTest, TheRouteIsWalkedEndToEndAndEveryVisitReachesTheServer) {
+  Boot(engine::ManualClock().WallNow());
+  ASSERT_TRUE(StepUntil([&] { return log.contains("[Jugador] Ruta completa y puntajes enviados"); }, 6000));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(kEdificios[i]);
+    const std::string name = kEdificios[i];
+    const std::string ordinal = " (" + std::to_string(i + 1) + "/4)";
+    EXPECT_TRUE(log.contains("[Ruta] La guia lleva a " + name + ordinal + "."));
+    EXPECT_TRUE(log.contains("[Ruta] Llegada a " + name + "."));
+    EXPECT_TRUE(log.contains("[Jugador] Toca " + name + " en la pantalla ("));
+    EXPECT_TRUE(log.contains("[Ruta] Visita guardada: " + name + ordinal + " para el jugador " +
+                             std::to_string(jugador) + "."));
+    EXPECT_TRUE(engine::Prefs::HasKey(std::string("RM_Visited_u") + std::to_string(jugador) +
+                                      "_ruta_monaco_ville__anclada_" +
+                                      RouteManager::Instance()->spawnedBuildings()[i]->Definition->ResolvedId()));
   }
-  for (int leg : {1, 2, 3}) {
-    SCOPED_TRACE(leg);
-    int seen = 0;
-    for (const auto& [at, source] : routes) {
-      if (at != leg) continue;
-      ++seen;
-      EXPECT_EQ(source, RouteSource::Baked);
-    }
-    EXPECT_GT(seen, 0);
-  }
+  EXPECT_EQ(Visits(), 4);
+  EXPECT_TRUE(log.contains("[Ruta] Dialogo: Sargento Honorato: "));
+  EXPECT_TRUE(log.contains("[Ruta] Dialogo: Nubaro: "));
+  EXPECT_TRUE(log.contains("[Ruta] Ruta completada: Monaco-Ville."));
+  EXPECT_EQ(backend.BestScores(jugador).size(), 4u) << "one score per building on the server";
+  EXPECT_FALSE(engine::Prefs::HasKey(RouteManager::ClaveGuiaActiva())) << "a complete route is not resumed";
   EXPECT_EQ(log.count(engine::LogLevel::Error, ""), 0);
-  // Probes, tiles and routing requests were all refused on the machine: the
-  // network stack was never set up.
   ASSERT_NE(ConnectivityService::Instance(), nullptr);
-  EXPECT_GT(ConnectivityService::Instance()->generacion(), 1) << "the connectivity probes went out";
-  EXPECT_FALSE(w.engine().http().started());
+  EXPECT_FALSE(world->engine().http().started()) << "the network stack was never set up";
 }
 
-TEST_F(SampleWalkTest, EveryBuildingStandsOnItsFileCentreWithItsHostBesideItsDoor) {
-  ASSERT_TRUE(w.StepUntil([&] { return log.contains("[Paseo] Mapa listo"); }, 2000, 0.05));
-  const auto* tiles = w.engine().FindObjectOfType<engine::TileSetControl>();
-  ASSERT_NE(tiles, nullptr);
-  ASSERT_EQ(walk->edificios().size(), 4u);
-  for (const auto& slot : walk->edificios()) {
-    ASSERT_TRUE(slot);
-    const BuildingDefinition& d = *slot->Definition;
-    SCOPED_TRACE(d.ResolvedId());
-    EXPECT_EQ(slot->gameObject().name(), d.ResolvedId());
-    EXPECT_EQ(slot->transform().parent()->gameObject().name(), KemuPaseoDeMuestra::RaizDeEdificios);
-    const engine::GeoPoint at = tiles->WorldToGeo(slot->transform().position());
-    EXPECT_LT(HaversineMeters({at.lat, at.lon}, {d.latitudReal, d.longitudReal}), 0.5);
+TEST_F(RouteWalkTest, ARunStoppedMidRouteIsResumedByTheNextOne) {
+  const auto start = engine::ManualClock().WallNow();
+  Boot(start);
+  ASSERT_TRUE(StepUntil([&] { return Visits() == 2; }, 4000));
+  const std::string marker = engine::Prefs::GetString(RouteManager::ClaveGuiaActiva(), "");
+  EXPECT_TRUE(marker.starts_with("ruta_monaco_ville__anclada|")) << marker;
+  world.reset();  // the app is closed
 
-    const auto* host = slot->gameObject().GetComponentInChildren<RouteHostCharacter>();
-    ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(host->entrada);
-    const float upm = slot->Anchor->UnitsPerMeter();
-    ASSERT_GT(upm, 0);
-    engine::Vector3 gap = host->transform().position() - host->entrada->transform().position();
-    gap.y = 0;
-    EXPECT_LT(gap.magnitude() / upm, 15) << "metres from the door";
-  }
-}
-
-TEST_F(SampleWalkTest, TheFirstHostSaysWhichBuildingComesNextInTheDialogueBox) {
-  ASSERT_TRUE(w.StepUntil([&] { return log.contains("[Paseo] Dialogo: "); }, 3000, 0.05));
-  EXPECT_TRUE(log.contains("[Paseo] Dialogo: Sargento Honorato: ¡Todavía no me toca! La siguiente parada es "
-                           "Catedral de Mónaco: allí te están esperando."));
-  EXPECT_TRUE(log.contains("[Paseo] Edificio 1/4: palacio_principe \"Palacio del Príncipe\"; ancla 43.7313565, "
-                           "7.4200477 -> ("));
+  Boot(start + std::chrono::minutes(20));
+  ASSERT_TRUE(StepUntil([&] { return log.contains("[RouteManager] Retomando la guia"); }, 200));
+  EXPECT_EQ(RouteManager::Instance()->CurrentBuildingIndex(), 2) << "two visits kept";
+  ASSERT_TRUE(StepUntil([&] { return log.contains("[Ruta] Ruta completada: Monaco-Ville."); }, 6000));
+  EXPECT_EQ(log.count(engine::LogLevel::Info, "[Jugador] Pulsa el boton de la ruta"), 1) << "only the first run";
+  EXPECT_EQ(Visits(), 4);
+  EXPECT_EQ(backend.BestScores(jugador).size(), 4u);
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+#include "game/scenes/kemu_informe_de_ruta.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/canvas/rich_text_label.h"
+#include "game/accounts/kemu_session_store.h"
+#include "game/dialogue/dialogue_manager.h"
+#include "game/dialogue/host_speech.h"
+#include "game/map/geo_anchored_building.h"
+#include "game/map/rumbal_map_setup.h"
+#include "game/routes/route_guide_manager.h"
+#include "game/routes/route_host_character.h"
+#include "game/routes/route_manager.h"
+
+namespace kemu {
+namespace {
+
+constexpr const char* kTag = "[Ruta] ";
+
+std::string Punto(engine::Vector3 p) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f)", p.x, p.y, p.z);
+  return text;
+}
+
+std::string Metros(float m) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f m", m);
+  return text;
+}
+
+std::string Ancla(const GeoAnchoredBuilding* anchor) {
+  if (!anchor || !anchor->HasGeo()) return "sin ancla";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.7f, %.7f", anchor->TargetLat(), anchor->TargetLon());
+  return std::string("ancla ") + text + " -> " + Punto(anchor->transform().position());
+}
+
+std::string Anfitrion(const RouteBuildingInstance& b) {
+  const auto* host = b.gameObject().GetComponentInChildren<RouteHostCharacter>(false);
+  if (!host) return "sin anfitrion";
+  const CharacterDialogueRef dialogue = b.ResolveDialogue();
+  const std::string name = HostSpeech::ResolveSpeakerName(&host->gameObject(), dialogue.get(), "Anfitrion");
+  return "anfitrion " + name + " en " + Punto(host->transform().position());
+}
+
+std::string Nombre(const BuildingDefinitionRef& b) { return b ? b->LocalizedName() : std::string("?"); }
+
+std::string DeTotal(int ordinal, int total) { return std::to_string(ordinal) + "/" + std::to_string(total); }
+
+}  // namespace
+
+void KemuInformeDeRuta::Build(engine::Engine& engine) {
+  engine.CreateObject("InformeDeRuta")->AddComponent<KemuInformeDeRuta>();
+}
+
+void KemuInformeDeRuta::Start() {
+  if (RouteManager* rutas = RouteManager::Instance()) SuscribirRutas(*rutas);
+  if (RouteGuideManager* guide = RouteGuideManager::Find()) SuscribirGuia(*guide);
+  if (DialogueManager* dialogos = DialogueManager::Instance()) {
+    dialogos_ = dialogos;
+    linea_ = dialogos->OnLineCompleted.Subscribe([this](int, const DialogueLine&) { InformarLinea(); });
+  }
+}
+
+void KemuInformeDeRuta::SuscribirRutas(RouteManager& rutas) {
+  rutas_ = &rutas;
+  iniciada_ = rutas.OnRouteStarted.Subscribe([](const RouteDefinitionRef& r) {
+    engine::Log::Info(std::string(kTag) + "Empieza la ruta " + r->LocalizedName() + ".");
+  });
+  avance_ = rutas.OnAdvancedToBuilding.Subscribe([](const BuildingDefinitionRef& b, int index, int total) {
+    engine::Log::Info(std::string(kTag) + "La guia lleva a " + Nombre(b) + " (" + DeTotal(index + 1, total) + ").");
+  });
+  objetivo_ = rutas.OnBuildingObjectiveReady.Subscribe([](const RouteDefinitionRef&, const BuildingDefinitionRef& b) {
+    engine::Log::Info(std::string(kTag) + "Objetivo abierto en " + Nombre(b) + ".");
+  });
+  visita_ = rutas.OnBuildingVisited.Subscribe(
+      [](const RouteDefinitionRef&, const BuildingDefinitionRef& b, int ordinal, int total) {
+        engine::Log::Info(std::string(kTag) + "Visita guardada: " + Nombre(b) + " (" + DeTotal(ordinal, total) +
+                          ") para el jugador " + std::to_string(KemuSessionStore::IdJugador()) + ".");
+      });
+  completada_ = rutas.OnRouteCompleted.Subscribe([](const RouteDefinitionRef& r) {
+    engine::Log::Info(std::string(kTag) + "Ruta completada: " + r->LocalizedName() + ".");
+  });
+}
+
+void KemuInformeDeRuta::SuscribirGuia(RouteGuideManager& guide) {
+  guide_ = &guide;
+  calculada_ = guide.OnRouteCalculated.Subscribe([this] {
+    if (const RouteGuideManager* g = guide_.get())
+      engine::Log::Info(std::string(kTag) + "Ruta " + std::string(RouteSourceText(g->LastRouteSource())) + ": " +
+                        Metros(g->LastRouteDistanceMeters()) + " hasta " + NombreDelActual() + ".");
+  });
+  llegada_ = guide.OnRouteReachedTarget.Subscribe(
+      [this] { engine::Log::Info(std::string(kTag) + "Llegada a " + NombreDelActual() + "."); });
+  error_ = guide.OnRouteError.Subscribe(
+      [](const std::string& message) { engine::Log::Warning(std::string(kTag) + "Sin ruta: " + message); });
+}
+
+std::string KemuInformeDeRuta::NombreDelActual() const {
+  const RouteManager* rutas = rutas_.get();
+  return Nombre(rutas ? rutas->CurrentBuildingDefinition() : nullptr);
+}
+
+void KemuInformeDeRuta::Update() {
+  if (!edificiosInformados_) {
+    const auto* mapa = gameObject().engine().FindObjectOfType<RumbalMapSetup>();
+    if (mapa && mapa->MapReady()) {
+      edificiosInformados_ = true;
+      InformarEdificios();
+    }
+  }
+  if (const RouteGuideManager* guide = guide_.get()) InformarDesvio(*guide);
+}
+
+void KemuInformeDeRuta::InformarEdificios() const {
+  const RouteManager* rutas = rutas_.get();
+  const RouteDefinitionRef& ruta = rutas ? rutas->CurrentRoute() : RouteDefinitionRef();
+  if (!ruta) {
+    engine::Log::Warning(std::string(kTag) + "No hay ruta en el mapa.");
+    return;
+  }
+  const auto& slots = rutas->spawnedBuildings();
+  engine::Log::Info(std::string(kTag) + "La ruta " + ruta->LocalizedName() + " (" + ruta->ResolvedId() + ") tiene " +
+                    std::to_string(ruta->BuildingCount()) + " edificios.");
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const std::string n = DeTotal(static_cast<int>(i) + 1, static_cast<int>(slots.size()));
+    const RouteBuildingInstance* b = slots[i].get();
+    if (!b || !b->Definition) {
+      engine::Log::Warning(std::string(kTag) + "Edificio " + n + ": sin objeto en el mapa; se omite.");
+      continue;
+    }
+    const BuildingDefinition& d = *b->Definition;
+    engine::Log::Info(std::string(kTag) + "Edificio " + n + ": " + d.ResolvedId() + " \"" + d.LocalizedName() +
+                      "\"; " + Ancla(b->Anchor.get()) + "; " + Anfitrion(*b) + (b->IsVisited ? "; visitado." : "."));
+  }
+}
+
+void KemuInformeDeRuta::InformarLinea() const {
+  const DialogueManager* dialogos = dialogos_.get();
+  const engine::RichTextLabel* name = dialogos ? dialogos->characterNameText.get() : nullptr;
+  const engine::RichTextLabel* text = dialogos ? dialogos->dialogueText.get() : nullptr;
+  if (!text) return;
+  engine::Log::Info(std::string(kTag) + "Dialogo: " + (name ? name->text() + ": " : std::string()) + text->text());
+}
+
+// Each off-route spell once, when the player leaves the drawn route and when
+// they are back on it.
+void KemuInformeDeRuta::InformarDesvio(const RouteGuideManager& guide) {
+  const bool off = guide.IsRouteActive() && guide.lastDeviationMeters() > guide.settings.rerouteDeviationMeters;
+  if (off == fueraDeRuta_) return;
+  fueraDeRuta_ = off;
+  engine::Log::Info(std::string(kTag) + (off ? "Fuera de la ruta (" + Metros(guide.lastDeviationMeters()) + ")."
+                                             : std::string("De nuevo en la ruta.")));
+}
+
+void KemuInformeDeRuta::OnDestroy() {
+  if (RouteManager* rutas = rutas_.get()) {
+    rutas->OnRouteStarted.Unsubscribe(iniciada_);
+    rutas->OnAdvancedToBuilding.Unsubscribe(avance_);
+    rutas->OnBuildingObjectiveReady.Unsubscribe(objetivo_);
+    rutas->OnBuildingVisited.Unsubscribe(visita_);
+    rutas->OnRouteCompleted.Unsubscribe(completada_);
+  }
+  if (RouteGuideManager* guide = guide_.get()) {
+    guide->OnRouteCalculated.Unsubscribe(calculada_);
+    guide->OnRouteReachedTarget.Unsubscribe(llegada_);
+    guide->OnRouteError.Unsubscribe(error_);
+  }
+  if (DialogueManager* dialogos = dialogos_.get()) dialogos->OnLineCompleted.Unsubscribe(linea_);
+}
+
+}  // namespace kemu

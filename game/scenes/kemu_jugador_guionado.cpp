@@ -1,0 +1,136 @@
+#include "game/scenes/kemu_jugador_guionado.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/device/device_info.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/time.h"
+#include "game/accounts/kemu_progreso_sync.h"
+#include "game/dialogue/dialogue_manager.h"
+#include "game/map/rumbal_map_setup.h"
+#include "game/routes/route_guide_manager.h"
+#include "game/routes/route_manager.h"
+
+namespace kemu {
+namespace {
+
+constexpr const char* kTag = "[Jugador] ";
+constexpr int kDedo = 1;
+
+std::string NombreDe(const RouteBuildingInstance& b) {
+  return b.Definition ? b.Definition->LocalizedName() : b.gameObject().name();
+}
+
+// Where the building shows on the screen: the centre of its tap collider,
+// else of the object; none when it is behind the camera or off the screen.
+bool PuntoEnPantalla(const RouteBuildingInstance& b, engine::Vector2& out) {
+  const engine::Camera* cam = engine::Camera::main();
+  if (!cam) return false;
+  const auto* collider = b.gameObject().GetComponent<engine::Collider>();
+  const engine::Vector3 centro = collider ? collider->bounds().center : b.transform().position();
+  const engine::Vector3 p = cam->WorldToScreenPoint(centro);
+  const engine::DeviceInfo& device = b.gameObject().engine().device();
+  if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x > static_cast<float>(device.screenWidth()) ||
+      p.y > static_cast<float>(device.screenHeight())) return false;
+  out = {p.x, p.y};
+  return true;
+}
+
+}  // namespace
+
+void KemuJugadorGuionado::Build(engine::Engine& engine) {
+  engine.CreateObject("JugadorGuionado")->AddComponent<KemuJugadorGuionado>();
+}
+
+void KemuJugadorGuionado::Start() {
+  rutas_ = RouteManager::Instance();
+  guide_ = RouteGuideManager::Find();
+  if (RouteGuideManager* guide = guide_.get())
+    llegada_ = guide->OnRouteReachedTarget.Subscribe([this] {
+      if (const RouteManager* rutas = rutas_.get()) llegadaA_ = rutas->CurrentBuildingIndex();
+    });
+}
+
+void KemuJugadorGuionado::Update() {
+  if (soltarPendiente_) {
+    soltarPendiente_ = false;
+    engine::Input::For(gameObject().engine()).InjectTouch(kDedo, engine::TouchPhase::Ended, soltarEn_);
+  }
+  RouteManager* rutas = rutas_.get();
+  if (!rutas) return;
+  if (DialogueManager* dialogos = DialogueManager::Instance(); dialogos && dialogos->IsDialogueActive()) {
+    LeerDialogo(*dialogos);
+    return;
+  }
+  ultimoAvance_ = engine::Time::realtimeSinceStartup();
+  if (!rutaPedida_) return PulsarIniciarRuta(*rutas);
+  TocarEdificioSiToca(*rutas);
+  SalirSiTermino(*rutas);
+}
+
+// The menu's route button, once the map is ready; a guide resumed from an
+// earlier run is already on its way.
+void KemuJugadorGuionado::PulsarIniciarRuta(RouteManager& rutas) {
+  const auto* mapa = gameObject().engine().FindObjectOfType<RumbalMapSetup>();
+  if (!mapa || !mapa->MapReady()) return;
+  rutaPedida_ = true;
+  if (rutas.HasActiveRoute()) return;
+  engine::Log::Info(std::string(kTag) + "Pulsa el boton de la ruta en el menu.");
+  rutas.StartActiveRoute();
+}
+
+void KemuJugadorGuionado::TocarEdificioSiToca(RouteManager& rutas) {
+  RouteBuildingInstance* actual = rutas.CurrentBuildingInstance();
+  if (!actual || actual->IsVisited || rutas.IsRouteCompleted() || rutas.pendingVisitInstance()) return;
+  if (llegadaA_ != rutas.CurrentBuildingIndex()) return;
+  const double ahora = engine::Time::realtimeSinceStartup();
+  if (ahora - ultimoToque_ < segundosEntreToques) return;
+  engine::Vector2 punto;
+  if (!PuntoEnPantalla(*actual, punto)) return;
+  ultimoToque_ = ahora;
+  ++toques_;
+  char donde[48];
+  std::snprintf(donde, sizeof donde, "(%.0f, %.0f)", punto.x, punto.y);
+  engine::Log::Info(std::string(kTag) + "Toca " + NombreDe(*actual) + " en la pantalla " + donde + ".");
+  Tocar(punto);
+}
+
+void KemuJugadorGuionado::Tocar(engine::Vector2 pantalla) {
+  engine::Input::For(gameObject().engine()).InjectTouch(kDedo, engine::TouchPhase::Began, pantalla);
+  soltarEn_ = pantalla;
+  soltarPendiente_ = true;
+}
+
+// A tap on the dialogue box completes a line being typed, and shows the next
+// one once it is typed.
+void KemuJugadorGuionado::LeerDialogo(DialogueManager& dialogos) {
+  const double ahora = engine::Time::realtimeSinceStartup();
+  if (ahora - ultimoAvance_ < segundosDeLectura) return;
+  ultimoAvance_ = ahora;
+  dialogos.Advance();
+}
+
+void KemuJugadorGuionado::SalirSiTermino(const RouteManager& rutas) {
+  const double ahora = engine::Time::realtimeSinceStartup();
+  const KemuProgresoSync* sync = KemuProgresoSync::Instancia();
+  if (!rutas.IsRouteCompleted() || (sync && sync->sincronizando())) {
+    completaDesde_ = -1;
+    return;
+  }
+  if (completaDesde_ < 0) completaDesde_ = ahora;
+  if (ahora - completaDesde_ < segundosAntesDeSalir) return;
+  engine::Log::Info(std::string(kTag) + "Ruta completa y puntajes enviados: fin del paseo.");
+  gameObject().engine().Quit();
+}
+
+void KemuJugadorGuionado::OnDestroy() {
+  if (RouteGuideManager* guide = guide_.get()) guide->OnRouteReachedTarget.Unsubscribe(llegada_);
+}
+
+}  // namespace kemu

@@ -1,0 +1,51 @@
+#include "game/scenes/map_scene_routes.h"
+
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/canvas/rich_text_label.h"
+#include "game/dialogue/dialogue_manager.h"
+#include "game/routes/route_catalog.h"
+#include "game/routes/route_guide_manager.h"
+#include "game/routes/route_manager.h"
+
+namespace kemu {
+
+void MapSceneRoutes::Build(engine::Engine& engine) {
+  CrearCuadroDeDialogo(engine);
+  auto* guide = engine.CreateObject("RouteGuideManager")->AddComponent<RouteGuideManager>();
+  // The route's legs are baked from door to door: show them rather than the
+  // network's own search, which would find much the same streets.
+  guide->settings.strategy.useBakedStreetNetwork = false;
+  // The walk goes up to each door; the host waits beside it, a few metres
+  // off, where the guide's destination is.
+  guide->settings.arrivalDistanceMeters = ArriboMetros;
+
+  const RouteCatalog catalog = RouteCatalog::Load({RutaDeMuestra});
+  if (!catalog.ok()) {
+    engine::Log::Error("[MapScene] Sin ruta: " + catalog.error);
+    return;
+  }
+  // Inactive while its fields are set, as the scene file would have them
+  // before the component wakes.
+  engine::GameObject* object = engine.CreateObject("RouteManager");
+  object->SetActive(false);
+  auto* rutas = object->AddComponent<RouteManager>();
+  rutas->routes = catalog.routes;
+  rutas->modoColocacion = BuildingPlacementMode::UbicacionRealAnclada;
+  object->SetActive(true);
+}
+
+DialogueManager* MapSceneRoutes::CrearCuadroDeDialogo(engine::Engine& engine) {
+  auto* manager = engine.CreateObject("DialogueManager")->AddComponent<DialogueManager>();
+  engine::GameObject* panel = engine.CreateObject("DialoguePanel");
+  manager->dialoguePanel = panel;
+  manager->characterNameText = engine.CreateObject("Nombre", &panel->transform())->AddComponent<engine::RichTextLabel>();
+  manager->dialogueText = engine.CreateObject("Texto", &panel->transform())->AddComponent<engine::RichTextLabel>();
+  manager->continueIndicator = engine.CreateObject("Continuar", &panel->transform());
+  return manager;
+}
+
+}  // namespace kemu
