@@ -19,6 +19,7 @@
 #include "game/accounts/connectivity_service.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/routes/route_guide_manager.h"
+#include "game/routes/route_manager.h"
 #include "tests/frame/counting_allocator.h"
 #include "tests/support/sample_walk.h"
 
@@ -63,17 +64,25 @@ TEST(AllocationCountTest, CountsEveryFormOfNewOnItsOwnThreadOnly) {
 TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   constexpr double kDt = 1.0 / 60;
   TestWorld w;
-  ASSERT_EQ(BootSampleWalk(w), "");
+  ASSERT_EQ(BootSampleWalk(w, {.speed = 8}), "");
+  // The first building is visited; the guide leads to the second along the
+  // baked leg, and its dialogues are over: a dialogue's start and end, like a
+  // visit, are events, not the steady frame.
   kemu::RouteGuideManager* guide = nullptr;
   ASSERT_TRUE(w.StepUntil(
       [&] {
         guide = kemu::RouteGuideManager::Find();
-        return guide && guide->IsRouteActive() && guide->LastRouteSource() == kemu::RouteSource::Baked;
+        const auto* rutas = kemu::RouteManager::Instance();
+        return guide && rutas && rutas->CurrentBuildingIndex() == 1 && guide->IsRouteActive() &&
+               guide->LastRouteSource() == kemu::RouteSource::Baked &&
+               !kemu::DialogueManager::Instance()->IsDialogueActive();
       },
-      1200, kDt));
-  // The first host's gate line has been said: a dialogue's start and end are
-  // events, not the steady frame.
-  ASSERT_TRUE(w.StepUntil([] { return !kemu::DialogueManager::Instance()->IsDialogueActive(); }, 1800, kDt));
+      3600, kDt));
+  auto* map = w.engine().FindObjectOfType<engine::MapView>();
+  ASSERT_NE(map, nullptr);
+  // The walker stands at the first door a while before walking on.
+  const engine::GeoPoint door = map->center();
+  ASSERT_TRUE(w.StepUntil([&] { return std::abs(map->center().lon - door.lon) > 1e-4; }, 3600, kDt));
   // The connectivity probes are network work of their own every second or
   // so, not part of the frame: they are put off beyond the measured frames.
   if (auto* connectivity = kemu::ConnectivityService::Instance()) {
@@ -81,8 +90,6 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
     connectivity->settings.intervaloSinConexion = 3600;
   }
   w.StepFor(3.0, kDt);  // the probe still due runs, the route's buffers reach their size
-  auto* map = w.engine().FindObjectOfType<engine::MapView>();
-  ASSERT_NE(map, nullptr);
   const engine::GeoPoint before = map->center();
   const engine::TilePoint tileBefore = map->CenterTile(map->zoomLevel());
 
