@@ -21,6 +21,7 @@
 #include "game/dialogue/interactive_dialogue.h"
 #include "game/dialogue/parpadeo.h"
 #include "game/map/geo_anchored_building.h"
+#include "game/routes/building_body_box.h"
 #include "game/routes/route_host_character.h"
 #include "game/scenes/kemu_paseo_de_muestra.h"
 
@@ -31,15 +32,6 @@ constexpr bool kAnclado = true;  // the sample walk uses the anchored placement
 constexpr std::string_view kOjosAbiertos = "_ojos_abiertos";
 constexpr std::string_view kOjosCerrados = "_ojos_cerrados";
 constexpr const char* kCarpetaPersonajes = "KeMuCharacters/";
-
-// The first transform tagged "Entrada" under `t` (itself included, inactive
-// ones too), depth first.
-engine::Transform* BuscarEntrada(engine::Transform& t) {
-  if (t.gameObject().CompareTag("Entrada")) return &t;
-  for (engine::Transform* child : t.children())
-    if (engine::Transform* found = BuscarEntrada(*child)) return found;
-  return nullptr;
-}
 
 void Anclar(GeoAnchoredBuilding& anchor, const BuildingDefinition& d) {
   anchor.offsetMetersNorth = d.offsetMetersNorth;
@@ -57,7 +49,7 @@ void ConfigurarAnfitrion(RouteHostCharacter& host, engine::GameObject& edificio,
   host.sidewaysOffsetLocal = d.hostOffsetLocal.x;
   host.hostScale = d.HostScaleFor(kAnclado);
   host.extraClearance = d.hostExtraClearance;
-  engine::Transform* door = BuscarEntrada(edificio.transform());
+  engine::Transform* door = FindEntrada(edificio.transform());
   host.entrada = door ? &door->gameObject() : nullptr;
   host.usarPosicionManual = kAnclado && d.anfitrionPosicionManualAnclado;
   host.posicionManualLocal = d.anfitrionPosicionLocalAnclado;
