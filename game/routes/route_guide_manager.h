@@ -245,7 +245,6 @@ class RouteGuideManager : public engine::Component {
   void LatchTargetGeoFromArrivalPoint();
   void TryLatchTargetGeoFromAnchor();
   std::optional<RouteGuideBuildingAnchor> AnchorOf(engine::GameObject* building) const;
-  static engine::Transform* FindEntradaTag(engine::Transform& building);
 
   // Routing.
   RouteStrategyInputs StrategyInputs();

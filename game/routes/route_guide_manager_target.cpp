@@ -9,6 +9,7 @@
 #include "engine/scene/transform.h"
 #include "game/map/gps_location_service.h"
 #include "game/map/rumbal_map_setup.h"
+#include "game/routes/building_body_box.h"
 #include "game/routes/route_guide_manager.h"
 
 namespace kemu {
@@ -120,14 +121,6 @@ std::optional<RouteGuideBuildingAnchor> RouteGuideManager::AnchorOf(engine::Game
   return scene.buildingAnchor(*building);
 }
 
-engine::Transform* RouteGuideManager::FindEntradaTag(engine::Transform& building) {
-  if (building.gameObject().CompareTag("Entrada")) return &building;
-  for (engine::Transform* child : building.children()) {
-    if (engine::Transform* found = FindEntradaTag(*child)) return found;
-  }
-  return nullptr;
-}
-
 engine::Vector3 RouteGuideManager::ResolveArrivalWorldPosition(engine::GameObject* building) {
   if (!building) return {};
   engine::Transform& t = building->transform();
@@ -135,7 +128,7 @@ engine::Vector3 RouteGuideManager::ResolveArrivalWorldPosition(engine::GameObjec
   if (settings.destinoEnAnfitrion && scene.hostPosition) {
     if (std::optional<engine::Vector3> host = scene.hostPosition(*building)) return {host->x, pos.y, host->z};
   }
-  engine::Transform* door = FindEntradaTag(t);
+  engine::Transform* door = FindEntrada(t);
   if (!door) {
     engine::Vector3 snapped;
     return TrySnapWorldToNetwork(pos, snapped) ? snapped : pos;

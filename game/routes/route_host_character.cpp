@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 #include <utility>
 
-#include "engine/base/matrix.h"
 #include "engine/mapview/map_view.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/renderer.h"
@@ -15,6 +13,7 @@
 #include "engine/scene/transform.h"
 #include "game/map/geo_anchored_building.h"
 #include "game/map/map_zoom_scale_reference.h"
+#include "game/routes/building_body_box.h"
 
 namespace kemu {
 namespace {
@@ -29,68 +28,6 @@ const void* g_resolverOwner = nullptr;
 RouteHostCharacter::StreetPointResolver g_resolver;
 
 float AxisOrOne(float v) { return std::fabs(v) < kEscalaNula ? 1.0f : v; }
-
-// Every renderer on `go` and below it, inactive ones included, leaving out the
-// subtree of `skip`; nothing is gathered, so the walk costs no allocation.
-template <typename Visit>
-void ForEachRendererBelow(const engine::GameObject& go, const engine::GameObject* skip, Visit&& visit) {
-  if (&go == skip || go.isDestroyed()) return;
-  for (const auto& c : go.components()) {
-    if (c->isDestroyed()) continue;
-    if (auto* r = dynamic_cast<engine::Renderer*>(c.get())) visit(*r);
-  }
-  for (const engine::Transform* child : go.transform().children())
-    ForEachRendererBelow(child->gameObject(), skip, visit);
-}
-
-// The pose of `t` in the space of its ancestor `space`: the chain of local
-// poses between them, nothing above.
-engine::Matrix4x4 PoseIn(const engine::Transform& t, const engine::Transform& space) {
-  const auto local = [](const engine::Transform& at) {
-    return engine::Matrix4x4::TRS(at.localPosition(), at.localRotation(), at.localScale());
-  };
-  if (&t == &space) return engine::Matrix4x4::identity();
-  engine::Matrix4x4 m = local(t);
-  for (const engine::Transform* at = t.parent(); at && at != &space; at = at->parent()) m = local(*at) * m;
-  return m;
-}
-
-// The renderer's box in the space of its ancestor `space`: the box around the
-// eight corners of its own box, exact whatever the turn between the two (a
-// world box's two extreme corners are not, once the building is turned to its
-// facade's bearing). Centre and half extents go through the matrix directly.
-engine::Bounds BoxIn(const engine::Transform& space, const engine::Renderer& r) {
-  const engine::Matrix4x4 m = PoseIn(r.transform(), space);
-  const engine::Bounds local = r.localBounds();
-  const engine::Vector3 e = local.extents;
-  const auto row = [&](int i) {
-    return std::fabs(m.m(i, 0)) * e.x + std::fabs(m.m(i, 1)) * e.y + std::fabs(m.m(i, 2)) * e.z;
-  };
-  return engine::Bounds::FromCenterExtents(m.MultiplyPoint3x4(local.center), {row(0), row(1), row(2)});
-}
-
-void EncapsulateInto(std::optional<engine::Bounds>& into, const engine::Bounds& box) {
-  if (into) {
-    into->Encapsulate(box);
-  } else {
-    into = box;
-  }
-}
-
-// `lowerNeedle` is lower case; ASCII case folding, as the names are authored.
-bool ContainsIgnoringCase(std::string_view text, std::string_view lowerNeedle) {
-  const auto hit = std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(), [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
-  return hit != text.end();
-}
-
-// Labels, characters standing by and the door are not the building's body.
-bool CountsForBuilding(const engine::GameObject& obj) {
-  const std::string_view name = obj.name();
-  return !ContainsIgnoringCase(name, "label") && !ContainsIgnoringCase(name, "npc_") &&
-         !ContainsIgnoringCase(name, "entrada");
-}
 
 }  // namespace
 
@@ -194,11 +131,7 @@ std::optional<engine::Bounds> RouteHostCharacter::OwnBox() const {
 }
 
 std::optional<engine::Bounds> RouteHostCharacter::MeasureBuildingBounds(const engine::GameObject& b) const {
-  std::optional<engine::Bounds> box;
-  ForEachRendererBelow(b, &gameObject(), [&](const engine::Renderer& r) {
-    if (CountsForBuilding(r.gameObject())) EncapsulateInto(box, BoxIn(b.transform(), r));
-  });
-  return box;
+  return MeasureBuildingBody(b, {.skip = &gameObject()});
 }
 
 // --- scale and feet ------------------------------------------------------------------------------

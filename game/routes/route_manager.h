@@ -70,6 +70,7 @@ struct ObjectTemplate;
 
 namespace kemu {
 
+class DialogueManager;
 class RouteGuideManager;
 class RouteHostCharacter;
 
@@ -222,13 +223,17 @@ class RouteManager : public engine::Component {
   engine::GameObject* LiveSharedHost() const;
 
   // --- route_manager_taps.cpp -----------------------------------------------------
+  // Installs the gated-tap handler of the tap-to-talk characters.
+  void OnEnable() override;
   void DetectTap();
   void OnTapAt(engine::Vector2 release);
   enum class Gate { Start, StartGatedTap, Turn, Far };
-  void SpeakGate(RouteBuildingInstance& building, Gate gate, const std::vector<std::string>& args);
+  // `building` may be none (a gated tap on an object of no route building).
+  void SpeakGate(RouteBuildingInstance* building, Gate gate, const std::vector<std::string>& args);
   void SubscribeDialogueEnded();
   void UnsubscribeDialogueEnded();
   void OnAnyDialogueEnded();
+  engine::Ref<DialogueManager> dialogueEndedSource_;  // the manager dialogueEndedSubscription_ belongs to
 
   // --- route_manager_nearness.cpp -------------------------------------------------
   engine::Transform* PlayerTransform();
@@ -237,6 +242,8 @@ class RouteManager : public engine::Component {
   void OpenObjective(RouteBuildingInstance* building);
   void Advance();
   bool ShouldPlayTransition(int index) const;
+  // The guide follows a route to the building in slot `index`.
+  bool RouteTracedTo(int index) const;
   void PlayGuideDialogueThen(const CharacterDialogueRef& dialogue, std::function<void()> continuation);
   void RouteToCurrentBuilding();
   engine::Routine RouteToBuildingRoutine(engine::Ref<RouteBuildingInstance> building);
@@ -267,7 +274,7 @@ class RouteManager : public engine::Component {
   engine::RoutineHandle routeToBuildingRoutine_;
   std::int32_t tokenTransicion_ = 0;
   std::int32_t tokenRutaPendiente_ = 0;
-  engine::Ref<engine::Transform> jugadorCercania_;
+  engine::Ref<engine::GameObject> jugadorCercania_;  // the player's object, kept from the first lookup
   WorldTapTracker taps_;
   std::uint64_t arrivalSubscription_ = 0;
   std::uint64_t dialogueEndedSubscription_ = 0;

@@ -1,18 +1,176 @@
-// Taps on the route's buildings and the gates they pass.
+// Taps on the route's buildings and the gates they pass: the route is
+// started, it is this building's turn, the player is near. Each gate is
+// answered by the tapped building's host, else by a notice.
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/scene/game_object.h"
+#include "game/core/ui_strings.h"
+#include "game/dialogue/dialogue_manager.h"
+#include "game/dialogue/host_speech.h"
+#include "game/dialogue/tap_to_open_dialogue.h"
+#include "game/routes/route_host_character.h"
 #include "game/routes/route_manager.h"
 
 namespace kemu {
+namespace {
 
-// TODO(visits)
-void RouteManager::Update() {}
-void RouteManager::DetectTap() {}
-void RouteManager::OnTapAt(engine::Vector2) {}
-void RouteManager::NotifyBuildingTapped(RouteBuildingInstance*) {}
-void RouteManager::HandleGatedTap(engine::GameObject*) {}
-void RouteManager::SpeakGate(RouteBuildingInstance&, Gate, const std::vector<std::string>&) {}
-void RouteManager::SubscribeDialogueEnded() {}
-void RouteManager::UnsubscribeDialogueEnded() {}
-void RouteManager::OnAnyDialogueEnded() {}
+struct GateLines {
+  const char* spoken;  // the host's line
+  const char* notice;  // the text shown when no host can speak
+};
+
+// By RouteManager::Gate. The start gates would also open the in-map menu's
+// routes view once the line ends or with the notice; the game has no in-map
+// menu yet, so neither opens anything and the notice goes to the log.
+constexpr GateLines kGates[] = {
+    {"ruta.gate_iniciar_hablado", "ruta.gate_iniciar_modal"},  // Start
+    {"ruta.gate_iniciar_hablado", "ruta.gate_activa_modal"},   // StartGatedTap
+    {"ruta.gate_turno_hablado", "ruta.gate_turno_modal"},      // Turn
+    {"ruta.gate_lejos_hablado", "ruta.gate_lejos_modal"},      // Far
+};
+
+bool DialogueRuns() {
+  const DialogueManager* m = DialogueManager::Instance();
+  return m && m->IsDialogueActive();
+}
+
+// The building's speaking host: the first active host character on it or below it.
+engine::GameObject* SpeakingHostOf(const RouteBuildingInstance* building) {
+  if (!building) return nullptr;
+  RouteHostCharacter* host = building->gameObject().GetComponentInChildren<RouteHostCharacter>(false);
+  return host ? &host->gameObject() : nullptr;
+}
+
+}  // namespace
+
+// The handler is stateless: it reaches whichever route manager lives when
+// the tap comes, so it may stay installed after this one is gone.
+void RouteManager::OnEnable() {
+  TapToOpenDialogue::SetGatedTapHandler([](engine::GameObject& tapped) {
+    RouteManager* manager = Instance();
+    if (!manager) return false;
+    manager->HandleGatedTap(&tapped);
+    return true;
+  });
+}
+
+void RouteManager::Update() { DetectTap(); }
+
+void RouteManager::DetectTap() {
+  if (!currentRoute_ || isCompleted_ || spawnedBuildings_.empty()) return;
+  if (DialogueRuns()) {
+    taps_.Cancel();
+    return;
+  }
+  if (!cam_) cam_ = engine::Camera::main();
+  if (!cam_) return;
+  taps_.maxMovementPixels = maxTapMovementPixels;
+  taps_.maxDurationSeconds = maxTapDurationSeconds;
+  if (const std::optional<engine::Vector2> release = taps_.Step()) OnTapAt(*release);
+}
+
+void RouteManager::OnTapAt(engine::Vector2 release) {
+  const engine::Ray ray = cam_->ScreenPointToRay({release.x, release.y, 0});
+  engine::RaycastHit hit;
+  if (!engine::Physics::Raycast(ray, hit, maxRaycastDistance, engine::LayerMask::kDefaultRaycastLayers,
+                                engine::QueryTriggerInteraction::Collide))
+    return;
+  // A host stands under its building: a tap on the host is a tap on the building.
+  if (auto* building = hit.collider->gameObject().GetComponentInParent<RouteBuildingInstance>())
+    NotifyBuildingTapped(building);
+}
+
+void RouteManager::NotifyBuildingTapped(RouteBuildingInstance* building) {
+  if (!currentRoute_ || isCompleted_ || !building) return;
+  if (!routeStartedEventFired_) {
+    SpeakGate(building, Gate::Start, {});
+    return;
+  }
+  if (currentBuildingIndex_ < 0 || currentBuildingIndex_ >= static_cast<int>(spawnedBuildings_.size())) return;
+  RouteBuildingInstance* current = spawnedBuildings_[static_cast<std::size_t>(currentBuildingIndex_)].get();
+  if (building != current) {
+    const BuildingDefinition* def = current ? current->Definition.get() : nullptr;
+    SpeakGate(building, Gate::Turn, {def ? def->LocalizedName() : UIStrings::Get("ruta.edificio_actual")});
+    return;
+  }
+  if (current->IsVisited) return;
+  if (exigirCercania && !EstaCercaParaInteractuar(current)) {
+    SpeakGate(building, Gate::Far, {});
+    return;
+  }
+  if (playDialogueOnVisit && !building->DialogueAlreadyShown && building->ResolveDialogue() &&
+      DialogueManager::Instance()) {
+    pendingVisitInstance_ = building;
+    SubscribeDialogueEnded();
+    // A dialogue that did not start never ends: the objective must not wait
+    // for the end of some later, unrelated dialogue. One that started and
+    // ended at once has already opened it.
+    if (!building->TryPlayDialogue() && pendingVisitInstance_.get() == building) {
+      UnsubscribeDialogueEnded();
+      pendingVisitInstance_.Reset();
+      OpenObjective(building);
+    }
+    return;
+  }
+  OpenObjective(building);
+}
+
+void RouteManager::HandleGatedTap(engine::GameObject* tapped) {
+  RouteBuildingInstance* building = tapped ? tapped->GetComponentInParent<RouteBuildingInstance>() : nullptr;
+  if (!currentRoute_ || isCompleted_ || !routeStartedEventFired_) {
+    SpeakGate(building, Gate::StartGatedTap, {});
+    return;
+  }
+  if (building) NotifyBuildingTapped(building);
+}
+
+void RouteManager::SpeakGate(RouteBuildingInstance* building, Gate gate, const std::vector<std::string>& args) {
+  if (DialogueRuns()) return;
+  const GateLines& lines = kGates[static_cast<int>(gate)];
+  engine::GameObject* host = SpeakingHostOf(building);
+  const BuildingDefinition* def = building ? building->Definition.get() : nullptr;
+  const std::string fallbackName = def ? def->LocalizedName() : std::string();
+  const CharacterDialogueRef dialogue = building ? building->ResolveDialogue() : nullptr;
+  const std::string name = HostSpeech::ResolveSpeakerName(host, dialogue.get(), fallbackName);
+  // The building's own name follows the language; a character's name does not.
+  const std::string nameKey = def && name == fallbackName ? def->NameKey() : std::string();
+  if (HostSpeech::SpeakKey(host, name, nameKey, lines.spoken, args, {})) return;
+  engine::Log::Warning("[RouteManager] " + UIStrings::Format(lines.notice, args));
+}
+
+void RouteManager::SubscribeDialogueEnded() {
+  DialogueManager* manager = DialogueManager::Instance();
+  if (!manager) return;
+  if (subscribedToDialogueEnded_ && dialogueEndedSource_.get() == manager) return;
+  UnsubscribeDialogueEnded();
+  dialogueEndedSource_ = manager;
+  dialogueEndedSubscription_ = manager->OnDialogueEnded.Subscribe(
+      [self = engine::Ref<RouteManager>(this)](const CharacterDialogueRef&) {
+        if (RouteManager* live = self.get()) live->OnAnyDialogueEnded();
+      });
+  subscribedToDialogueEnded_ = true;
+}
+
+void RouteManager::UnsubscribeDialogueEnded() {
+  // Ids count per event: only the manager subscribed to may hear this one.
+  if (DialogueManager* manager = dialogueEndedSource_.get())
+    manager->OnDialogueEnded.Unsubscribe(dialogueEndedSubscription_);
+  dialogueEndedSource_.Reset();
+  dialogueEndedSubscription_ = 0;
+  subscribedToDialogueEnded_ = false;
+}
+
+void RouteManager::OnAnyDialogueEnded() {
+  RouteBuildingInstance* building = pendingVisitInstance_.get();
+  UnsubscribeDialogueEnded();
+  pendingVisitInstance_.Reset();
+  OpenObjective(building);
+}
 
 }  // namespace kemu
