@@ -40,7 +40,7 @@ struct BuildingDefinition {
   std::string displayName = DefaultDisplayName;
   std::string description;                // historic note; nothing reads it yet
   std::shared_ptr<const engine::ObjectTemplate> modelPrefab;  // model spawned on the map; none
-  std::string modelPrefabAddressable;     // key of on-demand content; this build has none to load
+  std::string modelPrefabAddressable;     // address in the content catalogue; empty: none
   std::shared_ptr<const engine::ImageAsset> icon;             // for route listings; none
   float modelScaleMultiplier = 1;         // extra scale of a spawned model
   float offsetMetersNorth = 90;           // test placement: metres north of the first fix

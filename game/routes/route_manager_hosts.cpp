@@ -7,6 +7,7 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/templates/template_instantiator.h"
+#include "game/dialogue/host_character_rig.h"
 #include "game/routes/route_host_character.h"
 #include "game/routes/route_manager.h"
 
@@ -113,6 +114,7 @@ void RouteManager::ConfigureHost(engine::GameObject& host, const BuildingDefinit
   character->posicionManualLocal = d.anfitrionPosicionLocalAnclado;
   character->rotacionManualLocal = d.anfitrionRotacionLocalAnclado;
   character->escalaLocalFija = anchored && d.anfitrionEscalaLocalAnclado > 0 ? d.anfitrionEscalaLocalAnclado : -1;
+  HostCharacterRig::Attach(host, d.dialogue);
 }
 
 }  // namespace kemu

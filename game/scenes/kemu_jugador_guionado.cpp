@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/device/device_info.h"
 #include "engine/input/input.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
@@ -15,31 +16,41 @@
 #include "game/dialogue/dialogue_manager.h"
 #include "game/map/rumbal_map_setup.h"
 #include "game/routes/route_guide_manager.h"
+#include "game/routes/route_host_character.h"
 #include "game/routes/route_manager.h"
 
 namespace kemu {
 namespace {
 
 constexpr const char* kTag = "[Jugador] ";
-constexpr int kDedo = 1;
 
 std::string NombreDe(const RouteBuildingInstance& b) {
   return b.Definition ? b.Definition->LocalizedName() : b.gameObject().name();
 }
 
-// Where the building shows on the screen: the centre of its tap collider,
-// else of the object; none when it is behind the camera or off the screen.
+bool EnPantalla(const engine::Camera& cam, const engine::DeviceInfo& device, engine::Vector3 world,
+               engine::Vector2& out) {
+  const engine::Vector3 p = cam.WorldToScreenPoint(world);
+  if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x > static_cast<float>(device.screenWidth()) ||
+      p.y > static_cast<float>(device.screenHeight()))
+    return false;
+  out = {p.x, p.y};
+  return true;
+}
+
+// Where to touch the building on the screen: its host, who stands by the
+// door and whose tap is the building's, else the centre of the building's
+// tap collider; none when neither is on the screen.
 bool PuntoEnPantalla(const RouteBuildingInstance& b, engine::Vector2& out) {
   const engine::Camera* cam = engine::Camera::main();
   if (!cam) return false;
-  const auto* collider = b.gameObject().GetComponent<engine::Collider>();
-  const engine::Vector3 centro = collider ? collider->bounds().center : b.transform().position();
-  const engine::Vector3 p = cam->WorldToScreenPoint(centro);
   const engine::DeviceInfo& device = b.gameObject().engine().device();
-  if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x > static_cast<float>(device.screenWidth()) ||
-      p.y > static_cast<float>(device.screenHeight())) return false;
-  out = {p.x, p.y};
-  return true;
+  const auto* host = b.gameObject().GetComponentInChildren<RouteHostCharacter>(false);
+  if (const engine::BoxCollider* tap = host ? host->tapCollider() : nullptr;
+      tap && EnPantalla(*cam, device, tap->bounds().center, out))
+    return true;
+  const auto* collider = b.gameObject().GetComponent<engine::Collider>();
+  return collider && EnPantalla(*cam, device, collider->bounds().center, out);
 }
 
 }  // namespace
@@ -60,7 +71,7 @@ void KemuJugadorGuionado::Start() {
 void KemuJugadorGuionado::Update() {
   if (soltarPendiente_) {
     soltarPendiente_ = false;
-    engine::Input::For(gameObject().engine()).InjectTouch(kDedo, engine::TouchPhase::Ended, soltarEn_);
+    engine::Input::For(gameObject().engine()).InjectMouseButton(engine::MouseButton::Left, false);
   }
   RouteManager* rutas = rutas_.get();
   if (!rutas) return;
@@ -102,8 +113,9 @@ void KemuJugadorGuionado::TocarEdificioSiToca(RouteManager& rutas) {
 }
 
 void KemuJugadorGuionado::Tocar(engine::Vector2 pantalla) {
-  engine::Input::For(gameObject().engine()).InjectTouch(kDedo, engine::TouchPhase::Began, pantalla);
-  soltarEn_ = pantalla;
+  engine::Input& input = engine::Input::For(gameObject().engine());
+  input.InjectMouseMove(pantalla);
+  input.InjectMouseButton(engine::MouseButton::Left, true);
   soltarPendiente_ = true;
 }
 

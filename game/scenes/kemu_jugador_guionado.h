@@ -39,7 +39,7 @@ class KemuJugadorGuionado : public engine::Component {
  private:
   void PulsarIniciarRuta(RouteManager& rutas);
   void TocarEdificioSiToca(RouteManager& rutas);
-  // Presses this frame and releases in the next, at `pantalla`.
+  // A click, the desktop's tap: pressed this frame at `pantalla`, released in the next.
   void Tocar(engine::Vector2 pantalla);
   void LeerDialogo(DialogueManager& dialogos);
   void SalirSiTermino(const RouteManager& rutas);
@@ -50,7 +50,6 @@ class KemuJugadorGuionado : public engine::Component {
   int llegadaA_ = -1;          // building index the guide last arrived at; -1 none
   bool rutaPedida_ = false;
   bool soltarPendiente_ = false;
-  engine::Vector2 soltarEn_;
   double ultimoToque_ = -1e9;   // real time of the last building tap
   double ultimoAvance_ = 0;     // real time of the last tap on the dialogue
   double completaDesde_ = -1;   // real time the route was seen complete; -1 not yet

@@ -17,7 +17,8 @@ void MapSceneRoutes::Build(engine::Engine& engine) {
   CrearCuadroDeDialogo(engine);
   auto* guide = engine.CreateObject("RouteGuideManager")->AddComponent<RouteGuideManager>();
   // The route's legs are baked from door to door: show them rather than the
-  // network's own search, which would find much the same streets.
+  // network's own search, which cannot join every door (the fort's stands
+  // off its streets) and would leave that leg to the routing service.
   guide->settings.strategy.useBakedStreetNetwork = false;
   // The walk goes up to each door; the host waits beside it, a few metres
   // off, where the guide's destination is.

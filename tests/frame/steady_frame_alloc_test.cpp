@@ -7,10 +7,12 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/mapview/map_view.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/sphere_collider.h"
@@ -63,6 +65,9 @@ TEST(AllocationCountTest, CountsEveryFormOfNewOnItsOwnThreadOnly) {
 
 TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   constexpr double kDt = 1.0 / 60;
+  constexpr const char* kAreaDownload = "Pidiendo red de calles del area";
+  std::optional<engine::LogCapture> log;  // while waiting only: a captured line is stored on the heap
+  log.emplace();
   TestWorld w;
   ASSERT_EQ(BootSampleWalk(w, {.speed = 8}), "");
   // The first building is visited; the guide leads to the second along the
@@ -83,6 +88,13 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   // The walker stands at the first door a while before walking on.
   const engine::GeoPoint door = map->center();
   ASSERT_TRUE(w.StepUntil([&] { return std::abs(map->center().lon - door.lon) > 1e-4; }, 3600, kDt));
+  // Downloads of the streets around the walker are network work of their
+  // own, not the frame (offline, each fails at once): one attempt each, and
+  // the frames are measured just after one, a minute before the next may start.
+  guide->settings.overpass.overpassMaxIntentos = 1;
+  const int downloads = log->countContaining(kAreaDownload);
+  ASSERT_TRUE(w.StepUntil([&] { return log->countContaining(kAreaDownload) > downloads; }, 4800, kDt));
+  log.reset();
   // The connectivity probes are network work of their own every second or
   // so, not part of the frame: they are put off beyond the measured frames.
   if (auto* connectivity = kemu::ConnectivityService::Instance()) {

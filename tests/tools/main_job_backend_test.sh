@@ -26,7 +26,7 @@ run() {  # run OUTPUT [extra arguments]
 expect() {  # expect OUTPUT TEXT
   grep -qF -- "$2" "$1" || { echo "the main job did not print '$2':"; cat "$1"; exit 1; }
 }
-count() { grep -cF -- "$2" "$1" || true; }
+count() { grep -cF -- "$2" "$1" 2>/dev/null || true; }
 
 # The first run, stopped (as a phone's app is closed) once the second visit is stored.
 run "$work/first.txt" &
@@ -42,9 +42,9 @@ kemu_pid=
 first=$work/first.txt
 expect "$first" "[Cuenta] Sesion iniciada: jugador 1"
 expect "$first" "; la sesion vence el 20"
-expect "$first" "[Ruta] La ruta Monaco-Ville (ruta_monaco_ville) tiene 4 edificios."
+expect "$first" "[Ruta] La ruta Monaco-Ville, la roca (ruta_monaco_ville) tiene 4 edificios."
 expect "$first" "[Jugador] Pulsa el boton de la ruta en el menu."
-expect "$first" "[Ruta] Empieza la ruta Monaco-Ville."
+expect "$first" "[Ruta] Empieza la ruta Monaco-Ville, la roca."
 expect "$first" "[Ruta] La guia lleva a Palacio del Príncipe (1/4)."
 expect "$first" "[Ruta] Llegada a Palacio del Príncipe."
 expect "$first" "[Jugador] Toca Palacio del Príncipe en la pantalla ("
@@ -66,7 +66,7 @@ expect "$second" "[Ruta] La guia lleva a Museo Oceanográfico (3/4)."
 expect "$second" "[Ruta] Visita guardada: Museo Oceanográfico (3/4) para el jugador 1."
 expect "$second" "[Ruta] Visita guardada: Fuerte Antoine (4/4) para el jugador 1."
 expect "$second" "Puntaje guardado en el servidor: edificio 4 = 0"
-expect "$second" "[Ruta] Ruta completada: Monaco-Ville."
+expect "$second" "[Ruta] Ruta completada: Monaco-Ville, la roca."
 expect "$second" "[Jugador] Ruta completa y puntajes enviados: fin del paseo."
 if grep -qF "[Jugador] Pulsa el boton de la ruta" "$second"; then echo "the guide was to resume by itself"; cat "$second"; exit 1; fi
 if [[ $(count "$second" "[Ruta] Visita guardada: ") -ne 2 ]]; then

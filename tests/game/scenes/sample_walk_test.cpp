@@ -10,14 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "engine/base/log.h"
 #include "engine/mapview/tile_set_control.h"
-#include "engine/net/http_client.h"
 #include "engine/store/preference_store.h"
-#include "game/accounts/connectivity_service.h"
 #include "game/map/geo_anchored_building.h"
 #include "game/routes/geo_point.h"
 #include "game/routes/route_guide_manager.h"
@@ -41,6 +40,11 @@ const char* const kEdificios[] = {"Palacio del Príncipe", "Catedral de Mónaco"
 class RouteWalkTest : public ::testing::Test {
  protected:
   RouteWalkTest() { server.SetDefaultHandler(backend.AsHandler()); }
+  // A failed walk shows how far it got.
+  void TearDown() override {
+    if (!HasFailure()) return;
+    for (const engine::LogLine& line : log.lines()) std::printf("%s\n", line.text.c_str());
+  }
 
   // Boots a run of the main job on the shared data folder, signed in.
   void Boot(std::chrono::system_clock::time_point wall) {
@@ -87,12 +91,10 @@ TEST_F(RouteWalkTest, TheRouteIsWalkedEndToEndAndEveryVisitReachesTheServer) {
   EXPECT_EQ(Visits(), 4);
   EXPECT_TRUE(log.contains("[Ruta] Dialogo: Sargento Honorato: "));
   EXPECT_TRUE(log.contains("[Ruta] Dialogo: Nubaro: "));
-  EXPECT_TRUE(log.contains("[Ruta] Ruta completada: Monaco-Ville."));
+  EXPECT_TRUE(log.contains("[Ruta] Ruta completada: Monaco-Ville, la roca."));
   EXPECT_EQ(backend.BestScores(jugador).size(), 4u) << "one score per building on the server";
   EXPECT_FALSE(engine::Prefs::HasKey(RouteManager::ClaveGuiaActiva())) << "a complete route is not resumed";
   EXPECT_EQ(log.count(engine::LogLevel::Error, ""), 0);
-  ASSERT_NE(ConnectivityService::Instance(), nullptr);
-  EXPECT_FALSE(world->engine().http().started()) << "the network stack was never set up";
 }
 
 TEST_F(RouteWalkTest, ARunStoppedMidRouteIsResumedByTheNextOne) {
@@ -106,10 +108,38 @@ TEST_F(RouteWalkTest, ARunStoppedMidRouteIsResumedByTheNextOne) {
   Boot(start + std::chrono::minutes(20));
   ASSERT_TRUE(StepUntil([&] { return log.contains("[RouteManager] Retomando la guia"); }, 200));
   EXPECT_EQ(RouteManager::Instance()->CurrentBuildingIndex(), 2) << "two visits kept";
-  ASSERT_TRUE(StepUntil([&] { return log.contains("[Ruta] Ruta completada: Monaco-Ville."); }, 6000));
+  ASSERT_TRUE(StepUntil([&] { return log.contains("[Ruta] Ruta completada: Monaco-Ville, la roca."); }, 6000));
   EXPECT_EQ(log.count(engine::LogLevel::Info, "[Jugador] Pulsa el boton de la ruta"), 1) << "only the first run";
   EXPECT_EQ(Visits(), 4);
   EXPECT_EQ(backend.BestScores(jugador).size(), 4u);
+}
+
+TEST_F(RouteWalkTest, EveryBuildingStandsOnItsFileCentreWithItsHostBesideItsDoor) {
+  Boot(engine::ManualClock().WallNow());
+  ASSERT_TRUE(StepUntil([&] { return log.contains("[Ruta] La ruta "); }, 2000));
+  const auto* tiles = world->engine().FindObjectOfType<engine::TileSetControl>();
+  ASSERT_NE(tiles, nullptr);
+  const auto& slots = RouteManager::Instance()->spawnedBuildings();
+  ASSERT_EQ(slots.size(), 4u);
+  for (const auto& slot : slots) {
+    ASSERT_TRUE(slot);
+    const BuildingDefinition& d = *slot->Definition;
+    SCOPED_TRACE(d.ResolvedId());
+    EXPECT_EQ(slot->gameObject().name(), d.ResolvedId());
+    EXPECT_EQ(slot->transform().parent()->gameObject().name(), RouteManager::RaizDeEdificios);
+    EXPECT_TRUE(slot->WasSpawnedFromAddressable) << "from the content catalogue";
+    const engine::GeoPoint at = tiles->WorldToGeo(slot->transform().position());
+    EXPECT_LT(HaversineMeters({at.lat, at.lon}, {d.latitudReal, d.longitudReal}), 0.5);
+
+    const auto* host = slot->gameObject().GetComponentInChildren<RouteHostCharacter>();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(host->entrada);
+    const float upm = slot->Anchor->UnitsPerMeter();
+    ASSERT_GT(upm, 0);
+    engine::Vector3 gap = host->transform().position() - host->entrada->transform().position();
+    gap.y = 0;
+    EXPECT_LT(gap.magnitude() / upm, 15) << "metres from the door";
+  }
 }
 
 }  // namespace
