@@ -6,6 +6,8 @@
 
 namespace engine {
 
+const LifeToken& Transform::lifeToken() const { return owner_->lifeToken(); }
+
 Transform* Transform::root() {
   Transform* t = this;
   while (t->parent_) t = t->parent_;

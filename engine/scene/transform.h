@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/scene/ref.h"
 
 namespace engine {
 
@@ -18,6 +19,8 @@ class Transform {
   Transform& operator=(const Transform&) = delete;
 
   GameObject& gameObject() const { return *owner_; }
+  // The object's: a Ref to a transform reads empty once its object is destroyed.
+  const LifeToken& lifeToken() const;
   Transform* parent() const { return parent_; }
   const std::vector<Transform*>& children() const { return children_; }
   int childCount() const { return static_cast<int>(children_.size()); }

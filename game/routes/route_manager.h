@@ -38,6 +38,7 @@
 //   route_manager_advance.cpp  objectives, the advance, guide dialogues, watchdog
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -183,6 +184,7 @@ class RouteManager : public engine::Component {
   // --- route_manager.cpp ------------------------------------------------------------
   RouteGuideManager* FindRouteGuide();
   engine::Routine ResumeRoutine();
+  bool ActiveIndexValid() const;
 
   // --- route_manager_keys.cpp -----------------------------------------------------
   void MigrateLegacyKeys();
@@ -204,6 +206,12 @@ class RouteManager : public engine::Component {
   void ClearSpawnedBuildings();
   int FirstUnvisitedSlot() const;
   engine::ContentCatalog& Contenido();
+  // The building of slot `i` while its object lives (not even marked for
+  // destruction), else nullptr.
+  RouteBuildingInstance* LiveSlot(std::size_t i) const;
+  // Which slots got a building object: an empty Ref cannot tell a slot left
+  // empty from one whose building was destroyed since.
+  std::vector<bool> slotsFilled_;
 
   // --- route_manager_hosts.cpp ----------------------------------------------------
   void SpawnStaticHosts();
@@ -211,6 +219,8 @@ class RouteManager : public engine::Component {
   void PlaceSharedHostAt(RouteBuildingInstance* building);
   void ConfigureHost(engine::GameObject& host, const BuildingDefinition& definition, engine::GameObject& building);
   int UsesOfHostTemplate(const std::shared_ptr<const engine::ObjectTemplate>& hostTemplate) const;
+  // The shared host while its object lives (not even marked for destruction), else nullptr.
+  engine::GameObject* LiveSharedHost() const;
 
   // --- route_manager_taps.cpp -----------------------------------------------------
   // Installs the gated-tap handler of the tap-to-talk characters.

@@ -30,6 +30,16 @@ TEST(RefTest, ReadsEmptyOnceItsTargetIsDestroyed) {
   EXPECT_EQ(lamp.get(), nullptr);
 }
 
+TEST(RefTest, ATransformLivesAsLongAsItsObject) {
+  TestWorld w;
+  GameObject* o = w.engine().CreateObject("Poste");
+  const Ref<Transform> t = &o->transform();
+  EXPECT_EQ(t.get(), &o->transform());
+  w.engine().Destroy(o);
+  w.Step();
+  EXPECT_FALSE(t);
+}
+
 // Reading through an empty handle is a programmer error: it stops with the
 // type's name in every build, never by chance through a null pointer.
 TEST(RefDeathTest, DereferencingAnEmptyRefStopsNamingTheType) {
