@@ -274,7 +274,7 @@ class RouteManager : public engine::Component {
   engine::RoutineHandle routeToBuildingRoutine_;
   std::int32_t tokenTransicion_ = 0;
   std::int32_t tokenRutaPendiente_ = 0;
-  engine::Ref<engine::GameObject> jugadorCercania_;  // the player's object, kept from the first lookup
+  engine::Ref<engine::Transform> jugadorCercania_;
   WorldTapTracker taps_;
   std::uint64_t arrivalSubscription_ = 0;
   std::uint64_t dialogueEndedSubscription_ = 0;

@@ -60,7 +60,7 @@ void RouteManager::OpenObjective(RouteBuildingInstance* building) {
 void RouteManager::CompleteCurrentBuildingObjective() {
   if (!currentRoute_ || isCompleted_) return;
   if (currentBuildingIndex_ < 0 || currentBuildingIndex_ >= static_cast<int>(spawnedBuildings_.size())) return;
-  RouteBuildingInstance* building = spawnedBuildings_[static_cast<std::size_t>(currentBuildingIndex_)].get();
+  RouteBuildingInstance* building = LiveSlot(static_cast<std::size_t>(currentBuildingIndex_));
   if (!building || building->IsVisited) return;
   const BuildingDefinitionRef& def = building->Definition;
 
@@ -84,7 +84,7 @@ void RouteManager::Advance() {
   ++currentBuildingIndex_;
   const int index = currentBuildingIndex_;
   if (index < static_cast<int>(spawnedBuildings_.size())) {
-    RouteBuildingInstance* next = spawnedBuildings_[static_cast<std::size_t>(index)].get();
+    RouteBuildingInstance* next = LiveSlot(static_cast<std::size_t>(index));
     if (RouteGuideManager* guide = routeGuide_.get(); next && guide) {
       StopRouteStart();
       guide->SetTarget(&next->transform());
@@ -110,8 +110,8 @@ void RouteManager::Advance() {
 
 bool RouteManager::ShouldPlayTransition(int index) const {
   if (!reproducirTransicionesNubaro || index < 1 || index >= static_cast<int>(spawnedBuildings_.size())) return false;
-  const RouteBuildingInstance* next = spawnedBuildings_[static_cast<std::size_t>(index)].get();
-  const RouteBuildingInstance* previous = spawnedBuildings_[static_cast<std::size_t>(index - 1)].get();
+  const RouteBuildingInstance* next = LiveSlot(static_cast<std::size_t>(index));
+  const RouteBuildingInstance* previous = LiveSlot(static_cast<std::size_t>(index - 1));
   if (!next || !previous || !next->Definition || !previous->Definition) return false;
   if (!next->Definition->introTransitionDialogue) return false;
   const bool authoredIndexValid = activeRouteIndex >= 0 && activeRouteIndex < static_cast<int>(routes.size());
@@ -142,8 +142,8 @@ void RouteManager::PlayGuideDialogueThen(const CharacterDialogueRef& dialogue, s
 }
 
 bool RouteManager::RouteTracedTo(int index) const {
-  if (index < 0 || index >= static_cast<int>(spawnedBuildings_.size())) return false;
-  const RouteBuildingInstance* building = spawnedBuildings_[static_cast<std::size_t>(index)].get();
+  if (index < 0) return false;
+  const RouteBuildingInstance* building = LiveSlot(static_cast<std::size_t>(index));
   const RouteGuideManager* guide = routeGuide_.get();
   return building && guide && guide->IsRouteActive() && guide->targetBuilding.get() == &building->gameObject();
 }
@@ -152,7 +152,7 @@ void RouteManager::RouteToCurrentBuilding() {
   RouteGuideManager* guide = FindRouteGuide();
   if (!guide || !currentRoute_) return;
   if (currentBuildingIndex_ < 0 || currentBuildingIndex_ >= static_cast<int>(spawnedBuildings_.size())) return;
-  RouteBuildingInstance* building = spawnedBuildings_[static_cast<std::size_t>(currentBuildingIndex_)].get();
+  RouteBuildingInstance* building = LiveSlot(static_cast<std::size_t>(currentBuildingIndex_));
   if (!building) {
     Advance();  // an empty slot is never visited
     return;
@@ -190,8 +190,7 @@ engine::Routine RouteManager::Watchdog(std::int32_t token, int index) {
   for (;;) {
     co_await engine::WaitRealtime{kWatchdogStepSeconds};
     if (token != tokenRutaPendiente_ || !currentRoute_ || isCompleted_ || currentBuildingIndex_ != index) co_return;
-    if (index >= static_cast<int>(spawnedBuildings_.size())) co_return;
-    const RouteBuildingInstance* building = spawnedBuildings_[static_cast<std::size_t>(index)].get();
+    const RouteBuildingInstance* building = LiveSlot(static_cast<std::size_t>(index));
     if (!routeGuide_ || !building || RouteTracedTo(index)) co_return;
     const DialogueManager* dialogues = DialogueManager::Instance();
     if (MinijuegoAbierto::Ahora() || (dialogues && dialogues->IsDialogueActive())) {

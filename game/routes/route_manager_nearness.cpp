@@ -36,13 +36,13 @@ std::optional<DistanceBasis> BasisFor(const RouteBuildingInstance* building, con
 }  // namespace
 
 engine::Transform* RouteManager::PlayerTransform() {
-  if (engine::GameObject* kept = jugadorCercania_.get()) return &kept->transform();
-  engine::GameObject* found = nullptr;
-  if (const MapPlayerController* avatar = MapPlayerController::Instance(); avatar && avatar->playerTransform)
-    found = &avatar->playerTransform->gameObject();
-  if (!found) found = gameObject().engine().FindWithTag("Player");
+  if (engine::Transform* kept = jugadorCercania_.get()) return kept;
+  engine::Transform* found = nullptr;
+  if (const MapPlayerController* avatar = MapPlayerController::Instance()) found = avatar->playerTransform;
+  if (!found)
+    if (engine::GameObject* tagged = gameObject().engine().FindWithTag("Player")) found = &tagged->transform();
   jugadorCercania_ = found;
-  return found ? &found->transform() : nullptr;
+  return found;
 }
 
 float RouteManager::DistanciaAlEdificioMetros(const RouteBuildingInstance* building) {

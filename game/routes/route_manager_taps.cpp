@@ -93,7 +93,7 @@ void RouteManager::NotifyBuildingTapped(RouteBuildingInstance* building) {
     return;
   }
   if (currentBuildingIndex_ < 0 || currentBuildingIndex_ >= static_cast<int>(spawnedBuildings_.size())) return;
-  RouteBuildingInstance* current = spawnedBuildings_[static_cast<std::size_t>(currentBuildingIndex_)].get();
+  RouteBuildingInstance* current = LiveSlot(static_cast<std::size_t>(currentBuildingIndex_));
   if (building != current) {
     const BuildingDefinition* def = current ? current->Definition.get() : nullptr;
     SpeakGate(building, Gate::Turn, {def ? def->LocalizedName() : UIStrings::Get("ruta.edificio_actual")});

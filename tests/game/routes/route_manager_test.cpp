@@ -295,7 +295,9 @@ TEST_F(RouteManagerRunTest, ACompletedRouteReportsCompletionUntilReset) {
   m.ResetActiveRoute();
   EXPECT_FALSE(engine::Prefs::HasKey("RM_Visited_u0_centro__anclada_B1"));
   EXPECT_FALSE(engine::Prefs::HasKey("RM_Visited_u0_centro__anclada_B2"));
-  EXPECT_FALSE(engine::Prefs::HasKey("RM_GuiaActiva_u0"));
+  const std::string marker = engine::Prefs::GetString("RM_GuiaActiva_u0");
+  EXPECT_TRUE(marker.starts_with("centro__anclada|")) << "written again by the restarted route";
+  EXPECT_NE(marker, "centro__anclada|2026-12-30T23:59:00.0000000Z");
   EXPECT_EQ(test::ReadFile(w.world.dataPath() + "/prefs.json").find("RM_Visited_u0"), std::string::npos) << "saved";
   EXPECT_FALSE(m.IsRouteCompleted());
   EXPECT_EQ(m.CurrentBuildingIndex(), 0);
