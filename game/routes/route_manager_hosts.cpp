@@ -8,19 +8,12 @@
 #include "engine/scene/game_object.h"
 #include "engine/templates/template_instantiator.h"
 #include "game/dialogue/host_character_rig.h"
+#include "game/routes/building_body_box.h"
 #include "game/routes/route_host_character.h"
 #include "game/routes/route_manager.h"
 
 namespace kemu {
 namespace {
-
-// The first transform tagged "Entrada" at or under `t` (inactive ones too), depth first.
-engine::Transform* FindEntrance(engine::Transform& t) {
-  if (t.gameObject().CompareTag("Entrada")) return &t;
-  for (engine::Transform* child : t.children())
-    if (engine::Transform* found = FindEntrance(*child)) return found;
-  return nullptr;
-}
 
 const std::shared_ptr<const engine::ObjectTemplate>* HostTemplateOf(const RouteBuildingInstance* building) {
   if (!building || !building->Definition || !building->Definition->hostCharacterPrefab) return nullptr;
@@ -108,7 +101,7 @@ void RouteManager::ConfigureHost(engine::GameObject& host, const BuildingDefinit
   character->sidewaysOffsetLocal = d.hostOffsetLocal.x;
   character->hostScale = d.HostScaleFor(anchored);
   character->extraClearance = d.hostExtraClearance;
-  engine::Transform* door = FindEntrance(building.transform());
+  engine::Transform* door = FindEntrada(building.transform());
   character->entrada = door ? &door->gameObject() : nullptr;
   character->usarPosicionManual = anchored && d.anfitrionPosicionManualAnclado;
   character->posicionManualLocal = d.anfitrionPosicionLocalAnclado;
