@@ -13,7 +13,10 @@ namespace {
 // Share of the free room left of the row (0 left, 0.5 centre, 1 right) and
 // above a child (0 upper, 0.5 middle, 1 lower).
 float ColumnShare(TextAnchor a) { return static_cast<float>(static_cast<int>(a) % 3) * 0.5f; }
-float RowShare(TextAnchor a) { return static_cast<float>(static_cast<int>(a) / 3) * 0.5f; }
+float RowShare(TextAnchor a) {
+  const int row = static_cast<int>(a) / 3;  // upper, middle, lower
+  return static_cast<float>(row) * 0.5f;
+}
 
 float Spacing(std::size_t children, float spacing) {
   return children > 1 ? spacing * static_cast<float>(children - 1) : 0;
