@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -39,6 +40,23 @@ int SystemMemoryMB() {
   return megabytes;
 }
 
+// Quarter turns counter-clockwise from portrait; AutoRotation has none.
+int QuarterTurns(ScreenOrientation o) {
+  switch (o) {
+    case ScreenOrientation::Portrait:
+      return 0;
+    case ScreenOrientation::LandscapeLeft:
+      return 1;
+    case ScreenOrientation::PortraitUpsideDown:
+      return 2;
+    case ScreenOrientation::LandscapeRight:
+      return 3;
+    case ScreenOrientation::AutoRotation:
+      break;
+  }
+  return -1;
+}
+
 }  // namespace
 
 const char* ToString(ScreenOrientation orientation) {
@@ -62,6 +80,7 @@ DeviceInfo::DeviceInfo(DeviceInfoOptions options, const DataFolder* folder) : fo
   processorCount_ =
       options.processorCount >= 0 ? options.processorCount : static_cast<int>(std::thread::hardware_concurrency());
   if (!SetScreenSize(options.screenWidth, options.screenHeight)) SetScreenSize(1080, 2340);
+  SetScreenTurnDelay(options.screenTurnSeconds);
 }
 
 int DeviceInfo::MemTotalMB(std::string_view meminfoText) {
@@ -90,6 +109,48 @@ Rect DeviceInfo::safeArea() const {
 void DeviceInfo::SetSafeArea(Rect areaPx) {
   safeArea_ = areaPx;
   safeAreaSet_ = true;
+}
+
+bool DeviceInfo::SetScreenTurnDelay(double seconds) {
+  if (!(seconds >= 0)) {
+    Log::Warning("[Device] Screen turn delay " + std::to_string(seconds) +
+                 " s refused: it must be 0 or more seconds (ScreenNeverTurns for a screen that keeps its size).");
+    return false;
+  }
+  turnSeconds_ = seconds;
+  return true;
+}
+
+void DeviceInfo::SetOrientation(ScreenOrientation orientation) {
+  orientation_ = orientation;
+  turnPending_ = QuarterTurns(orientation) >= 0 && orientation != shown_ && turnSeconds_ != ScreenNeverTurns;
+  turnRequestedAt_ = now_;
+  if (turnPending_ && turnSeconds_ == 0) FinishTurn();
+}
+
+void DeviceInfo::AdvanceTime(double nowSeconds) {
+  now_ = nowSeconds;
+  if (turnPending_ && now_ - turnRequestedAt_ >= turnSeconds_) FinishTurn();
+}
+
+// The screen's edges move round by the turn: what was the top of a portrait
+// screen is the left of one turned a quarter counter-clockwise, so the set
+// safe area keeps clear of the same notch.
+void DeviceInfo::FinishTurn() {
+  turnPending_ = false;
+  const int turns = (QuarterTurns(orientation_) - QuarterTurns(shown_) + 4) % 4;
+  shown_ = orientation_;
+  const auto w = static_cast<float>(screenWidth_);
+  const auto h = static_cast<float>(screenHeight_);
+  // Insets in the order left, bottom, right, top.
+  const Rect area = safeArea();
+  const float old[4] = {area.x, area.y, w - area.xMax(), h - area.yMax()};
+  float inset[4];
+  for (int i = 0; i < 4; ++i) inset[i] = old[(i - turns + 4) % 4];
+  if (turns % 2 == 1) std::swap(screenWidth_, screenHeight_);
+  const auto nw = static_cast<float>(screenWidth_);
+  const auto nh = static_cast<float>(screenHeight_);
+  if (safeAreaSet_) safeArea_ = Rect{inset[0], inset[1], nw - inset[0] - inset[2], nh - inset[1] - inset[3]};
 }
 
 const std::string& DeviceInfo::deviceUniqueIdentifier() {

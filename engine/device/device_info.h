@@ -8,6 +8,7 @@
 #include "engine/store/data_folder.h"
 #include "engine/store/service_slot.h"
 
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,13 @@ struct DeviceInfoOptions {
   int processorCount = -1;  // processors; default -1 = what the standard library reports
   int screenWidth = 1080;   // pixels; default 1080
   int screenHeight = 2340;  // pixels; default 2340
+  // Seconds from an orientation change to the screen's new size, as a phone
+  // takes a moment to turn; 0 turns at once, ScreenNeverTurns keeps the size.
+  double screenTurnSeconds = 0.3;  // default 0.3
 };
+
+// A turn delay under which the screen keeps its size whatever orientation is set.
+inline constexpr double ScreenNeverTurns = std::numeric_limits<double>::infinity();
 
 class DeviceInfo {
  public:
@@ -67,8 +74,20 @@ class DeviceInfo {
   Rect safeArea() const;
   void SetSafeArea(Rect areaPx);
 
+  // The orientation last set. Setting one of the four fixed orientations
+  // turns the screen to it screenTurnDelay() seconds later (at the first
+  // frame whose time reaches it): width and height swap when the turn is a
+  // quarter, and a safe area that was set turns with the screen. A later
+  // setting replaces a turn still waiting; AutoRotation turns nothing (the
+  // headless device is held as it is).
   ScreenOrientation orientation() const { return orientation_; }
-  void SetOrientation(ScreenOrientation orientation) { orientation_ = orientation; }
+  void SetOrientation(ScreenOrientation orientation);
+  double screenTurnDelay() const { return turnSeconds_; }
+  // False (and logged) for a negative or NaN delay; the old one stays.
+  bool SetScreenTurnDelay(double seconds);
+  bool screenTurnPending() const { return turnPending_; }
+  // The engine's unscaled time at the start of each frame; finishes a turn that is due.
+  void AdvanceTime(double nowSeconds);
   AutorotationAllowed& autorotation() { return autorotation_; }
   const AutorotationAllowed& autorotation() const { return autorotation_; }
 
@@ -86,6 +105,8 @@ class DeviceInfo {
   const std::string& deviceUniqueIdentifier();
 
  private:
+  void FinishTurn();
+
   const DataFolder* folder_ = nullptr;
   int systemMemoryMB_ = 0;
   int processorCount_ = 0;
@@ -94,6 +115,11 @@ class DeviceInfo {
   bool safeAreaSet_ = false;
   Rect safeArea_;
   ScreenOrientation orientation_ = ScreenOrientation::Portrait;
+  ScreenOrientation shown_ = ScreenOrientation::Portrait;  // what the screen's size and safe area follow
+  double turnSeconds_ = 0.3;
+  double now_ = 0;
+  double turnRequestedAt_ = 0;
+  bool turnPending_ = false;
   AutorotationAllowed autorotation_;
   int targetFrameRate_ = -1;
   QualitySettings quality_;

@@ -116,6 +116,7 @@ void Engine::Boot(const std::string& firstScene) {
 // gets no further callbacks but OnDisable/OnDestroy.
 void Engine::Step() {
   AdvanceClocks();  // frame-quantised times for everyone below
+  device_->AdvanceTime(times_.unscaledTime);      // a screen turn that is due
   routines_.SetCurrentFrame(times_.frameCount);
   RunPhaseHooks(FramePhase::Input);               // this frame's touches, mouse and keys
   RaiseFocusChanges();                            // focus gained or lost since the last frame

@@ -43,6 +43,20 @@ float CircleCoverage(float cx, float cy) {
   return engine::Clamp01(c - d);
 }
 
+// Alpha of the outline: the signed distance to a rounded square of corner
+// radius 40 gives the outer edge's coverage and the ring's; the inside keeps a
+// faint fill so an outlined button still reads as a surface.
+float OutlineCoverage(float cx, float cy) {
+  const float r = KemuUISprites::RoundedRadius;
+  const float inner = static_cast<float>(KemuUISprites::RoundedSize) - r;
+  const float ax = std::max(r - cx, cx - inner);
+  const float ay = std::max(r - cy, cy - inner);
+  const float d = ax > 0 && ay > 0 ? std::sqrt(ax * ax + ay * ay) - r : std::max(ax, ay) - r;
+  const float edge = engine::Clamp01(0.5f - d);
+  const float ring = engine::Clamp01(d + KemuUISprites::OutlineRing + 0.5f);
+  return edge * ring + edge * KemuUISprites::OutlineFill * (1 - ring);
+}
+
 engine::Routine Punch(engine::Ref<engine::RectTransform> target) {
   float t = 0;
   while (t < KemuUISprites::PunchSeconds && target) {
@@ -95,6 +109,15 @@ std::shared_ptr<engine::Sprite> KemuUISprites::Rounded() {
 std::shared_ptr<engine::Sprite> KemuUISprites::Circle() {
   static std::shared_ptr<engine::Sprite> cached;
   if (!cached) cached = engine::Sprite::Whole(CoverageTexture(CircleSize, "MinigameUIKit_Circle", CircleCoverage), {});
+  return cached;
+}
+
+std::shared_ptr<engine::Sprite> KemuUISprites::Outline() {
+  static std::shared_ptr<engine::Sprite> cached;
+  if (!cached) {
+    const float b = RoundedRadius;
+    cached = engine::Sprite::Whole(CoverageTexture(RoundedSize, "MinigameUIKit_Outline", OutlineCoverage), {b, b, b, b});
+  }
   return cached;
 }
 

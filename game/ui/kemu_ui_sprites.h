@@ -23,6 +23,8 @@ class KemuUISprites {
   static constexpr int RoundedSize = 96;        // pixels
   static constexpr float RoundedRadius = 40;    // pixels; also the nine-slice border
   static constexpr int CircleSize = 128;        // pixels
+  static constexpr float OutlineRing = 6;       // pixels of the outline's opaque ring
+  static constexpr float OutlineFill = 0.14f;   // alpha of the outline's inside
   static constexpr float PunchSeconds = 0.18f;  // unscaled
   static constexpr float PunchAmount = 0.18f;   // peak extra scale
 
@@ -30,6 +32,9 @@ class KemuUISprites {
   static std::shared_ptr<engine::Sprite> Rounded();
   // White disc of radius 64 with a one-pixel soft edge, 128 x 128.
   static std::shared_ptr<engine::Sprite> Circle();
+  // White rounded-square ring, 96 x 96, sliced 40: 6 px opaque at the edge,
+  // the inside filled at 14 %, for outlined buttons and boxes.
+  static std::shared_ptr<engine::Sprite> Outline();
 
   // "CloseButton" under `parent`: an orange disc of size x size canvas units
   // with a white X. A click punches it and then calls `onClose` when given.
