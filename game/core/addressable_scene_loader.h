@@ -8,6 +8,10 @@
 // it on one of its own components and may wait for it (co_await). Several may
 // run at once, each for its own scene name.
 //
+// The catalogue delivers a scene under its own name (the address of a scene
+// is the name of the scene it loads), so the active scene's name finds its
+// handle.
+//
 // A single load that fails leaves the scene on screen where it was, and its
 // handle held: only a load that succeeded releases the handle of the scene
 // it replaced.
