@@ -7,6 +7,7 @@
 #include "game/accounts/kemu_progreso_sync.h"
 #include "game/accounts/kemu_session_keeper.h"
 #include "game/accounts/kemu_session_store.h"
+#include "game/core/addressable_scene_loader.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/game_manager.h"
 #include "game/core/kemu_device_memory.h"
@@ -37,6 +38,7 @@
 #include "game/routes/route_host_character.h"
 #include "game/ui/connectivity_gate_ui.h"
 #include "game/ui/kemu_keyboard_dismiss.h"
+#include "game/ui/kemu_language_selector_hooks.h"
 #include "game/ui/kemu_main_menu_hooks.h"
 #include "game/ui/kemu_modal_kit.h"
 #include "game/ui/kemu_ui_hooks.h"
@@ -62,6 +64,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"KemuDeviceMemory.ResetStatics", KemuDeviceMemory::ResetStatics},
     {"KemuDiagnosticoPantalla.ResetStatics", KemuDiagnosticoPantalla::ResetStatics},
     {"KemuSceneTransition.ResetStatics", KemuSceneTransition::ResetStatics},
+    {"AddressableSceneLoader.ResetStatics", AddressableSceneLoader::ResetStatics},
     {"ScreenOrientationLock.ResetStatics", ScreenOrientationLock::ResetStatics},
     {"UIStrings.ResetStatics", UIStrings::ResetStatics},
     {"LocalizationSettings.ResetStatics", LocalizationSettings::ResetStatics},
@@ -102,6 +105,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"KemuModalKit.ResetStatics", KemuModalKit::ResetStatics},
     {"KemuUIHooks.Reset", KemuUIHooks::Reset},
     {"KemuMainMenuHooks.Reset", KemuMainMenuHooks::Reset},
+    {"KemuLanguageSelectorHooks.Reset", KemuLanguageSelectorHooks::Reset},
 };
 
 void RegisterResets(engine::StartHooks& h) {

@@ -1,24 +1,36 @@
 #include "engine/content/content_table.h"
 
-namespace engine {
+#include <string_view>
 
-void ReadAsset(AssetReader& reader, ContentTable& asset) {
-  reader.Object("templates", [&asset](AssetReader& entries) {
+namespace engine {
+namespace {
+
+// Reads one member of address -> non-empty text; `what` names the text in the error.
+void ReadAddresses(AssetReader& reader, const char* member, std::string_view what,
+                   std::map<std::string, std::string, std::less<>>& out) {
+  reader.Object(member, [&out, what](AssetReader& entries) {
     for (const auto& entry : entries.value().items()) {
       const std::string& address = entry.key();
       if (address.empty()) {
         entries.Fail("", "an address is empty");
         return;
       }
-      std::string templatePath;
-      if (!entries.String(address, templatePath)) return;
-      if (templatePath.empty()) {
-        entries.Fail(address, "expected the path of an object template");
+      std::string target;
+      if (!entries.String(address, target)) return;
+      if (target.empty()) {
+        entries.Fail(address, "expected " + std::string(what));
         return;
       }
-      asset.templates.emplace(address, std::move(templatePath));
+      out.emplace(address, std::move(target));
     }
   });
+}
+
+}  // namespace
+
+void ReadAsset(AssetReader& reader, ContentTable& asset) {
+  ReadAddresses(reader, "templates", "the path of an object template", asset.templates);
+  ReadAddresses(reader, "scenes", "the name of a registered scene", asset.scenes);
 }
 
 }  // namespace engine

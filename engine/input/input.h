@@ -116,6 +116,9 @@ class Input {
   // Lets a desktop user drive one-finger gestures: while on, the left mouse
   // button acts as a finger (kMouseFingerId) and a touchscreen reads present.
   bool mouseAsTouch = false;
+  // The platform's on-screen keyboard is showing. Headless it never shows:
+  // false unless a backend (or a test) says so.
+  bool softKeyboardVisible = false;
 
   // --- injection (any time; applied at the next Input phase) ----------------
   void InjectTouch(int fingerId, TouchPhase phase, Vector2 position);

@@ -121,6 +121,7 @@ void Engine::Step() {
   RunPhaseHooks(FramePhase::Input);               // this frame's touches, mouse and keys
   RaiseFocusChanges();                            // focus gained or lost since the last frame
   scenes_->FinishDueLoads();                      // scene loads whose time has come
+  FinishAssetUnloads();                           // unused resources forgotten
   RunPhaseHooks(FramePhase::AsyncOperations);     // HTTP answers, then other finished work
   StartPending();                                 // Start before the first Update
   RunUpdates(false);                              // Update by execution order
@@ -132,6 +133,22 @@ void Engine::Step() {
   routines_.ResumeEndOfFramePhase(times_.frameCount);
   RunPhaseHooks(FramePhase::EndOfFrame);
   DestroyMarked();  // Destroy takes effect now
+}
+
+std::shared_ptr<AsyncOperation> Engine::UnloadUnusedAssets() {
+  auto op = std::make_shared<AsyncOperation>();
+  assetUnloads_.push_back({times_.frameCount, op});
+  return op;
+}
+
+void Engine::FinishAssetUnloads() {
+  if (assetUnloads_.empty() || assetUnloads_.front().requestFrame >= times_.frameCount) return;
+  resources_->UnloadUnused();
+  // Requests are in frame order: every one made before this frame is due.
+  std::size_t due = 0;
+  while (due < assetUnloads_.size() && assetUnloads_[due].requestFrame < times_.frameCount)
+    assetUnloads_[due++].op->MarkDone();
+  assetUnloads_.erase(assetUnloads_.begin(), assetUnloads_.begin() + static_cast<std::ptrdiff_t>(due));
 }
 
 void Engine::AdvanceClocks() {

@@ -111,6 +111,11 @@ class Engine {
   // when that is the phase running now.
   void AddPhaseHook(FramePhase phase, std::function<void()> hook);
 
+  // Forgets the resources nothing holds any more (ResourceFolder::UnloadUnused),
+  // in the async phase of the next frame, and reports then that it is done.
+  // Requests made before that frame share its one sweep.
+  std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
+
   // Asks the app to quit; the loop ends after this frame and Shutdown follows.
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
@@ -187,6 +192,7 @@ class Engine {
   GameObject* AddObject(std::string name, int sceneHandle);
   void AdvanceClocks();
   void RaiseFocusChanges();
+  void FinishAssetUnloads();
   void RunPhaseHooks(FramePhase phase);
   void StartPending();
   void RunUpdates(bool late);
@@ -231,6 +237,11 @@ class Engine {
   // A deque: adding a hook leaves the one that is running where it is.
   std::deque<std::pair<FramePhase, std::function<void()>>> phaseHooks_;
   std::uint64_t lastCreationIndex_ = 0;
+  struct AssetUnload {
+    std::int64_t requestFrame;
+    std::shared_ptr<AsyncOperation> op;
+  };
+  std::vector<AssetUnload> assetUnloads_;  // UnloadUnusedAssets, finished in a later async phase
   std::vector<bool> focusChanges_;  // queued by SetApplicationFocus, raised in the input phase
   bool focused_ = true;
   bool booted_ = false;

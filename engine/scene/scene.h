@@ -9,10 +9,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 class Engine;
+class GameObject;
 class Scene;
 
 enum class LoadSceneMode { Single, Additive };
@@ -27,15 +29,21 @@ struct SceneDef {
 
 class Scene {
  public:
-  Scene(int handle, std::string name, bool persistent)
-      : handle_(handle), name_(std::move(name)), persistent_(persistent) {}
+  Scene(Engine& engine, int handle, std::string name, bool persistent)
+      : engine_(&engine), handle_(handle), name_(std::move(name)), persistent_(persistent) {}
   int handle() const { return handle_; }
   const std::string& name() const { return name_; }
   bool isLoaded() const { return loaded_; }
   bool isPersistent() const { return persistent_; }
 
+  // The objects of this scene without a parent, inactive ones included, in
+  // creation order; those marked for destruction are left out. Empty once the
+  // scene is unloaded.
+  std::vector<GameObject*> GetRootObjects() const;
+
  private:
   friend class SceneManager;
+  Engine* engine_;
   int handle_;
   std::string name_;
   bool persistent_;
@@ -47,10 +55,16 @@ class AsyncOperation {
  public:
   bool isDone() const { return done_; }
   float progress() const { return done_ ? 1.0f : 0.0f; }
-  void MarkDone() { done_ = true; }
+  // The handle of the scene a load built, once it is done; 0 otherwise.
+  int sceneHandle() const { return sceneHandle_; }
+  void MarkDone(int sceneHandle = 0) {
+    done_ = true;
+    sceneHandle_ = sceneHandle;
+  }
 
  private:
   bool done_ = false;
+  int sceneHandle_ = 0;
 };
 
 class SceneRegistry {

@@ -9,7 +9,7 @@
 namespace engine {
 
 SceneManager::SceneManager(Engine& engine)
-    : engine_(engine), persistent_(std::make_unique<Scene>(1, "DontDestroyOnLoad", true)) {
+    : engine_(engine), persistent_(std::make_unique<Scene>(engine, 1, "DontDestroyOnLoad", true)) {
   persistent_->loaded_ = true;
 }
 
@@ -18,10 +18,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build.");
     return nullptr;
   }
-  auto op = std::make_shared<AsyncOperation>();
-  const double now = engine_.times().unscaledTime;
-  queue_.push_back({Pending::Kind::Load, name, mode, op, engine_.times().frameCount, queue_.empty() ? now : -1.0});
-  return op;
+  return Enqueue(Pending::Kind::Load, name, 0, mode);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string& name) {
@@ -29,10 +26,23 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string
     Log::Warning("Scene '" + name + "' can't be unloaded: it is not loaded.");
     return nullptr;
   }
+  return Enqueue(Pending::Kind::Unload, name, 0, LoadSceneMode::Additive);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const Scene& scene) {
+  if (scene.isPersistent() || GetSceneByHandle(scene.handle()) != &scene) {
+    Log::Warning("Scene '" + scene.name() + "' (" + std::to_string(scene.handle()) +
+                 ") can't be unloaded: it is not a loaded scene.");
+    return nullptr;
+  }
+  return Enqueue(Pending::Kind::Unload, scene.name(), scene.handle(), LoadSceneMode::Additive);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::Enqueue(Pending::Kind kind, const std::string& name, int sceneHandle,
+                                                      LoadSceneMode mode) {
   auto op = std::make_shared<AsyncOperation>();
   const double now = engine_.times().unscaledTime;
-  queue_.push_back({Pending::Kind::Unload, name, LoadSceneMode::Additive, op, engine_.times().frameCount,
-                    queue_.empty() ? now : -1.0});
+  queue_.push_back({kind, name, sceneHandle, mode, op, engine_.times().frameCount, queue_.empty() ? now : -1.0});
   return op;
 }
 
@@ -61,14 +71,15 @@ void SceneManager::FinishDueLoads() {
 
 void SceneManager::Complete(Pending& p) {
   if (p.kind == Pending::Kind::Load) {
-    Build(p.name, p.mode);
-  } else if (Scene* s = GetSceneByName(p.name)) {
-    Unload(s);
+    p.op->MarkDone(Build(p.name, p.mode).handle());
+    return;
   }
+  Scene* s = p.sceneHandle != 0 ? GetSceneByHandle(p.sceneHandle) : GetSceneByName(p.name);
+  if (s && !s->isPersistent()) Unload(s);
   p.op->MarkDone();
 }
 
-void SceneManager::Build(const std::string& name, LoadSceneMode mode) {
+Scene& SceneManager::Build(const std::string& name, LoadSceneMode mode) {
   if (mode == LoadSceneMode::Single) {
     while (!scenes_.empty()) Unload(scenes_.back().get());
     // Objects made before any scene existed belong to no scene and go too.
@@ -77,7 +88,7 @@ void SceneManager::Build(const std::string& name, LoadSceneMode mode) {
       if (o->sceneHandle_ == 0 && !o->transform().parent()) strays.push_back(o.get());
     for (GameObject* o : strays) engine_.DestroyImmediate(o);
   }
-  auto scene = std::make_unique<Scene>(++lastHandle_, name, false);
+  auto scene = std::make_unique<Scene>(engine_, ++lastHandle_, name, false);
   Scene& ref = *scene;
   scene->loaded_ = true;
   scenes_.push_back(std::move(scene));
@@ -92,6 +103,7 @@ void SceneManager::Build(const std::string& name, LoadSceneMode mode) {
   buildingHandles_.pop_back();
   if (buildingHandles_.empty()) engine_.FlushDeferredAwake();
   sceneLoaded.InvokeIsolated("[SceneManager] sceneLoaded", ref, mode);
+  return ref;
 }
 
 void SceneManager::Unload(Scene* scene) {

@@ -23,7 +23,11 @@ class SceneManager {
   // Starts a load; returns nullptr (and logs an error) when the name is not
   // registered, as a scene missing from the build fails.
   std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+  // Unloads the first loaded scene of that name; nullptr (and a warning) when none is.
   std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name);
+  // Unloads that very scene, for names loaded more than once; nullptr (and a
+  // warning) when it is not a loaded scene of this manager or is the persistent one.
+  std::shared_ptr<AsyncOperation> UnloadSceneAsync(const Scene& scene);
   // Loads at once; used for the first scene at boot.
   bool LoadSceneNow(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
 
@@ -50,13 +54,16 @@ class SceneManager {
   struct Pending {
     enum class Kind { Load, Unload } kind;
     std::string name;
+    int sceneHandle;  // the scene an unload names; 0 for loads
     LoadSceneMode mode;
     std::shared_ptr<AsyncOperation> op;
     std::int64_t requestFrame;
     double startedAt;  // unscaled time when it reached the head; < 0 until then
   };
   void Complete(Pending& p);
-  void Build(const std::string& name, LoadSceneMode mode);
+  std::shared_ptr<AsyncOperation> Enqueue(Pending::Kind kind, const std::string& name, int sceneHandle,
+                                          LoadSceneMode mode);
+  Scene& Build(const std::string& name, LoadSceneMode mode);
   void Unload(Scene* scene);
 
   Engine& engine_;

@@ -150,6 +150,37 @@ AnyAsset ResourceFolder::LoadTypedAt(Entry& entry, std::type_index type, AssetPa
   return slot.result;
 }
 
+bool ResourceFolder::IsUnused(const Entry& entry) {
+  if (entry.file.use_count() > 1) return false;
+  for (const auto& [type, slot] : entry.typed) {
+    if (slot.parsing || !slot.result.error.empty()) return false;
+    if (slot.result.object.use_count() > 1) return false;
+  }
+  return true;
+}
+
+std::size_t ResourceFolder::UnloadUnused() {
+  std::size_t dropped = 0;
+  // Dropping an asset can free the ones only it referred to, so sweep until
+  // a pass frees nothing.
+  for (bool freed = true; freed;) {
+    freed = false;
+    for (auto it = loaded_.begin(); it != loaded_.end();) {
+      if (!IsUnused(it->second)) {
+        ++it;
+        continue;
+      }
+      const Entry* gone = &it->second;
+      for (auto& [type, requests] : requests_)
+        std::erase_if(requests, [gone](const auto& request) { return request.second == gone; });
+      it = loaded_.erase(it);
+      ++dropped;
+      freed = true;
+    }
+  }
+  return dropped;
+}
+
 std::vector<TextAssetPtr> ResourceFolder::LoadAll(std::string_view folder) {
   std::vector<TextAssetPtr> assets;
   if (!IsSafeRelative(folder)) {

@@ -78,6 +78,15 @@ class ResourceFolder {
   // The same for a file this folder loaded (from LoadText, LoadAll or LoadFile).
   AnyAsset LoadTyped(const TextAssetPtr& file, std::type_index type, AssetParseFn parse);
 
+  // Forgets every file that nothing outside this folder holds, neither the
+  // file nor an object made from it (an asset held only by another forgotten
+  // asset goes too). A later load reads the file again and makes a new
+  // object. Files whose parse failed stay, so their error is still logged
+  // only once. Returns how many files were forgotten.
+  std::size_t UnloadUnused();
+  // Files held now.
+  std::size_t loadedCount() const { return loaded_.size(); }
+
  private:
   struct TypedSlot {
     AnyAsset result;
@@ -92,6 +101,7 @@ class ResourceFolder {
   Entry* LoadEntry(const std::string& relativePath);
   Entry* FindEntry(std::string_view path, std::span<const std::string_view> extensions);
   AnyAsset LoadTypedAt(Entry& entry, std::type_index type, AssetParseFn parse);
+  static bool IsUnused(const Entry& entry);
 
   std::string root_;
   std::string canonicalRoot_;

@@ -13,6 +13,15 @@ using Singleton = SceneSingleton<KemuKeyboardDismiss>;
 
 KemuKeyboardDismiss* KemuKeyboardDismiss::Instancia() { return Singleton::Instance(); }
 
+bool KemuKeyboardDismiss::AtrasEsParaElTeclado() {
+  const KemuKeyboardDismiss* instancia = Instancia();
+  return instancia && instancia->atrasParaElTecladoEnFrame_ == instancia->gameObject().engine().times().frameCount;
+}
+
+void KemuKeyboardDismiss::MarcarAtrasParaElTeclado() {
+  atrasParaElTecladoEnFrame_ = gameObject().engine().times().frameCount;
+}
+
 void KemuKeyboardDismiss::Arrancar() {
   engine::Engine& engine = engine::Engine::Current();
   Singleton::Set(nullptr);

@@ -3,6 +3,8 @@
 // scene loads, that runs before the components of default order so that its
 // verdict on the Back key is ready for back navigation in the same frame.
 
+#include <cstdint>
+
 #include "engine/scene/component.h"
 
 namespace kemu {
@@ -18,6 +20,16 @@ class KemuKeyboardDismiss : public engine::Component {
   static KemuKeyboardDismiss* Instancia();
 
   int executionOrder() const override { return OrdenEjecucion; }
+
+  // This frame's back press went to closing the soft keyboard, so back
+  // navigation leaves it alone. False without a live instance. Closing the
+  // keyboard on Back is not built yet, so nothing marks it but tests.
+  static bool AtrasEsParaElTeclado();
+  // Records that this frame's back press closed the soft keyboard.
+  void MarcarAtrasParaElTeclado();
+
+ private:
+  std::int64_t atrasParaElTecladoEnFrame_ = -1;  // frame of the last back press it took
 };
 
 }  // namespace kemu

@@ -1,0 +1,12 @@
+#pragma once
+// Where sound is heard from: the enabled listener on an active object. Its
+// only state is the component's enabled flag (Component::enabled()); a scene
+// shown over another enables its own listener.
+
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class AudioListener : public Component {};
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#include "engine/ui/canvas/event_system.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/input/input.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/canvas/button.h"
+#include "engine/ui/canvas/graphic.h"
+#include "engine/ui/canvas/input_field.h"
+#include "engine/ui/canvas/ui_hit_test.h"
+
+namespace engine {
+namespace {
+
+// The mouse as a pointer of its own, apart from every finger id.
+constexpr int kMousePointer = -1;
+
+// The enabled systems of one engine, in order of enabling, and the input
+// phase hook that hands the frame's input to the first of them.
+class EventSystems : public EngineModuleState {
+ public:
+  explicit EventSystems(Engine& engine) {
+    Input::For(engine);  // its hook first: the input settles before it is read
+    engine.AddPhaseHook(FramePhase::Input, [this, &engine] {
+      if (EventSystem* system = first()) system->Process(Input::For(engine));
+    });
+  }
+
+  EventSystem* first() const { return enabled.empty() ? nullptr : enabled.front(); }
+
+  std::vector<EventSystem*> enabled;
+};
+
+GameObject* TopmostHit(Engine& engine, Vector2 point) {
+  const auto hits = UIHitTest::RaycastAll(engine, point);
+  return hits.empty() ? nullptr : &hits.front()->gameObject();
+}
+
+Button* ButtonUnder(Engine& engine, Vector2 point) {
+  GameObject* top = TopmostHit(engine, point);
+  return top ? top->GetComponentInParent<Button>() : nullptr;
+}
+
+}  // namespace
+
+EventSystem* EventSystem::current(Engine& engine) {
+  const EventSystems* systems = engine.FindModuleState<EventSystems>();
+  return systems ? systems->first() : nullptr;
+}
+
+void EventSystem::OnEnable() { gameObject().engine().ModuleState<EventSystems>().enabled.push_back(this); }
+
+void EventSystem::OnDisable() {
+  if (auto* systems = gameObject().engine().FindModuleState<EventSystems>()) std::erase(systems->enabled, this);
+  presses_.clear();
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* object) {
+  GameObject* before = selected_.get();
+  if (before && before != object)
+    if (auto* field = before->GetComponent<InputField>()) field->DeactivateInputField();
+  selected_ = object;
+}
+
+void EventSystem::Process(Input& input) {
+  for (const Touch& touch : input.touches()) {
+    if (touch.phase == TouchPhase::Began) PointerDown(touch.fingerId, touch.position);
+    if (touch.phase == TouchPhase::Ended) PointerUp(touch.fingerId, touch.position);
+    if (touch.phase == TouchPhase::Cancelled) PointerCancelled(touch.fingerId);
+  }
+  if (input.mouseAsTouch || !input.mousePresent) return;  // a driven finger is among the touches
+  if (input.GetMouseButtonDown(MouseButton::Left)) PointerDown(kMousePointer, input.mousePosition());
+  if (input.GetMouseButtonUp(MouseButton::Left)) PointerUp(kMousePointer, input.mousePosition());
+}
+
+void EventSystem::PointerDown(int pointer, Vector2 point) {
+  Engine& engine = gameObject().engine();
+  GameObject* top = TopmostHit(engine, point);
+  auto* field = top ? top->GetComponentInParent<InputField>() : nullptr;
+  auto* button = top ? top->GetComponentInParent<Button>() : nullptr;
+  GameObject* selectable = field ? &field->gameObject() : button ? &button->gameObject() : nullptr;
+  SetSelectedGameObject(selectable);
+  if (field) field->ActivateInputField();
+  PointerCancelled(pointer);
+  presses_.push_back({pointer, Ref<Button>(button)});
+}
+
+void EventSystem::PointerUp(int pointer, Vector2 point) {
+  const auto press = std::find_if(presses_.begin(), presses_.end(), [pointer](const Press& p) { return p.pointer == pointer; });
+  if (press == presses_.end()) return;
+  Button* pressed = press->button.get();
+  presses_.erase(press);
+  Engine& engine = gameObject().engine();
+  if (pressed && ButtonUnder(engine, point) == pressed) UIHitTest::Tap(engine, point);
+}
+
+void EventSystem::PointerCancelled(int pointer) {
+  std::erase_if(presses_, [pointer](const Press& p) { return p.pointer == pointer; });
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+// The way pointer input reaches the canvas UI. Each frame, in the input phase
+// (after the input state settled), the current event system turns this
+// frame's touches, and the left mouse button unless it drives a finger, into
+// presses and releases: a release over the same button that its press went
+// down on taps it (UIHitTest::Tap), so a finger that slides off a button
+// before lifting does not click it.
+//
+// A press also sets the selected interface object: the nearest input field or
+// button above the topmost element under the point (an input field selected
+// this way takes the focus), or none when the press is over no such element.
+// Selecting another object, by a press or from code, takes the focus from the
+// input field selected before.
+//
+// Only one system takes input: the first one enabled, of those still enabled
+// on active objects. A scene disables its system by deactivating its object;
+// with none enabled, taps reach no button.
+
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
+
+namespace engine {
+
+class Button;
+class Input;
+struct Vector2;
+
+class EventSystem : public Component {
+ public:
+  // The system that takes input in `engine`; null when none is enabled.
+  static EventSystem* current(Engine& engine);
+
+  GameObject* selectedGameObject() const { return selected_.get(); }
+  // Selects `object` (null: none), taking the focus from the input field
+  // selected before when that is another object.
+  void SetSelectedGameObject(GameObject* object);
+
+  // One frame of pointer input; the engine's input phase calls it on the
+  // current system.
+  void Process(Input& input);
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  struct Press {
+    int pointer = 0;
+    Ref<Button> button;  // the button the press went down on; empty for none
+  };
+  void PointerDown(int pointer, Vector2 point);
+  void PointerUp(int pointer, Vector2 point);
+  void PointerCancelled(int pointer);
+
+  std::vector<Press> presses_;
+  Ref<GameObject> selected_;
+};
+
+}  // namespace engine
