@@ -15,7 +15,7 @@
 namespace engine {
 class GameObject;
 class RectTransform;
-class Sprite;
+struct Sprite;
 class Transform;
 }  // namespace engine
 

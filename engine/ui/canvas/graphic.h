@@ -57,6 +57,12 @@ class Text : public Graphic {
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
   bool richText = true;
+  // One line: a text wider than its rect ends in "…" instead of wrapping or
+  // running over (cut on whole characters).
+  bool ellipsis = false;
+
+  // What a renderer shows: the text, cut to the rect's width when `ellipsis` is set.
+  std::string shownText() const;
 };
 
 }  // namespace engine

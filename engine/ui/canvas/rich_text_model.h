@@ -23,6 +23,8 @@ namespace engine {
 
 // Decodes UTF-8; an invalid byte becomes U+FFFD and decoding goes on.
 std::u32string DecodeUtf8(std::string_view text);
+// Appends the UTF-8 bytes of code point `c` to `out`.
+void AppendUtf8(std::string& out, char32_t c);
 // The length of `text` in UTF-16 code units (characters outside the basic
 // plane count twice), the measure authored timings are given in.
 std::size_t Utf16Length(std::string_view text);

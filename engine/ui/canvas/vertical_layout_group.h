@@ -1,30 +1,14 @@
 #pragma once
-// Vertical stacking of canvas elements, computed on request (there is no
-// automatic dirty pass): callers run LayoutRebuilder::ForceRebuild after they
-// change what a stack holds.
-//
-// A child's preferred height is its LayoutElement's preferredHeight when set
-// (>= 0), otherwise a text's estimated wrapped height, otherwise its current
-// height; minHeight raises it. Inactive children and children whose
-// LayoutElement ignores layout take no part.
+// Vertical stacking of canvas elements (see layout_element.h for what takes
+// part and how it is sized).
 
 #include "engine/scene/component.h"
+#include "engine/ui/canvas/layout_element.h"
+#include "engine/ui/canvas/text_metrics.h"
 
 namespace engine {
 
 class RectTransform;
-class Text;
-
-class LayoutElement : public Component {
- public:
-  bool ignoreLayout = false;
-  float minHeight = -1;        // canvas units; -1 = not set
-  float preferredHeight = -1;  // canvas units; -1 = not set
-};
-
-struct LayoutPadding {
-  float left = 0, right = 0, top = 0, bottom = 0;  // canvas units
-};
 
 // Children stacked top-down inside the padding, `spacing` apart. With
 // childControlWidth and childForceExpandWidth they span the inner width; with
@@ -45,7 +29,7 @@ class VerticalLayoutGroup : public Component {
   void Arrange() const;
 };
 
-// Sizes its element to the preferred height of its vertical group.
+// Sizes its element to the preferred height of its group (stack or row).
 class ContentSizeFitter : public Component {
  public:
   enum class FitMode { Unconstrained, PreferredSize };
@@ -54,12 +38,8 @@ class ContentSizeFitter : public Component {
 
 class LayoutRebuilder {
  public:
-  // Fits and arranges `root` and every stack below it, outermost first.
+  // Fits and arranges `root` and every stack and row below it, outermost first.
   static void ForceRebuild(RectTransform& root);
 };
-
-// Height of the text wrapped to `width` canvas units, from a fixed average
-// glyph advance (headless: no font is rasterised).
-float EstimatedTextHeight(const Text& text, float width);
 
 }  // namespace engine

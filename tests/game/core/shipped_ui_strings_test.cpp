@@ -29,11 +29,11 @@ void CollectKeys(const std::string& text, std::set<std::string>& keys) {
   }
 }
 
-// The account screens and the backend client name their keys in tables and
-// through helpers of their own: every literal "api.x", "parental.x" or
-// "registro.x" (lower case and '_' only) is a key.
+// The account screens, the backend client and the minigame frame name their
+// keys in tables and through helpers of their own: every literal "api.x",
+// "parental.x", "registro.x" or "minijuego.x" (lower case and '_' only) is a key.
 void CollectAccountKeys(const std::string& text, std::set<std::string>& keys) {
-  for (const char* prefix : {"\"api.", "\"parental.", "\"registro."}) {
+  for (const char* prefix : {"\"api.", "\"parental.", "\"registro.", "\"minijuego."}) {
     const std::string needle = prefix;
     for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
       const auto end = text.find('"', at + 1);
@@ -63,6 +63,7 @@ TEST(ShippedUIStringsTest, EveryKeyTheCodeUsesIsTranslated) {
   const std::set<std::string> keys = KeysAskedForByTheCode();
   ASSERT_FALSE(keys.empty());
   EXPECT_TRUE(keys.count("api.cp_reenviar_fallo")) << "the backend client's keys are collected";
+  EXPECT_TRUE(keys.count("minijuego.nivel_de")) << "the progress badge's default label is collected";
   for (const std::string& key : keys) {
     SCOPED_TRACE(key);
     EXPECT_TRUE(UIStrings::HasKey(key));

@@ -58,6 +58,28 @@ TEST(KemuUISpritesTest, RoundedSpriteAlphaIsCoverageAtPixelCentres) {
   }
 }
 
+TEST(KemuUISpritesTest, OutlineIsAnOpaqueRingAroundAFaintFill) {
+  const auto s = KemuUISprites::Outline();
+  ASSERT_TRUE(s && s->texture);
+  EXPECT_EQ(KemuUISprites::Outline(), s);
+  EXPECT_EQ(s->texture->width(), 96);
+  for (float b : {s->border.left, s->border.right, s->border.top, s->border.bottom}) EXPECT_FLOAT_EQ(b, 40);
+  struct Caso {
+    int x, y;
+    int alpha;
+  } casos[] = {
+      {48, 0, 255}, {48, 5, 255},  // the 6-pixel ring
+      {48, 6, 35},  {48, 48, 35},  // the inside at 14 %
+      {0, 0, 0},                   // outside the corner arc
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(::testing::Message() << "(" << c.x << ", " << c.y << ")");
+    const engine::Color32 p = s->texture->GetPixel32(c.x, c.y);
+    EXPECT_EQ(p.a, c.alpha);
+    EXPECT_EQ(p.r, 255);
+  }
+}
+
 struct RoundCloseButtonTest : ::testing::Test {
   int cerrado = 0;
   test::TestWorld w;
