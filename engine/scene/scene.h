@@ -37,8 +37,7 @@ class Scene {
   bool isPersistent() const { return persistent_; }
 
   // The objects of this scene without a parent, inactive ones included, in
-  // creation order; those marked for destruction are left out. Empty once the
-  // scene is unloaded.
+  // creation order; those marked for destruction are left out.
   std::vector<GameObject*> GetRootObjects() const;
 
  private:

@@ -29,7 +29,11 @@ class ContentCatalogTest : public ::testing::Test {
                                               "children": [ { "name": "Puerta" } ] })");
     WriteFile(temp / "Models/rota.json", R"({ "mesh": { "box": { "size": "big" } } })");
     WriteFile(temp / "Content/table.json", R"({ "templates": {
-        "Ciudad/torre": "Models/torre", "Ciudad/rota": "Models/rota", "Ciudad/perdida": "Models/perdida" } })");
+        "Ciudad/torre": "Models/torre", "Ciudad/rota": "Models/rota", "Ciudad/perdida": "Models/perdida" },
+        "scenes": { "Juegos/botellas": "Botellas", "Juegos/sin_registro": "NoRegistrada" } })");
+    auto& registry = world.engine().scenes().registry();
+    registry.Register("Inicio", [](engine::Engine&, engine::Scene&) {});
+    registry.Register("Botellas", [](engine::Engine& e, engine::Scene&) { e.CreateObject("botella"); });
   }
 
   std::shared_ptr<const ContentTable> Table() {
@@ -112,6 +116,7 @@ TEST_F(ContentCatalogTest, TablesWithEmptyEntriesAreRefused) {
       {R"({ "templates": { "Ciudad/torre": 3 } })", "field \"templates.Ciudad/torre\": expected a text"},
       {R"({ "templates": { "": "Models/torre" } })", "field \"templates\": an address is empty"},
       {R"({ "templates": [] })", "field \"templates\": expected an object"},
+      {R"({ "scenes": { "Juegos/botellas": "" } })", "field \"scenes.Juegos/botellas\": expected the name"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -121,6 +126,82 @@ TEST_F(ContentCatalogTest, TablesWithEmptyEntriesAreRefused) {
     EXPECT_FALSE(table.ok()) << c.json;
     EXPECT_NE(table.error.find(c.error), std::string::npos) << table.error;
   }
+}
+
+TEST_F(ContentCatalogTest, ScenesLoadByAddressAndGoWithTheirHandle) {
+  ContentCatalog catalog(world.engine(), folder, Table());
+  world.engine().Boot("Inicio");
+  EXPECT_TRUE(catalog.ContainsScene("Juegos/botellas"));
+  EXPECT_FALSE(catalog.Contains("Juegos/botellas")) << "scenes and templates are apart";
+
+  const auto first = catalog.LoadScene("Juegos/botellas", engine::LoadSceneMode::Additive);
+  const auto second = catalog.LoadScene("Juegos/botellas", engine::LoadSceneMode::Additive);
+  EXPECT_FALSE(first->isDone());
+  EXPECT_TRUE(catalog.Holds(first->handle())) << "held from the start of the load";
+  {
+    LogCapture capture;
+    EXPECT_EQ(catalog.UnloadScene(first->handle()), nullptr) << "a load under way is not released";
+  }
+  world.StepFrames(2);
+  ASSERT_TRUE(first->ok() && second->ok());
+  EXPECT_EQ(catalog.liveCount(), 2u) << "two copies, two handles";
+  engine::Scene* firstScene = catalog.SceneOf(first->handle());
+  ASSERT_NE(firstScene, nullptr);
+  EXPECT_NE(firstScene, catalog.SceneOf(second->handle()));
+  EXPECT_EQ(firstScene->name(), "Botellas");
+
+  const auto unload = catalog.UnloadScene(first->handle());
+  ASSERT_NE(unload, nullptr);
+  world.Step();
+  EXPECT_TRUE(unload->isDone());
+  EXPECT_FALSE(catalog.Holds(first->handle()));
+  EXPECT_NE(catalog.SceneOf(second->handle()), nullptr) << "the other copy stays";
+  EXPECT_EQ(world.engine().scenes().loadedScenes().size(), 2u);
+
+  // Replaced by a single load, a scene stops being live; its handle stays
+  // held until released, and the release is done at once.
+  const auto single = catalog.LoadScene("Juegos/botellas", engine::LoadSceneMode::Single);
+  world.Step();
+  ASSERT_TRUE(single->ok());
+  EXPECT_EQ(catalog.SceneOf(second->handle()), nullptr);
+  EXPECT_EQ(catalog.heldCount(), 2u);
+  EXPECT_EQ(catalog.liveCount(), 1u);
+  const auto release = catalog.UnloadScene(second->handle());
+  ASSERT_NE(release, nullptr);
+  EXPECT_TRUE(release->isDone());
+  EXPECT_EQ(catalog.heldCount(), 1u);
+  {
+    LogCapture capture;
+    EXPECT_EQ(catalog.UnloadScene(second->handle()), nullptr);
+    EXPECT_EQ(capture.count(LogLevel::Warning, "[Content] Handle"), 1);
+  }
+}
+
+TEST_F(ContentCatalogTest, SceneLoadsThatCannotStartFailAtOnceWithoutAHandle) {
+  ContentCatalog catalog(world.engine(), folder, Table());
+  world.engine().Boot("Inicio");
+  struct Case {
+    const char* address;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"Juegos/ninguno", "No scene at address 'Juegos/ninguno'"},
+      {"Ciudad/torre", "No scene at address 'Ciudad/torre'"},
+      {"Juegos/sin_registro", "Scene 'Juegos/sin_registro': no scene 'NoRegistrada' is registered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    LogCapture capture;
+    const auto load = catalog.LoadScene(c.address, engine::LoadSceneMode::Single);
+    EXPECT_TRUE(load->isDone());
+    EXPECT_FALSE(load->ok());
+    EXPECT_FALSE(load->handle());
+    EXPECT_NE(load->error().find(c.error), std::string::npos) << load->error();
+    EXPECT_EQ(capture.count(LogLevel::Error, std::string("[Content] ") + c.error), 1);
+  }
+  world.Step();
+  EXPECT_EQ(catalog.heldCount(), 0u);
+  EXPECT_EQ(world.engine().scenes().activeScene()->name(), "Inicio") << "nothing was replaced";
 }
 
 TEST_F(ContentCatalogTest, EveryShippedAddressBuilds) {

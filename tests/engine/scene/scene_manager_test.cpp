@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,80 @@ TEST_F(SceneManagerTest, StartHookWavesRunAroundTheFirstLoad) {
   hooks.Add(HookWave::SubsystemRegistration, "reset", [&] { order.push_back("reset"); });
   w.engine().Boot("A");
   EXPECT_EQ(order, (std::vector<std::string>{"reset", "before:none", "after:scene"}));
+}
+
+std::vector<std::string> RootNames(const Scene& scene) {
+  std::vector<std::string> names;
+  for (const GameObject* o : scene.GetRootObjects()) names.push_back(o->name());
+  return names;
+}
+
+TEST_F(SceneManagerTest, RootObjectsAreTheSceneOwnParentlessObjects) {
+  Engine& e = w.engine();
+  e.Boot("A");
+  e.scenes().LoadSceneAsync("Overlay", LoadSceneMode::Additive);
+  w.Step();
+  Scene& a = *e.scenes().GetSceneByName("A");
+  GameObject* extra = e.CreateObjectInScene("extra", a.handle());
+  e.CreateObject("child", &extra->transform());
+  e.CreateObjectInScene("hidden", a.handle())->SetActive(false);
+  e.DontDestroyOnLoad(e.CreateObjectInScene("kept", a.handle()));
+
+  EXPECT_EQ(RootNames(a), (std::vector<std::string>{"a", "extra", "hidden"}));
+  EXPECT_EQ(RootNames(*e.scenes().GetSceneByName("Overlay")), (std::vector<std::string>{"overlay"}));
+  EXPECT_EQ(RootNames(*e.scenes().persistentScene()), (std::vector<std::string>{"kept"}));
+  e.Destroy(extra);
+  EXPECT_EQ(RootNames(a), (std::vector<std::string>{"a", "hidden"})) << "a marked object is gone at once";
+}
+
+TEST_F(SceneManagerTest, UnloadBySceneTakesThatCopyOfAName) {
+  Engine& e = w.engine();
+  e.Boot("A");
+  auto first = e.scenes().LoadSceneAsync("Overlay", LoadSceneMode::Additive);
+  auto second = e.scenes().LoadSceneAsync("Overlay", LoadSceneMode::Additive);
+  w.StepFrames(2);
+  ASSERT_TRUE(first->isDone() && second->isDone());
+  ASSERT_NE(first->sceneHandle(), second->sceneHandle()) << "each load names the scene it built";
+  Scene* copy = e.scenes().GetSceneByHandle(second->sceneHandle());
+  ASSERT_NE(copy, nullptr);
+  Ref<GameObject> secondRoot = copy->GetRootObjects().at(0);
+
+  auto unload = e.scenes().UnloadSceneAsync(*copy);
+  ASSERT_NE(unload, nullptr);
+  w.Step();
+  EXPECT_TRUE(unload->isDone());
+  EXPECT_FALSE(secondRoot) << "the named copy went";
+  EXPECT_NE(e.scenes().GetSceneByHandle(first->sceneHandle()), nullptr) << "the other copy stays";
+
+  LogCapture capture;
+  EXPECT_EQ(e.scenes().UnloadSceneAsync(*e.scenes().persistentScene()), nullptr);
+  EXPECT_EQ(capture.count(LogLevel::Warning, "can't be unloaded"), 1);
+}
+
+// A routine that waits for the engine's sweep of unused resources.
+struct Sweeper : Component {
+  bool swept = false;
+  Routine Sweep() {
+    co_await gameObject().engine().UnloadUnusedAssets();
+    swept = true;
+  }
+};
+
+TEST_F(SceneManagerTest, UnusedResourcesGoInTheNextFrameARoutineWaitsFor) {
+  Engine& e = w.engine();
+  e.Boot("A");
+  TextAssetPtr held = e.resources().LoadText("KeMuContent/catalogo");
+  ASSERT_NE(held, nullptr);
+  std::weak_ptr<const TextAsset> dropped = e.resources().LoadText("KeMuLocalization/UI/api");
+  ASSERT_FALSE(dropped.expired()) << "the folder holds what it loaded";
+
+  auto* sweeper = e.CreateObject("sweeper")->AddComponent<Sweeper>();
+  sweeper->StartRoutine(sweeper->Sweep());
+  EXPECT_FALSE(dropped.expired()) << "nothing goes in the frame of the request";
+  w.Step();
+  EXPECT_TRUE(sweeper->swept);
+  EXPECT_TRUE(dropped.expired()) << "a file nothing holds is forgotten";
+  EXPECT_EQ(e.resources().LoadText("KeMuContent/catalogo"), held) << "a held one stays";
 }
 
 }  // namespace

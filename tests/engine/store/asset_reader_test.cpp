@@ -197,5 +197,38 @@ TEST_F(AssetReaderTest, EveryAssetOfAFolderAndTheCurrentFolder) {
   EXPECT_TRUE(LoadAsset<Note>("Notes/a").missing);
 }
 
+TEST_F(AssetReaderTest, UnloadUnusedForgetsOnlyWhatNothingHolds) {
+  Write("Places/cathedral.json", R"({"id": "cathedral", "note": "Notes/bells"})");
+  Write("Notes/bells.json", R"({"text": "ding"})");
+  Write("Notes/kept.json", R"({"text": "kept"})");
+  Write("Notes/broken.json", R"({"text": 3})");
+
+  auto place = LoadAsset<Place>(folder, "Places/cathedral");
+  const auto kept = LoadAsset<Note>(folder, "Notes/kept");
+  TextAssetPtr text = folder.LoadText("Notes/kept");
+  {
+    LogCapture capture;
+    EXPECT_FALSE(LoadAsset<Note>(folder, "Notes/broken").ok());
+  }
+  ASSERT_EQ(folder.loadedCount(), 4u);
+
+  EXPECT_EQ(folder.UnloadUnused(), 0u) << "the place holds its note; the broken file keeps its error";
+  place = {};
+  // The place goes first, and with it the only holder of its note.
+  EXPECT_EQ(folder.UnloadUnused(), 2u);
+  EXPECT_EQ(folder.loadedCount(), 2u);
+  EXPECT_EQ(LoadAsset<Note>(folder, "Notes/kept").asset, kept.asset) << "what is held stays the same object";
+
+  Write("Places/cathedral.json", R"({"id": "rebuilt"})");
+  const auto again = LoadAsset<Place>(folder, "Places/cathedral");
+  ASSERT_TRUE(again.ok()) << again.error;
+  EXPECT_EQ(again.asset->id, "rebuilt") << "a forgotten file is read again";
+  {
+    LogCapture capture;
+    EXPECT_FALSE(LoadAsset<Note>(folder, "Notes/broken").ok());
+    EXPECT_EQ(capture.count(LogLevel::Error, "[Assets]"), 0) << "a remembered error is not logged again";
+  }
+}
+
 }  // namespace
 }  // namespace engine
