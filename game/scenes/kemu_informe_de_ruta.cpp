@@ -168,19 +168,19 @@ void KemuInformeDeRuta::InformarLinea() const {
 }
 
 // A minigame is reported once it is fully open, and again once its close
-// has the map back; meanwhile every change of the chrome's score lines.
+// has the map back; every change of its chrome's score lines while it shows.
 void KemuInformeDeRuta::InformarMinijuego() {
   const RouteMinigameLauncher* launcher = RouteMinigameLauncher::Instance();
   if (!launcher) return;
+  if (launcher->isOpen) InformarChrome(*launcher);
   if (!minijuegoAbierto_ && launcher->isOpen && !launcher->SequenceRunning()) {
     minijuegoAbierto_ = true;
-    puntajeMostrado_.clear();
     engine::Log::Info(std::string(kTag) + "Minijuego abierto en " + NombreDelActual() + ": " +
                       launcher->currentSceneName + ", pantalla " + Pantalla() + ".");
   }
-  if (minijuegoAbierto_ && launcher->isOpen) InformarChrome(*launcher);
   if (!minijuegoAbierto_ || launcher->isOpen) return;
   minijuegoAbierto_ = false;
+  puntajeMostrado_.clear();
   const bool camara = engine::Camera::main() != nullptr;
   engine::Log::Info(std::string(kTag) + "De vuelta en el mapa: camara " + (camara ? "encendida" : "apagada") +
                     ", mapa " + (MapInputGate::IsBlocked() ? "bloqueado" : "libre") + ", pantalla " + Pantalla() +

@@ -173,10 +173,13 @@ TEST_F(LauncherTest, OpenSwitchesOffExactlyTheMapSceneAndCloseBringsItBack) {
   w.StepFor(3.0, kDt);
   E().Destroy(&canvas->gameObject());  // the map scene loses an object meanwhile
   MinigameSessionScore::Add(40);
-  Close();
+  EXPECT_EQ(music->time(), pausedAt);
+  launcher->CloseCurrentMinigame();
+  ASSERT_TRUE(w.StepUntil([&] { return music->isPlaying(); }, 600, kDt));
+  EXPECT_NEAR(music->time(), pausedAt, 2 * kDt) << "the music goes on where it paused";
+  ASSERT_TRUE(Settled());
 
   ExpectMapOn();
-  EXPECT_NEAR(music->time(), pausedAt, 0.1) << "the music goes on where it paused";
   EXPECT_EQ(Loaded(kCount), nullptr);
   EXPECT_FALSE(MinijuegoAbierto::Ahora());
   EXPECT_TRUE(launcher->currentSceneName.empty());

@@ -124,6 +124,8 @@ TEST_F(RouteWalkTest, TheCathedralsMinigameOpensScoresCompletesItsObjectiveAndLe
   }
   EXPECT_TRUE(log.contains("[RouteMinigameLauncher] Minijuego 'MinijuegoDeMuestra' abierto en pantalla completa."));
   EXPECT_TRUE(log.contains("[MinijuegoDeMuestra] Ronda ganada: +" + points + " puntos."));
+  EXPECT_TRUE(log.contains("[Ruta] Minijuego: Puntos: 0 | Mejor: 0")) << "the chrome as it opened";
+  EXPECT_TRUE(log.contains("[Ruta] Minijuego: Puntos: " + points + " | Mejor: " + points));
   EXPECT_TRUE(log.contains("[RouteMinigameLauncher] Minijuego cerrado, mapa restaurado."));
   EXPECT_EQ(log.count(engine::LogLevel::Error, ""), 0);
 }
