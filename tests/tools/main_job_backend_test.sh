@@ -18,11 +18,10 @@ backend_pid=$!
 for _ in $(seq 300); do grep -q '^ca-file=' "$work/backend.txt" 2>/dev/null && break; sleep 0.1; done
 fact() { sed -n "s/^$1=//p" "$work/backend.txt"; }
 [[ -n "$(fact url)" ]] || { echo "kemu-backend did not start"; cat "$work/backend.log"; exit 1; }
-run() {  # run OUTPUT [extra arguments]
-  local out=$1
-  shift
-  timeout 600 "$kemu" --data-dir "$work/data" --frames 12000 --offline --track "$track" --track-speed 15 \
-    --backend "$(fact url)" --ca-file "$(fact ca-file)" --login "$(fact email)" "$@" > "$out" 2>&1
+args=(--data-dir "$work/data" --frames 12000 --offline --track "$track" --track-speed 15
+  --backend "$(fact url)" --ca-file "$(fact ca-file)" --login "$(fact email)")
+run() {  # run OUTPUT
+  timeout 600 "$kemu" "${args[@]}" > "$1" 2>&1
 }
 expect() {  # expect OUTPUT TEXT
   grep -qF -- "$2" "$1" || { echo "the main job did not print '$2':"; cat "$1"; exit 1; }
@@ -31,7 +30,10 @@ count() { grep -cF -- "$2" "$1" 2>/dev/null || true; }
 
 # The first run, stopped (as a phone's app is closed) once the guide leads on
 # from the second building, whose minigame has closed.
-run "$work/first.txt" &
+# Started as a plain command, so the pid is timeout's own, which hands the
+# signal on to the game; a function run in the background would be a
+# subshell whose end leaves the game running beside the second run.
+timeout 600 "$kemu" "${args[@]}" > "$work/first.txt" 2>&1 &
 kemu_pid=$!
 for _ in $(seq 3000); do
   [[ $(count "$work/first.txt" "[Ruta] La guia lleva a Museo Oceanográfico (3/4).") -ge 1 ]] && break
@@ -82,6 +84,7 @@ if grep -qF "[Jugador] Pulsa el boton de la ruta" "$second"; then echo "the guid
 if [[ $(count "$second" "[Ruta] Visita guardada: ") -ne 2 ]]; then
   echo "the second run was to store the two visits left"; cat "$second"; exit 1
 fi
+if grep -qF "[Ruta] Ruta completada" "$first"; then echo "the first run went on beside the second"; cat "$first"; exit 1; fi
 if grep -rqF -- "$KEMU_PASSWORD" "$work/first.txt" "$work/second.txt" "$work/backend.log" "$work/data"; then
   echo "the password was written out"
   exit 1
