@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     // there is no sign-in, so the boot goes straight to the map.
     scenes.trasArranque = kemu::EscenaMapa;
     scenes.jugadorGuionado = true;
+    scenes.minijuegoDeMuestra = true;
   }
   kemu::RegisterStartHooks(engine);
   kemu::KemuInicioDeConsola::RegistrarArranque(

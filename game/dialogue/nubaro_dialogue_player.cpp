@@ -54,8 +54,14 @@ NubaroDialoguePlayer* NubaroDialoguePlayer::Ensure() {
     Singleton::Set(found);
     return found;
   }
-  // New objects join the current scene, the map scene: the queue goes with it.
-  return engine->CreateObject("NubaroDialoguePlayer")->AddComponent<NubaroDialoguePlayer>();
+  // In the scene of the dialogue box it plays on: the active scene may be a
+  // minigame open over the map, which would take the queue, and the requests
+  // waiting in it, along when it closes. Made under the box, a child joins
+  // its scene, and stays there as a root of its own.
+  DialogueManager* box = DialogueManager::Instance();
+  engine::GameObject* object = engine->CreateObject("NubaroDialoguePlayer", box ? &box->transform() : nullptr);
+  object->transform().SetParent(nullptr, false);
+  return object->AddComponent<NubaroDialoguePlayer>();
 }
 
 void NubaroDialoguePlayer::Awake() { Singleton::Claim(*this, SecondInstance::DestroysItself); }

@@ -28,7 +28,8 @@ namespace kemu {
 struct RouteCatalog {
   // Names of the objects the map scene's code creates.
   static constexpr std::string_view NombresDeEscena[] = {
-      "Map", "Player", "RouteBuildings", "Host_Estatico", "Host_Compartido", "RouteGuideManager", "GPSLocationService"};
+      "Map",           "Player",           "RouteBuildings",       "Host_Estatico",
+      "Host_Compartido", "RouteGuideManager", "GPSLocationService", "RouteMinigameLauncher"};
   static constexpr std::string_view SufijoAnclado = "__anclada";
 
   std::vector<RouteDefinitionRef> routes;  // in the order asked; empty when refused

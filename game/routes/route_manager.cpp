@@ -10,6 +10,7 @@
 #include "game/dialogue/dialogue_manager.h"
 #include "game/map/geo_anchored_building.h"
 #include "game/routes/route_guide_manager.h"
+#include "game/routes/route_minigame_launcher.h"
 
 namespace kemu {
 
@@ -110,9 +111,12 @@ void RouteManager::ResetActiveRoute() {
   const RouteDefinitionRef route = ResolveRouteForMode(routes[static_cast<std::size_t>(activeRouteIndex)]);
   if (!route) return;
 
+  // The open minigame closes before its building's keys go: a minigame left
+  // over a restarted route would complete whichever building is current.
   // The visit waiting for its dialogue is dropped before that dialogue is
-  // ended, so ending it opens no objective. No puzzle overlay or minigame
-  // launcher exists in the game yet, so no minigame can be open to close.
+  // ended, so ending it opens no objective. No puzzle overlay exists in the
+  // game yet.
+  if (RouteMinigameLauncher* launcher = RouteMinigameLauncher::Instance()) launcher->CloseCurrentMinigame();
   pendingVisitInstance_ = nullptr;
   UnsubscribeDialogueEnded();
   if (DialogueManager* dialogues = DialogueManager::Instance(); dialogues && dialogues->IsDialogueActive()) {

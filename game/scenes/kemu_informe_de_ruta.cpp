@@ -5,16 +5,20 @@
 
 #include "engine/base/log.h"
 #include "engine/scene/engine.h"
+#include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/canvas/graphic.h"
 #include "engine/ui/canvas/rich_text_label.h"
 #include "game/accounts/kemu_session_store.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/dialogue/host_speech.h"
 #include "game/map/geo_anchored_building.h"
+#include "game/map/map_input_gate.h"
 #include "game/map/rumbal_map_setup.h"
 #include "game/routes/route_guide_manager.h"
 #include "game/routes/route_host_character.h"
 #include "game/routes/route_manager.h"
+#include "game/routes/route_minigame_launcher.h"
 
 namespace kemu {
 namespace {
@@ -51,6 +55,20 @@ std::string Anfitrion(const RouteBuildingInstance& b) {
 std::string Nombre(const BuildingDefinitionRef& b) { return b ? b->LocalizedName() : std::string("?"); }
 
 std::string DeTotal(int ordinal, int total) { return std::to_string(ordinal) + "/" + std::to_string(total); }
+
+std::string Pantalla() {
+  const engine::DeviceInfo& device = engine::Device::Get();
+  const bool vertical = device.screenHeight() >= device.screenWidth();
+  return std::to_string(device.screenWidth()) + "x" + std::to_string(device.screenHeight()) +
+         (vertical ? " (vertical)" : " (horizontal)");
+}
+
+// The text of the chrome's `name` label, empty when it has none.
+std::string TextoDe(engine::GameObject& root, const std::string& name) {
+  for (const engine::Text* text : root.GetComponentsInChildren<engine::Text>(true))
+    if (text->gameObject().name() == name) return text->text;
+  return {};
+}
 
 }  // namespace
 
@@ -115,6 +133,7 @@ void KemuInformeDeRuta::Update() {
     }
   }
   if (const RouteGuideManager* guide = guide_.get()) InformarDesvio(*guide);
+  InformarMinijuego();
 }
 
 void KemuInformeDeRuta::InformarEdificios() const {
@@ -146,6 +165,35 @@ void KemuInformeDeRuta::InformarLinea() const {
   const engine::RichTextLabel* text = dialogos ? dialogos->dialogueText.get() : nullptr;
   if (!text) return;
   engine::Log::Info(std::string(kTag) + "Dialogo: " + (name ? name->text() + ": " : std::string()) + text->text());
+}
+
+// A minigame is reported once it is fully open, and again once its close
+// has the map back; every change of its chrome's score lines while it shows.
+void KemuInformeDeRuta::InformarMinijuego() {
+  const RouteMinigameLauncher* launcher = RouteMinigameLauncher::Instance();
+  if (!launcher) return;
+  if (launcher->isOpen) InformarChrome(*launcher);
+  if (!minijuegoAbierto_ && launcher->isOpen && !launcher->SequenceRunning()) {
+    minijuegoAbierto_ = true;
+    engine::Log::Info(std::string(kTag) + "Minijuego abierto en " + NombreDelActual() + ": " +
+                      launcher->currentSceneName + ", pantalla " + Pantalla() + ".");
+  }
+  if (!minijuegoAbierto_ || launcher->isOpen) return;
+  minijuegoAbierto_ = false;
+  puntajeMostrado_.clear();
+  const bool camara = engine::Camera::main() != nullptr;
+  engine::Log::Info(std::string(kTag) + "De vuelta en el mapa: camara " + (camara ? "encendida" : "apagada") +
+                    ", mapa " + (MapInputGate::IsBlocked() ? "bloqueado" : "libre") + ", pantalla " + Pantalla() +
+                    ".");
+}
+
+void KemuInformeDeRuta::InformarChrome(const RouteMinigameLauncher& launcher) {
+  engine::GameObject* root = launcher.chromeHandle ? launcher.chromeHandle->Root() : nullptr;
+  if (!root) return;
+  const std::string lineas = TextoDe(*root, "CurrentText") + " | " + TextoDe(*root, "BestText");
+  if (lineas == puntajeMostrado_) return;
+  puntajeMostrado_ = lineas;
+  engine::Log::Info(std::string(kTag) + "Minijuego: " + lineas);
 }
 
 // Each off-route spell once, when the player leaves the drawn route and when

@@ -4,8 +4,11 @@
 // the current language, anchor, host) once the map is ready, the route's
 // start, each walking route the guide traces (its source and length, and the
 // building it leads to), deviations from it and the way back, arrivals, every
-// line the dialogue box shows, each objective opened, each visit stored (for
-// the signed-in player), and the route's completion.
+// line the dialogue box shows, each objective opened, each minigame opened
+// (its scene and the screen it turned to), the lines its chrome shows of the
+// score, the map back after it closed (its camera, its input and the screen
+// in portrait), each visit stored (for the signed-in player), and the route's
+// completion.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +21,7 @@ namespace kemu {
 class DialogueManager;
 class RouteGuideManager;
 class RouteManager;
+class RouteMinigameLauncher;
 
 class KemuInformeDeRuta : public engine::Component {
  public:
@@ -35,6 +39,8 @@ class KemuInformeDeRuta : public engine::Component {
   void InformarEdificios() const;
   void InformarLinea() const;
   void InformarDesvio(const RouteGuideManager& guide);
+  void InformarMinijuego();
+  void InformarChrome(const RouteMinigameLauncher& launcher);
   std::string NombreDelActual() const;
 
   engine::Ref<RouteManager> rutas_;
@@ -42,6 +48,8 @@ class KemuInformeDeRuta : public engine::Component {
   engine::Ref<DialogueManager> dialogos_;
   bool edificiosInformados_ = false;
   bool fueraDeRuta_ = false;
+  bool minijuegoAbierto_ = false;   // an open minigame was reported and its close is not yet
+  std::string puntajeMostrado_;     // the chrome's score lines last reported
   std::uint64_t iniciada_ = 0, avance_ = 0, objetivo_ = 0, visita_ = 0, completada_ = 0;
   std::uint64_t calculada_ = 0, llegada_ = 0, error_ = 0, linea_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "game/accounts/kemu_progreso_sync.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/map/rumbal_map_setup.h"
+#include "game/routes/minijuego_abierto.h"
 #include "game/routes/route_guide_manager.h"
 #include "game/routes/route_host_character.h"
 #include "game/routes/route_manager.h"
@@ -99,6 +100,8 @@ void KemuJugadorGuionado::PulsarIniciarRuta(RouteManager& rutas) {
 void KemuJugadorGuionado::TocarEdificioSiToca(RouteManager& rutas) {
   RouteBuildingInstance* actual = rutas.CurrentBuildingInstance();
   if (!actual || actual->IsVisited || rutas.IsRouteCompleted() || rutas.pendingVisitInstance()) return;
+  // The open minigame plays itself; the map is not on the screen.
+  if (MinijuegoAbierto::Ahora()) return;
   if (llegadaA_ != rutas.CurrentBuildingIndex()) return;
   const double ahora = engine::Time::realtimeSinceStartup();
   if (ahora - ultimoToque_ < segundosEntreToques) return;

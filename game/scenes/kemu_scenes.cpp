@@ -5,6 +5,7 @@
 #include "game/scenes/geo_localization_scene.h"
 #include "game/scenes/kemu_informe_de_ruta.h"
 #include "game/scenes/kemu_jugador_guionado.h"
+#include "game/scenes/kemu_minijuego_de_muestra.h"
 #include "game/scenes/map_scene_routes.h"
 
 namespace kemu {
@@ -15,14 +16,17 @@ void RegisterScenes(engine::SceneRegistry& registry, const KemuSceneOptions& opt
       PrimeraEscena,
       engine::SceneDef{[next](engine::Engine& e, engine::Scene& s) { KemuBootScene::Build(e, s, next); }, 0.0});
   const bool guionado = options.jugadorGuionado;
-  registry.Register(EscenaMapa, engine::SceneDef{[guionado](engine::Engine& e, engine::Scene& s) {
+  const bool muestra = options.minijuegoDeMuestra;
+  registry.Register(EscenaMapa, engine::SceneDef{[guionado, muestra](engine::Engine& e, engine::Scene& s) {
                                                    GeoLocalizationScene::Build(e, s);
-                                                   MapSceneRoutes::Build(e);
+                                                   MapSceneRoutes::Build(e, muestra);
                                                    if (!guionado) return;
                                                    KemuInformeDeRuta::Build(e);
                                                    KemuJugadorGuionado::Build(e);
                                                  },
                                                  0.0});
+  // A short load, as a real minigame scene takes a moment to arrive.
+  if (muestra) registry.Register(KemuMinijuegoDeMuestra::Escena, engine::SceneDef{KemuMinijuegoDeMuestra::Build, 0.5});
 }
 
 }  // namespace kemu

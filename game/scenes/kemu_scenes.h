@@ -19,6 +19,8 @@ inline constexpr const char* EscenaMapa = "GeoLocalization";
 struct KemuSceneOptions {
   std::string trasArranque = KemuBootScene::Siguiente;  // where the boot scene goes; default the pre-login menu
   bool jugadorGuionado = false;  // a scripted player walks the tour and the map scene reports it; default off
+  // The stand-in minigame scene, opened at the sample route's cathedral; default off
+  bool minijuegoDeMuestra = false;
 };
 
 void RegisterScenes(engine::SceneRegistry& registry, const KemuSceneOptions& options = {});

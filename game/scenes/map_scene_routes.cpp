@@ -5,15 +5,18 @@
 #include "engine/base/log.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
+#include "engine/store/asset_reader.h"
 #include "engine/ui/canvas/rich_text_label.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/routes/route_catalog.h"
 #include "game/routes/route_guide_manager.h"
 #include "game/routes/route_manager.h"
+#include "game/routes/route_minigame_launcher.h"
+#include "game/scenes/kemu_minijuego_de_muestra.h"
 
 namespace kemu {
 
-void MapSceneRoutes::Build(engine::Engine& engine) {
+void MapSceneRoutes::Build(engine::Engine& engine, bool minijuegoDeMuestra) {
   CrearCuadroDeDialogo(engine);
   auto* guide = engine.CreateObject("RouteGuideManager")->AddComponent<RouteGuideManager>();
   // The route's legs are baked from door to door: show them rather than the
@@ -36,6 +39,22 @@ void MapSceneRoutes::Build(engine::Engine& engine) {
   auto* rutas = object->AddComponent<RouteManager>();
   rutas->routes = catalog.routes;
   rutas->modoColocacion = BuildingPlacementMode::UbicacionRealAnclada;
+  object->SetActive(true);
+  CrearLanzador(engine, minijuegoDeMuestra);
+}
+
+void MapSceneRoutes::CrearLanzador(engine::Engine& engine, bool minijuegoDeMuestra) {
+  engine::GameObject* object = engine.CreateObject("RouteMinigameLauncher");
+  object->SetActive(false);
+  auto* launcher = object->AddComponent<RouteMinigameLauncher>();
+  if (minijuegoDeMuestra) {
+    // The route's own building asset: triggers match it by identity.
+    const auto building = engine::LoadAsset<BuildingDefinition>(engine.resources(), EdificioDelMinijuego);
+    if (building.ok())
+      launcher->triggers.push_back({building.asset, KemuMinijuegoDeMuestra::Escena, true, ""});
+    else
+      engine::Log::Error("[MapScene] Sin minijuego de muestra: " + building.error);
+  }
   object->SetActive(true);
 }
 

@@ -3,7 +3,8 @@
 // manager with the game's routes (the old-town route of the sample city),
 // its buildings anchored at their real locations. The route starts when the
 // player asks, from the in-map menu, or by itself when the guide was active
-// shortly before the app closed.
+// shortly before the app closed. Buildings won by playing open their
+// minigame through the minigame launcher.
 
 namespace engine {
 class Engine;
@@ -19,12 +20,16 @@ class MapSceneRoutes {
   // Metres around a host within which the walker has arrived.
   static constexpr float ArriboMetros = 12;
 
-  // Adds them to the scene being built. A route that does not load is logged
-  // and the map scene stays without a tour.
-  static void Build(engine::Engine& engine);
+  static constexpr const char* EdificioDelMinijuego = "KeMuRoutes/Edificios/catedral";
+
+  // Adds them to the scene being built, with the minigame launcher; with
+  // `minijuegoDeMuestra` the cathedral opens the stand-in minigame. A route
+  // that does not load is logged and the map scene stays without a tour.
+  static void Build(engine::Engine& engine, bool minijuegoDeMuestra = false);
 
  private:
   static DialogueManager* CrearCuadroDeDialogo(engine::Engine& engine);
+  static void CrearLanzador(engine::Engine& engine, bool minijuegoDeMuestra);
 };
 
 }  // namespace kemu

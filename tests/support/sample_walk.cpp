@@ -19,6 +19,7 @@ std::string BootSampleWalk(TestWorld& world, const SampleWalkOptions& options) {
   KemuSceneOptions scenes;
   scenes.trasArranque = EscenaMapa;
   scenes.jugadorGuionado = true;
+  scenes.minijuegoDeMuestra = true;
   RegisterStartHooks(world.engine());
   KemuInicioDeConsola::RegistrarArranque(world.engine(), options.cuenta);
   RegisterScenes(world.engine().scenes().registry(), scenes);

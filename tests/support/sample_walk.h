@@ -1,8 +1,8 @@
 #pragma once
 // The main job's sample walk in a test world: the recorded walk along the
 // old-town route replayed faster than life, the game's start hooks and
-// scenes, booted straight into the map scene with the route, the guide and
-// the scripted player. Offline as `kemu --offline` is: besides the world's
+// scenes, booted straight into the map scene with the route, the guide, the
+// stand-in minigame at the cathedral and the scripted player. Offline as `kemu --offline` is: besides the world's
 // offline HTTP client, no network interface until the world goes, so nothing
 // leaves the machine; a backend on loopback is still reached.
 

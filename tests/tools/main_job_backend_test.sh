@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job against the backend program, twice on one data folder. The
-# first run signs the sample player in, starts the route and is stopped once
-# two visits are stored; the second resumes the guide where it was, visits the
-# other two buildings and ends the tour. Every visit's score reaches the
+# first run signs the sample player in, starts the route, plays the
+# cathedral's minigame and is stopped once the guide leads on to the third
+# building; the second resumes the guide where it was, visits the other two
+# buildings and ends the tour. Every visit's score reaches the
 # server, and the password shows nowhere (output, backend log, data folder).
 #   main_job_backend_test.sh KEMU KEMU_BACKEND TRACK WORK_DIR
 set -euo pipefail
@@ -17,22 +18,25 @@ backend_pid=$!
 for _ in $(seq 300); do grep -q '^ca-file=' "$work/backend.txt" 2>/dev/null && break; sleep 0.1; done
 fact() { sed -n "s/^$1=//p" "$work/backend.txt"; }
 [[ -n "$(fact url)" ]] || { echo "kemu-backend did not start"; cat "$work/backend.log"; exit 1; }
-run() {  # run OUTPUT [extra arguments]
-  local out=$1
-  shift
-  timeout 600 "$kemu" --data-dir "$work/data" --frames 12000 --offline --track "$track" --track-speed 15 \
-    --backend "$(fact url)" --ca-file "$(fact ca-file)" --login "$(fact email)" "$@" > "$out" 2>&1
+args=(--data-dir "$work/data" --frames 12000 --offline --track "$track" --track-speed 15
+  --backend "$(fact url)" --ca-file "$(fact ca-file)" --login "$(fact email)")
+run() {  # run OUTPUT
+  timeout 600 "$kemu" "${args[@]}" > "$1" 2>&1
 }
 expect() {  # expect OUTPUT TEXT
   grep -qF -- "$2" "$1" || { echo "the main job did not print '$2':"; cat "$1"; exit 1; }
 }
 count() { grep -cF -- "$2" "$1" 2>/dev/null || true; }
 
-# The first run, stopped (as a phone's app is closed) once the second visit is stored.
-run "$work/first.txt" &
+# The first run, stopped (as a phone's app is closed) once the guide leads on
+# from the second building, whose minigame has closed.
+# Started as a plain command, so the pid is timeout's own, which hands the
+# signal on to the game; a function run in the background would be a
+# subshell whose end leaves the game running beside the second run.
+timeout 600 "$kemu" "${args[@]}" > "$work/first.txt" 2>&1 &
 kemu_pid=$!
 for _ in $(seq 3000); do
-  [[ $(count "$work/first.txt" "[Ruta] Visita guardada: ") -ge 2 ]] && break
+  [[ $(count "$work/first.txt" "[Ruta] La guia lleva a Museo Oceanográfico (3/4).") -ge 1 ]] && break
   kill -0 "$kemu_pid" 2>/dev/null || break
   sleep 0.1
 done
@@ -55,7 +59,15 @@ expect "$first" "[Ruta] Dialogo: Nubaro: "
 expect "$first" "[Ruta] La guia lleva a Catedral de Mónaco (2/4)."
 expect "$first" "[Ruta] Ruta "
 expect "$first" " hasta Catedral de Mónaco."
+expect "$first" "[RouteMinigameLauncher] Minijuego 'MinijuegoDeMuestra' abierto en pantalla completa."
+expect "$first" "[Ruta] Minijuego abierto en Catedral de Mónaco: MinijuegoDeMuestra, pantalla 2340x1080 (horizontal)."
+expect "$first" "[Ruta] Minijuego: Puntos: 0 | Mejor: 0"
+expect "$first" "[Ruta] Minijuego: Puntos: 150 | Mejor: 150"
 expect "$first" "[Ruta] Visita guardada: Catedral de Mónaco (2/4) para el jugador 1."
+expect "$first" "Puntaje guardado en el servidor: edificio 2 = 150"
+expect "$first" "[RouteMinigameLauncher] Minijuego cerrado, mapa restaurado."
+expect "$first" "[Ruta] De vuelta en el mapa: camara encendida, mapa libre, pantalla 1080x2340 (vertical)."
+expect "$first" "[Ruta] La guia lleva a Museo Oceanográfico (3/4)."
 if grep -qF "[Ruta] Ruta completada" "$first"; then echo "the first run was to stop mid-route"; cat "$first"; exit 1; fi
 
 # The second run resumes the guide towards the third building and ends the tour.
@@ -72,8 +84,9 @@ if grep -qF "[Jugador] Pulsa el boton de la ruta" "$second"; then echo "the guid
 if [[ $(count "$second" "[Ruta] Visita guardada: ") -ne 2 ]]; then
   echo "the second run was to store the two visits left"; cat "$second"; exit 1
 fi
+if grep -qF "[Ruta] Ruta completada" "$first"; then echo "the first run went on beside the second"; cat "$first"; exit 1; fi
 if grep -rqF -- "$KEMU_PASSWORD" "$work/first.txt" "$work/second.txt" "$work/backend.log" "$work/data"; then
   echo "the password was written out"
   exit 1
 fi
-echo "signed in, two visits, stopped, resumed, two more visits, the tour ended"
+echo "signed in, two visits (one by its minigame), stopped, resumed, two more visits, the tour ended"

@@ -2,8 +2,9 @@
 // A route manager world for visit tests: three buildings around the player's
 // start (a: 15 m north, near; b: 120 m east; c: 120 m south, both far), each
 // with its own host and its own id in the backend, the route's events
-// recorded, and a main camera that can be aimed at a building to tap it
-// through the engine's input.
+// recorded, a main camera that can be aimed at a building to tap it
+// through the engine's input, and on request the minigame launcher with one
+// building's minigame.
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,13 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "game/accounts/kemu_progreso_cola.h"
 #include "game/accounts/kemu_session_store.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/routes/route_manager.h"
+#include "game/routes/route_minigame_launcher.h"
 #include "tests/support/route_manager_world.h"
 
 namespace kemu::test {
@@ -95,6 +98,31 @@ struct VisitsFixture : ::testing::Test {
   void EndDialogue() {
     if (Speaking()) w.dialogue->ForceEndDialogue();
     w.Step();
+  }
+
+  // --- a minigame -----------------------------------------------------------------------
+  static constexpr const char* kMinigame = "Minijuego";
+  RouteMinigameLauncher* launcher = nullptr;
+
+  // The launcher, after the manager, opening `building`'s minigame: a scene
+  // of one camera that takes 0.2 s to load.
+  RouteMinigameLauncher& AddLauncher(const BuildingDefinitionRef& building) {
+    engine::Engine& e = w.world.engine();
+    e.scenes().registry().Register(kMinigame, engine::SceneDef{[](engine::Engine& en, engine::Scene&) {
+                                                                  en.CreateObject("Camara")->AddComponent<engine::Camera>();
+                                                                },
+                                                                0.2});
+    engine::GameObject* object = e.CreateObject("RouteMinigameLauncher");
+    object->SetActive(false);
+    launcher = object->AddComponent<RouteMinigameLauncher>();
+    launcher->triggers = {{building, kMinigame, false, ""}};
+    object->SetActive(true);
+    w.Step();
+    return *launcher;
+  }
+  // Steps until the launcher's sequence has ended.
+  bool MinigameSettled() {
+    return w.StepUntil([&] { return !launcher->SequenceRunning(); }, 600);
   }
 
   // --- taps through the engine's input ------------------------------------------------

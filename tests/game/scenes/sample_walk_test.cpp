@@ -1,8 +1,9 @@
 // The main job's scenario end to end, in process: the sample player signs in
 // to the backend model on loopback, the scripted player starts the old-town
 // route on the recorded walk, taps each building when the guide arrives,
-// reads its host's dialogue and the guide's transitions, and every visit is
-// stored and its score uploaded until the route completes. A second run on
+// reads its host's dialogue and the guide's transitions, the cathedral's
+// stand-in minigame opens, scores and leaves, and every visit is stored and
+// its score uploaded until the route completes. A second run on
 // the same data folder, started minutes after the first stopped mid-route,
 // resumes the guide by itself. Offline, as every test world is, so nothing
 // leaves the machine.
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/mapview/tile_set_control.h"
@@ -22,6 +24,7 @@
 #include "game/routes/route_guide_manager.h"
 #include "game/routes/route_host_character.h"
 #include "game/routes/route_manager.h"
+#include "game/scenes/kemu_minijuego_de_muestra.h"
 #include "tests/support/http_frames.h"
 #include "tests/support/sample_walk.h"
 #include "tests/support/temp_folder.h"
@@ -93,7 +96,37 @@ TEST_F(RouteWalkTest, TheRouteIsWalkedEndToEndAndEveryVisitReachesTheServer) {
   EXPECT_TRUE(log.contains("[Ruta] Dialogo: Nubaro: "));
   EXPECT_TRUE(log.contains("[Ruta] Ruta completada: Monaco-Ville, la roca."));
   EXPECT_EQ(backend.BestScores(jugador).size(), 4u) << "one score per building on the server";
+  EXPECT_EQ(backend.BestScores(jugador)[2], KemuMinijuegoDeMuestra::PuntosPorRonda) << "the cathedral's minigame";
   EXPECT_FALSE(engine::Prefs::HasKey(RouteManager::ClaveGuiaActiva())) << "a complete route is not resumed";
+  EXPECT_EQ(log.count(engine::LogLevel::Error, ""), 0);
+}
+
+TEST_F(RouteWalkTest, TheCathedralsMinigameOpensScoresCompletesItsObjectiveAndLeaves) {
+  Boot(engine::ManualClock().WallNow());
+  ASSERT_TRUE(StepUntil([&] { return log.contains("[Ruta] La guia lleva a Museo Oceanográfico (3/4)."); }, 4000));
+  const std::string points = std::to_string(KemuMinijuegoDeMuestra::PuntosPorRonda);
+  // In this order; the minigame's own steps and the guide's words run beside them.
+  const std::string sequence[] = {
+      "[Ruta] Objetivo abierto en Catedral de Mónaco.",
+      "[Ruta] Minijuego abierto en Catedral de Mónaco: MinijuegoDeMuestra, pantalla 2340x1080 (horizontal).",
+      "[MinijuegoDeMuestra] Objetivo cumplido con " + points + " puntos.",
+      "[Ruta] Visita guardada: Catedral de Mónaco (2/4)",
+      "Puntaje guardado en el servidor: edificio 2 = " + points,
+      "[Ruta] De vuelta en el mapa: camara encendida, mapa libre, pantalla 1080x2340 (vertical).",
+      "[Ruta] La guia lleva a Museo Oceanográfico (3/4).",
+  };
+  std::size_t at = 0;
+  const std::vector<engine::LogLine> printed = log.lines();
+  for (const std::string& line : sequence) {
+    SCOPED_TRACE(line);
+    while (at < printed.size() && printed[at].text.find(line) == std::string::npos) ++at;
+    EXPECT_LT(at, printed.size()) << "printed, after the line before it";
+  }
+  EXPECT_TRUE(log.contains("[RouteMinigameLauncher] Minijuego 'MinijuegoDeMuestra' abierto en pantalla completa."));
+  EXPECT_TRUE(log.contains("[MinijuegoDeMuestra] Ronda ganada: +" + points + " puntos."));
+  EXPECT_TRUE(log.contains("[Ruta] Minijuego: Puntos: 0 | Mejor: 0")) << "the chrome as it opened";
+  EXPECT_TRUE(log.contains("[Ruta] Minijuego: Puntos: " + points + " | Mejor: " + points));
+  EXPECT_TRUE(log.contains("[RouteMinigameLauncher] Minijuego cerrado, mapa restaurado."));
   EXPECT_EQ(log.count(engine::LogLevel::Error, ""), 0);
 }
 
