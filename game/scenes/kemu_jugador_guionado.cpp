@@ -133,8 +133,9 @@ void KemuJugadorGuionado::LeerDialogo(DialogueManager& dialogos) {
 
 void KemuJugadorGuionado::SalirSiTermino(const RouteManager& rutas) {
   const double ahora = engine::Time::realtimeSinceStartup();
-  const KemuProgresoSync* sync = KemuProgresoSync::Instancia();
-  if (!rutas.IsRouteCompleted() || (sync && sync->sincronizando())) {
+  // Asked only once the route is done: asking makes the sync service.
+  const KemuProgresoSync* sync = rutas.IsRouteCompleted() ? KemuProgresoSync::Instancia() : nullptr;
+  if (!sync || sync->sincronizando()) {
     completaDesde_ = -1;
     return;
   }
