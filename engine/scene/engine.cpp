@@ -32,7 +32,8 @@ void EraseValue(std::vector<T*>& v, const T* value) {
 }  // namespace
 
 Engine::Engine(const EngineOptions& options)
-    : clock_(options.clock), random_(options.randomSeed.value_or(Random::SeedFromTime())) {
+    : clock_(options.clock), random_(options.randomSeed.value_or(Random::SeedFromTime())),
+      audioOptions_(options.audio) {
   if (!clock_) {
     ownedClock_ = std::make_unique<RealClock>();
     clock_ = ownedClock_.get();

@@ -17,6 +17,7 @@
 #include "engine/device/url_opener.h"
 #include "engine/store/secure_store.h"
 #include "engine/net/http_client.h"
+#include "engine/scene/audio_options.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/routine.h"
@@ -52,6 +53,7 @@ struct EngineOptions {
   SecureStoreKind secureStore = SecureStoreKind::SecretService;  // where secrets are kept; default the desktop's
   bool offline = false;                     // only loopback requests are sent (HttpClient::SetOffline); default false
   std::optional<std::uint64_t> randomSeed;  // seed of random(); default unset = from the time
+  AudioOptions audio;                       // where the mix goes; default Manual (nothing plays unless asked)
 };
 
 class Engine {
@@ -83,6 +85,8 @@ class Engine {
   double realtimeSinceStartup() const { return clock_->Now() - startClock_; }
   // The engine's random source (EngineOptions::randomSeed).
   Random& random() { return random_; }
+  // Where the audio module sends the mix (EngineOptions::audio).
+  const AudioOptions& audioOptions() const { return audioOptions_; }
 
   // The module state of type T (built from this engine on first use), or the
   // one already made.
@@ -221,6 +225,7 @@ class Engine {
   double lastClock_ = 0;
   FrameTimes times_;
   Random random_;
+  AudioOptions audioOptions_;
   StartHooks hooks_;
   RoutineScheduler routines_;
   std::unique_ptr<SceneManager> scenes_;

@@ -1,0 +1,153 @@
+#pragma once
+// One element of a retained-mode UI document: a box with a name, a kind,
+// style classes, an inline style and children. Documents are built from a
+// layout file (engine/ui/document/document_layout.h) and styled by a small
+// style sheet (engine/ui/document/style_sheet.h); docs/architecture.md
+// describes both formats.
+//
+// Coordinates are panel units with the origin at the panel's top left and y
+// growing downwards. Layout runs when the panel is laid out (each frame, and
+// on demand through DocumentPanel::Layout): resolvedStyle() and worldBound()
+// tell what it gave.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/event.h"
+#include "engine/base/math.h"
+
+namespace engine {
+
+class DocumentPanel;
+struct Sprite;
+
+enum class ElementKind { Element, Label, Button, Toggle, DropdownField, RadioButton };
+enum class DisplayStyle { Flex, None };
+enum class Visibility { Visible, Hidden };
+enum class PickingMode { Position, Ignore };
+enum class TrickleDown { NoTrickleDown, TrickleDown };
+
+
+// A click on an element: delivered first down from the root to the target
+// (trickle-down listeners), then at the target, then up again (bubbling).
+struct ClickEvent {
+  class VisualElement* target = nullptr;         // the element clicked
+  class VisualElement* currentTarget = nullptr;  // the element whose listener runs
+  Vector2 position;                              // panel units
+  bool propagationStopped = false;
+  void StopPropagation() { propagationStopped = true; }
+};
+
+// What code sets on one element, over what the style sheet gives; unset
+// fields leave the sheet's value.
+struct InlineStyle {
+  std::optional<DisplayStyle> display;
+  std::optional<Visibility> visibility;
+  std::optional<float> width, height;
+  std::optional<std::shared_ptr<const Sprite>> backgroundImage;  // set to null: no image
+};
+
+// The computed style after the sheet, the inline style and layout.
+struct ResolvedStyle {
+  DisplayStyle display = DisplayStyle::Flex;
+  Visibility visibility = Visibility::Visible;
+  float width = 0, height = 0;  // of the laid-out box
+  float fontSize = 14;
+  std::shared_ptr<const Sprite> backgroundImage;
+};
+
+using CallbackId = std::uint64_t;
+
+class VisualElement {
+ public:
+  explicit VisualElement(ElementKind kind = ElementKind::Element, std::string name = {});
+  virtual ~VisualElement();
+  VisualElement(const VisualElement&) = delete;
+  VisualElement& operator=(const VisualElement&) = delete;
+
+  ElementKind kind() const { return kind_; }
+  const std::string& name() const { return name_; }
+  void SetName(std::string name);
+
+  // The text of a label or a button; measured with the real font for layout.
+  const std::string& text() const { return text_; }
+  void SetText(std::string text);
+
+  // --- style classes -------------------------------------------------------
+  const std::vector<std::string>& GetClasses() const { return classes_; }
+  bool ClassListContains(std::string_view cls) const;
+  void AddToClassList(std::string_view cls);  // once; adding a present class changes nothing
+  void RemoveFromClassList(std::string_view cls);
+  void EnableInClassList(std::string_view cls, bool enable);
+
+  // --- style and state ---------------------------------------------------------
+  InlineStyle& style() { return style_; }
+  const InlineStyle& style() const { return style_; }
+  const ResolvedStyle& resolvedStyle() const { return resolved_; }
+  PickingMode pickingMode() const { return pickingMode_; }
+  void SetPickingMode(PickingMode mode) { pickingMode_ = mode; }
+  bool enabledSelf() const { return enabledSelf_; }
+  void SetEnabled(bool enabled) { enabledSelf_ = enabled; }
+  // Enabled itself and every ancestor too.
+  bool enabledInHierarchy() const;
+  // Displayed (display not None, here and in every ancestor) and visible.
+  bool isShown() const;
+
+  // The laid-out box in panel units; NaN edges before the first layout.
+  Rect worldBound() const { return worldBound_; }
+
+  // --- the tree ----------------------------------------------------------------
+  VisualElement* parent() const { return parent_; }
+  const std::vector<std::unique_ptr<VisualElement>>& children() const { return children_; }
+  VisualElement& Add(std::unique_ptr<VisualElement> child);
+  std::unique_ptr<VisualElement> RemoveChild(VisualElement& child);
+  // The panel this element is attached to; null when detached.
+  DocumentPanel* panel() const;
+
+  // The first descendant (or itself) named `name`; null when none.
+  VisualElement* Q(std::string_view name);
+  // Every descendant (itself included) matching all of the given filters
+  // (an empty name or class, or no kind, matches any), in tree order.
+  std::vector<VisualElement*> Query(std::string_view name, std::string_view cls = {},
+                                    std::optional<ElementKind> kind = std::nullopt);
+
+  // --- events ------------------------------------------------------------------
+  CallbackId RegisterCallback(std::function<void(ClickEvent&)> onClick,
+                              TrickleDown phase = TrickleDown::NoTrickleDown);
+  void UnregisterCallback(CallbackId id);
+  // Raised after a click's bubbling when this element is an enabled button,
+  // toggle, drop-down field or radio button.
+  Event<>& clicked() { return clicked_; }
+
+ private:
+  friend class DocumentPanel;
+  friend class DocumentLayoutEngine;
+  struct Callback {
+    CallbackId id;
+    TrickleDown phase;
+    std::function<void(ClickEvent&)> fn;
+  };
+
+  ElementKind kind_;
+  std::string name_;
+  std::string text_;
+  std::vector<std::string> classes_;
+  InlineStyle style_;
+  ResolvedStyle resolved_;
+  PickingMode pickingMode_ = PickingMode::Position;
+  bool enabledSelf_ = true;
+  Rect worldBound_;
+  VisualElement* parent_ = nullptr;
+  DocumentPanel* panel_ = nullptr;  // set on the root only
+  std::vector<std::unique_ptr<VisualElement>> children_;
+  std::vector<Callback> callbacks_;
+  CallbackId lastCallback_ = 0;
+  Event<> clicked_;
+};
+
+}  // namespace engine
