@@ -53,17 +53,12 @@ void DocumentLayoutEngine::Layout(VisualElement& tree, Vector2 size) {
 
 DocumentLayoutEngine::BoxSize DocumentLayoutEngine::TextSize(VisualElement& e, float wrapWidth) {
   const ComputedStyle& s = e.computed_;
-  const float wrap = std::isnan(wrapWidth) ? 0.0f : std::max(wrapWidth, 0.0f);
-  VisualElement::TextCache& cache = e.textCache_;
-  if (cache.text != e.text_ || cache.fontSize != s.fontSize || cache.bold != s.fontBold || cache.wrapWidth != wrap) {
-    TextMeasureStyle style;
-    style.fontSize = s.fontSize;
-    style.face = s.fontBold ? FontFaceKind::Bold : FontFaceKind::Regular;
-    style.wrapWidth = wrap;
-    const TextMeasurement m = MeasureText(e.text_, style);
-    cache = {e.text_, s.fontSize, wrap, s.fontBold, m.width, m.height};
-  }
-  return {cache.width, cache.height};
+  TextMeasureStyle style;
+  style.fontSize = s.fontSize;
+  style.face = s.fontBold ? FontFaceKind::Bold : FontFaceKind::Regular;
+  style.wrapWidth = std::isnan(wrapWidth) ? 0.0f : std::max(wrapWidth, 0.0f);
+  const engine::TextSize size = MeasureTextSize(e.text_, style);
+  return {size.width, size.height};
 }
 
 DocumentLayoutEngine::BoxSize DocumentLayoutEngine::ContentSize(VisualElement& e, float contentW, float contentH) {

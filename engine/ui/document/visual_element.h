@@ -141,14 +141,6 @@ class VisualElement {
   friend class DocumentLayoutEngine;
   friend class StyleResolver;
   friend class ClickDispatch;
-  // The last measurement of the text, kept while text, size, face and wrap
-  // width stay the same.
-  struct TextCache {
-    std::string text;
-    float fontSize = -1, wrapWidth = -1;
-    bool bold = false;
-    float width = 0, height = 0;
-  };
   void MarkDirty() { dirty_ = true; }
   struct Callback {
     CallbackId id;
@@ -164,7 +156,6 @@ class VisualElement {
   InlineStyle appliedInline_;  // the inline style the last layout used
   ComputedStyle computed_;
   ResolvedStyle resolved_;
-  TextCache textCache_;
   bool dirty_ = true;  // classes, text or children changed since the last layout
   PickingMode pickingMode_ = PickingMode::Position;
   bool enabledSelf_ = true;

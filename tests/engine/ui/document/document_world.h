@@ -1,8 +1,10 @@
 #pragma once
-// A test world whose resources folder is tests/data/documents (the fixture
-// layout, its sheet and a 2 x 2 image), with the screen at a chosen size and
-// one object carrying a UIDocument of the fixture.
+// A test world whose resources folder is a temporary one holding the files
+// of tests/data/documents (the fixture layout, its sheet and a 2 x 2 image)
+// and the shipped fonts, so text measures as in the game; the screen at a
+// chosen size; documents of the fixture on objects of their own.
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -13,14 +15,14 @@
 #include "engine/store/resources.h"
 #include "engine/ui/document/ui_document.h"
 #include "engine/ui/document/visual_element.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
 
 namespace engine::test {
 
 class DocumentWorld {
  public:
-  explicit DocumentWorld(int screenW = 1080, int screenH = 1920, std::string root = FixtureFolder())
-      : folder_(std::move(root)) {
+  explicit DocumentWorld(int screenW = 1080, int screenH = 1920) : folder_(Filled(root_)) {
     Resources::Use(&folder_);
     engine().device().SetScreenSize(screenW, screenH);
   }
@@ -33,6 +35,8 @@ class DocumentWorld {
   Engine& engine() { return world_.engine(); }
   kemu::test::TestWorld& world() { return world_; }
   ResourceFolder& folder() { return folder_; }
+  // Adds a file to the resources folder ("ui/doc.css").
+  void Write(const std::string& path, const std::string& text) { kemu::test::WriteFile(root_ / path, text); }
 
   // A document of `layout` styled by `sheet` on a new object, enabled at once.
   UIDocument* AddDocument(const std::string& layout = "fixture", const std::string& sheet = "fixture",
@@ -54,7 +58,17 @@ class DocumentWorld {
   }
 
  private:
+  static std::string Filled(const kemu::test::TempFolder& root) {
+    namespace fs = std::filesystem;
+    fs::copy(FixtureFolder(), root.path());
+    fs::create_directories(root / "fonts");
+    for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+      fs::copy_file(std::string(KEMU_SOURCE_DIR) + "/resources/fonts/" + font, root / ("fonts/" + std::string(font)));
+    return root.path();
+  }
+
   kemu::test::TestWorld world_;
+  kemu::test::TempFolder root_;
   ResourceFolder folder_;
 };
 

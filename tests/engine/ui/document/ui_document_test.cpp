@@ -18,7 +18,6 @@
 #include "engine/ui/canvas/ui_hit_providers.h"
 #include "engine/ui/canvas/ui_hit_test.h"
 #include "tests/engine/ui/document/document_world.h"
-#include "tests/support/temp_folder.h"
 
 namespace engine {
 namespace {
@@ -160,10 +159,9 @@ TEST(UIDocumentTest, TheHigherSortingOrderTakesTheClickAndCanvasesComeFirst) {
 }
 
 TEST(UIDocumentTest, ABrokenSheetLeavesTheDocumentWithoutARootAndOneError) {
-  kemu::test::TempFolder folder;
-  kemu::test::WriteFile(folder / "ui/doc.json", kemu::test::ReadFile(DocumentWorld::FixtureFolder() + "/fixture.json"));
-  kemu::test::WriteFile(folder / "ui/doc.css", ".screen { width: 100%; }\n.bar {\n  heigth: 10px;\n}\n");
-  DocumentWorld w(1080, 1920, folder.path());
+  DocumentWorld w;
+  w.Write("ui/doc.json", kemu::test::ReadFile(DocumentWorld::FixtureFolder() + "/fixture.json"));
+  w.Write("ui/doc.css", ".screen { width: 100%; }\n.bar {\n  heigth: 10px;\n}\n");
   LogCapture log;
   UIDocument* d = w.AddDocument("ui/doc", "ui/doc");
   EXPECT_EQ(d->rootVisualElement(), nullptr);
