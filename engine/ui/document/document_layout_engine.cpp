@@ -37,14 +37,6 @@ bool InFlow(const VisualElement& e) {
 
 bool IsRow(const ComputedStyle& s) { return s.flexDirection == FlexDirection::Row; }
 
-// One in-flow child while its parent lays it out.
-struct FlowItem {
-  VisualElement* e;
-  float main = 0, cross = 0;
-  float marginMainStart = 0, marginMainEnd = 0, marginCrossStart = 0, marginCrossEnd = 0;
-  bool crossAuto = true;
-};
-
 }  // namespace
 
 void DocumentLayoutEngine::Layout(VisualElement& tree, Vector2 size) {
@@ -126,8 +118,7 @@ void DocumentLayoutEngine::ArrangeFlow(VisualElement& e, Rect content) {
   const bool row = IsRow(s);
   const float mainSize = row ? content.width : content.height;
   const float crossSize = row ? content.height : content.width;
-  std::vector<FlowItem> items;
-  items.reserve(e.children_.size());
+  const std::size_t first = flow_.size();
   float used = 0, grow = 0, shrinkWeight = 0;
   for (auto& childPtr : e.children_) {
     VisualElement& c = *childPtr;
@@ -153,10 +144,12 @@ void DocumentLayoutEngine::ArrangeFlow(VisualElement& e, Rect content) {
     used += it.main + it.marginMainStart + it.marginMainEnd;
     grow += cs.flexGrow;
     shrinkWeight += cs.flexShrink * it.main;
-    items.push_back(it);
+    flow_.push_back(it);
   }
+  const std::size_t count = flow_.size() - first;
   const float free = mainSize - used;
-  for (FlowItem& it : items) {
+  for (std::size_t i = first; i < first + count; ++i) {
+    FlowItem& it = flow_[i];
     const ComputedStyle& cs = it.e->computed_;
     if (free > 0 && grow > 0) it.main += free * cs.flexGrow / grow;
     if (free < 0 && shrinkWeight > 0) it.main += free * cs.flexShrink * it.main / shrinkWeight;
@@ -164,22 +157,25 @@ void DocumentLayoutEngine::ArrangeFlow(VisualElement& e, Rect content) {
                   : Clamp(it.main, cs.minHeight, cs.maxHeight, content.height);
   }
   float usedAfter = 0;
-  for (const FlowItem& it : items) usedAfter += it.main + it.marginMainStart + it.marginMainEnd;
+  for (std::size_t i = first; i < first + count; ++i)
+    usedAfter += flow_[i].main + flow_[i].marginMainStart + flow_[i].marginMainEnd;
   const float remaining = mainSize - usedAfter;
-  const auto n = static_cast<float>(items.size());
+  const auto n = static_cast<float>(count);
   float offset = 0, gap = 0;
   switch (s.justifyContent) {
     case Justify::FlexStart: break;
     case Justify::Center: offset = remaining / 2; break;
     case Justify::FlexEnd: offset = remaining; break;
-    case Justify::SpaceBetween: gap = items.size() > 1 && remaining > 0 ? remaining / (n - 1) : 0; break;
+    case Justify::SpaceBetween: gap = count > 1 && remaining > 0 ? remaining / (n - 1) : 0; break;
     case Justify::SpaceAround:
       gap = remaining > 0 && n > 0 ? remaining / n : 0;
       offset = gap / 2;
       break;
   }
   float pen = (row ? content.x : content.y) + offset;
-  for (FlowItem& it : items) {
+  for (std::size_t i = first; i < first + count; ++i) {
+    // A copy: laying the child out adds its own children after these.
+    FlowItem it = flow_[i];
     VisualElement& c = *it.e;
     const ComputedStyle& cs = c.computed_;
     const float crossFree = Minus(crossSize, it.marginCrossStart + it.marginCrossEnd);
@@ -200,6 +196,7 @@ void DocumentLayoutEngine::ArrangeFlow(VisualElement& e, Rect content) {
     Arrange(c, box);
     pen += it.main + it.marginMainEnd + gap;
   }
+  flow_.resize(first);
 }
 
 void DocumentLayoutEngine::ArrangeAbsolute(VisualElement& c, Rect box) {

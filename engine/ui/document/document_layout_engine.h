@@ -16,6 +16,8 @@
 // Not displayed elements (display: none) take no space; their boxes, and
 // those of everything inside them, are empty. Hidden elements keep theirs.
 
+#include <vector>
+
 #include "engine/base/math.h"
 
 namespace engine {
@@ -25,7 +27,7 @@ class VisualElement;
 class DocumentLayoutEngine {
  public:
   // Lays out `tree` as a box of `size` at the origin, and everything in it.
-  static void Layout(VisualElement& tree, Vector2 size);
+  void Layout(VisualElement& tree, Vector2 size);
 
   struct BoxSize {
     float width = 0, height = 0;
@@ -38,10 +40,22 @@ class DocumentLayoutEngine {
   static BoxSize Measure(VisualElement& e, float parentW, float parentH, float forcedW, float forcedH);
   static BoxSize ContentSize(VisualElement& e, float contentW, float contentH);
   static BoxSize TextSize(VisualElement& e, float wrapWidth);
-  static void Arrange(VisualElement& e, Rect box);
-  static void ArrangeFlow(VisualElement& e, Rect content);
-  static void ArrangeAbsolute(VisualElement& child, Rect box);
+  void Arrange(VisualElement& e, Rect box);
+  void ArrangeFlow(VisualElement& e, Rect content);
+  void ArrangeAbsolute(VisualElement& child, Rect box);
   static void Collapse(VisualElement& e, Vector2 at);
+
+  // One in-flow child while its parent lays it out.
+  struct FlowItem {
+    VisualElement* e = nullptr;
+    float main = 0, cross = 0;
+    float marginMainStart = 0, marginMainEnd = 0, marginCrossStart = 0, marginCrossEnd = 0;
+    bool crossAuto = true;
+  };
+  // The children of every container being laid out, nested ones after
+  // their parent's; kept from pass to pass, so a layout allocates nothing
+  // once it has been through the tree.
+  std::vector<FlowItem> flow_;
 };
 
 }  // namespace engine

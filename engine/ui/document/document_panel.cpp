@@ -35,6 +35,7 @@ struct DocumentPanel::Impl {
   PanelSettings settings;
   VisualElement tree;
   StyleResolver resolver;
+  DocumentLayoutEngine layout;
   std::vector<std::shared_ptr<const StyleSheet>> sheets;
   Vector2 laidOutSize{-1, -1};
   bool sheetsChanged = true;
@@ -84,7 +85,7 @@ void DocumentPanel::Layout() {
   // The tree itself is the panel's box; only what hangs from it is styled.
   m.tree.dirty_ = false;
   for (const auto& child : m.tree.children()) m.resolver.Resolve(*child, m.sheets, &m.tree.computedStyle());
-  DocumentLayoutEngine::Layout(m.tree, panelSize);
+  m.layout.Layout(m.tree, panelSize);
 }
 
 VisualElement* DocumentPanel::Pick(Vector2 panelPoint) {
