@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/base/log.h"
 #include "engine/net/http_client.h"
 #include "engine/net/network_reachability.h"
@@ -81,7 +82,13 @@ int main(int argc, char** argv) {
   engine::EngineOptions options;
   options.dataPath = args.options.dataDir;
   options.resourcesRoot = KEMU_RESOURCES_DIR;
+  // The default sound device; without one the engine logs why and plays silently.
+  options.audio.output = engine::AudioOutputKind::Device;
+  options.audio.wavPath = args.options.audioWav;
   engine::Engine engine(options);
+  // Opened now rather than by the first sound, so the device's line comes at
+  // start and the --audio-wav file holds the whole run.
+  engine::AudioMixer::Of(engine);
   if (!engine.dataFolder().ok()) {
     // Without it nothing the game keeps (preferences, the session state, the
     // forensic log) would survive the run; the reason is logged above.
