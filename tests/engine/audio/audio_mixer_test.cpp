@@ -3,11 +3,11 @@
 
 #include "engine/audio/audio_mixer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <atomic>
-#include <cstdlib>
 
 #include "engine/audio/audio_filter.h"
 #include "engine/audio/audio_listener.h"
@@ -142,7 +142,7 @@ TEST(AudioOutputTest, TheWavCopyHoldsTheMixAndItsHeaderOnClose) {
 
 TEST(AudioOutputTest, WithoutADeviceOneLineAndSilence) {
   // No driver of that name exists, whatever the machine has.
-  ::setenv("SDL_AUDIODRIVER", "kemu-ninguno", 1);
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "kemu-ninguno");
   LogCapture log;
   kemu::test::TempFolder folder;
   engine::ManualClock clock;
@@ -157,7 +157,7 @@ TEST(AudioOutputTest, WithoutADeviceOneLineAndSilence) {
     AudioMixer& mixer = AudioMixer::Of(e);
     EXPECT_TRUE(mixer.RenderForTest(1024).empty()) << "only the Manual output renders on request";
   }
-  ::unsetenv("SDL_AUDIODRIVER");
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   EXPECT_EQ(log.countContaining("[Audio] No sound device"), 1);
 }
 
