@@ -11,6 +11,7 @@
 #include "engine/ui/canvas/rich_text_label.h"
 #include "game/accounts/kemu_session_store.h"
 #include "game/dialogue/dialogue_manager.h"
+#include "game/dialogue/dialogue_toolkit_presenter.h"
 #include "game/dialogue/host_speech.h"
 #include "game/map/geo_anchored_building.h"
 #include "game/map/map_input_gate.h"
@@ -159,7 +160,14 @@ void KemuInformeDeRuta::InformarEdificios() const {
   }
 }
 
+// What the player reads: the box's name and line in the chosen language, else
+// the manager's own view.
 void KemuInformeDeRuta::InformarLinea() const {
+  if (const DialogueToolkitPresenter* box = DialogueToolkitPresenter::Instance()) {
+    const std::string name = box->shownName();
+    engine::Log::Info(std::string(kTag) + "Dialogo: " + (name.empty() ? std::string() : name + ": ") + box->shownText());
+    return;
+  }
   const DialogueManager* dialogos = dialogos_.get();
   const engine::RichTextLabel* name = dialogos ? dialogos->characterNameText.get() : nullptr;
   const engine::RichTextLabel* text = dialogos ? dialogos->dialogueText.get() : nullptr;
