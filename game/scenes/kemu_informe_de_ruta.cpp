@@ -10,6 +10,7 @@
 #include "engine/ui/canvas/graphic.h"
 #include "engine/ui/canvas/rich_text_label.h"
 #include "game/accounts/kemu_session_store.h"
+#include "game/core/dialogue_localization.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/dialogue/dialogue_toolkit_presenter.h"
 #include "game/dialogue/host_speech.h"
@@ -82,7 +83,8 @@ void KemuInformeDeRuta::Start() {
   if (RouteGuideManager* guide = RouteGuideManager::Find()) SuscribirGuia(*guide);
   if (DialogueManager* dialogos = DialogueManager::Instance()) {
     dialogos_ = dialogos;
-    linea_ = dialogos->OnLineCompleted.Subscribe([this](int, const DialogueLine&) { InformarLinea(); });
+    linea_ = dialogos->OnLineCompleted.Subscribe(
+        [this](int index, const DialogueLine& line) { InformarLinea(index, line); });
   }
 }
 
@@ -160,15 +162,16 @@ void KemuInformeDeRuta::InformarEdificios() const {
   }
 }
 
-// What the player reads: the box's name and line in the chosen language, else
-// the manager's own view.
-void KemuInformeDeRuta::InformarLinea() const {
-  if (const DialogueToolkitPresenter* box = DialogueToolkitPresenter::Instance()) {
-    const std::string name = box->shownName();
-    engine::Log::Info(std::string(kTag) + "Dialogo: " + (name.empty() ? std::string() : name + ": ") + box->shownText());
+// What the player reads: the speaker's name and the line in the chosen
+// language, as the dialogue box resolves them, else the manager's own view.
+void KemuInformeDeRuta::InformarLinea(int index, const DialogueLine& line) const {
+  const DialogueManager* dialogos = dialogos_.get();
+  if (const DialogueToolkitPresenter* box = DialogueToolkitPresenter::Instance(); box && dialogos) {
+    const std::string name = DialogueLocalization::GetCharacterName(dialogos->currentDialogue().get());
+    engine::Log::Info(std::string(kTag) + "Dialogo: " + (name.empty() ? std::string() : name + ": ") +
+                      box->ResolveLineText(index, line));
     return;
   }
-  const DialogueManager* dialogos = dialogos_.get();
   const engine::RichTextLabel* name = dialogos ? dialogos->characterNameText.get() : nullptr;
   const engine::RichTextLabel* text = dialogos ? dialogos->dialogueText.get() : nullptr;
   if (!text) return;
