@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
   engine::EngineOptions options;
   options.dataPath = args.options.dataDir;
   options.resourcesRoot = KEMU_RESOURCES_DIR;
+  // The default sound device; without one the engine logs why and plays silently.
+  options.audio.output = engine::AudioOutputKind::Device;
+  options.audio.wavPath = args.options.audioWav;
   engine::Engine engine(options);
   if (!engine.dataFolder().ok()) {
     // Without it nothing the game keeps (preferences, the session state, the

@@ -45,7 +45,7 @@ struct AssetLoader<AudioClip> {
   static AnyAsset ParseAny(ResourceFolder& folder, const TextAsset& file);
 };
 
-// The clip at `path` of the current resources folder; null (error logged once) when missing or broken.
+// The clip at `path` of the current resources folder; null (the error logged) when missing or broken.
 AudioClipPtr LoadAudioClip(std::string_view path);
 
 }  // namespace engine

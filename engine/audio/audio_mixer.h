@@ -9,23 +9,33 @@
 // none, sources still advance but the buffers are silent.
 //
 // Mixing allocates nothing: voices, command queues and the buffer are made
-// when the mixer starts.
+// when the mixer starts. The output closes, and its thread is joined, when
+// the engine quits, before any source or filter is destroyed.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace engine {
 
 class Engine;
+class AudioMixerVoices;
 
 class AudioMixer {
  public:
+  explicit AudioMixer(Engine& engine);
+  ~AudioMixer();
+  AudioMixer(const AudioMixer&) = delete;
+  AudioMixer& operator=(const AudioMixer&) = delete;
+
   // The engine's mixer, made (and its output opened) on first use.
   static AudioMixer& Of(Engine& engine);
 
   // Frames mixed since the output opened.
   std::uint64_t framesRendered() const;
+  // Frames of one buffer (AudioOptions::bufferFrames).
+  std::size_t bufferFrames() const;
 
   // Manual output only: renders `frames` frames (whole buffers, rounded up)
   // on the mixer thread and returns when they are done, with the last of
@@ -34,6 +44,19 @@ class AudioMixer {
   std::span<const float> RenderForTest(std::size_t frames);
   // The same, for `seconds` of sound.
   std::span<const float> RenderSecondsForTest(double seconds);
+  // The same on the calling thread, while the mixer thread idles: for counting
+  // the allocations of mixing and for benchmarks.
+  std::span<const float> RenderHereForTest(std::size_t frames);
+
+  // Closes the output and joins its thread; later commands are dropped.
+  void Close();
+
+  // The main thread's side of the voices (used by sources, filters and listeners).
+  AudioMixerVoices& voices();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace engine

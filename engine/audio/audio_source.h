@@ -5,6 +5,8 @@
 // puts it back to the start. A source plays while it is enabled on an active
 // object; disabling it silences it without losing its place.
 
+#include <cstdint>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/scene/component.h"
 
@@ -52,16 +54,25 @@ class AudioSource : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
-  void Update() override;
 
  private:
   friend class AudioMixerVoices;  // applies the mixer's reports
+  // Hands the new state to the mixer; `position` (seconds) moves the place.
+  void Send(double position = -1);
+
   State state_ = State::Stopped;
   double time_ = 0;
   AudioClipPtr clip_;
   float volume_ = 1;
   float pitch_ = 1;
   bool loop_ = false;
+  // The mixer's side of this source (AudioMixerVoices).
+  int slot_ = -1;
+  std::uint32_t generation_ = 0;
+  std::uint64_t lastSeq_ = 0;
+  AudioClipPtr sentClip_;    // the clip the mixer was last given
+  bool enabledNow_ = false;  // between OnEnable and OnDisable
+  bool sentBypass_ = false;
 };
 
 }  // namespace engine

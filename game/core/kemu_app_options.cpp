@@ -1,6 +1,7 @@
 #include "game/core/kemu_app_options.h"
 
 #include <charconv>
+#include <filesystem>
 
 #include "engine/base/text_excerpt.h"
 #include "engine/store/regular_file.h"
@@ -43,11 +44,23 @@ bool PareceEmail(std::string_view email) {
   return punto != std::string_view::npos && punto > 0 && dominio.back() != '.';
 }
 
+// The file may not exist yet, but its folder must, and it must not be a folder itself.
+std::string ProblemaDeAudioWav(const std::string& path) {
+  if (path.empty()) return "kemu: --audio-wav needs a file name.";
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    return "kemu: --audio-wav " + engine::QuotedName(path) + " is a folder, not a file.";
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+    return "kemu: --audio-wav " + engine::QuotedName(path) + ": its folder does not exist.";
+  return {};
+}
+
 }  // namespace
 
 const char* KemuAppArgs::Usage() {
   return "usage: kemu [--frames N] [--data-dir DIR] [--track FILE [--track-speed X]] [--offline]\n"
-         "            [--backend URL] [--ca-file FILE] [--login EMAIL] [--help]\n"
+         "            [--backend URL] [--ca-file FILE] [--login EMAIL] [--audio-wav FILE] [--help]\n"
          "  --frames N      stop after N frames (N >= 0) and exit 0\n"
          "  --data-dir DIR  folder for the files that outlive a run (forensic log, session state, preferences)\n"
          "  --track FILE    replay a recorded walk (CSV lat,lon[,accuracy][,seconds] or GPX) as the\n"
@@ -58,6 +71,7 @@ const char* KemuAppArgs::Usage() {
          "  --backend URL   the backend's origin: https://host or https://host:port, nothing after\n"
          "  --ca-file FILE  PEM certificates the backend is trusted by, in place of the system's\n"
          "  --login EMAIL   sign in as EMAIL; the password is read from the KEMU_PASSWORD variable\n"
+         "  --audio-wav FILE also write the sound mix to FILE (16-bit WAV, 48 kHz stereo)\n"
          "  --help          show this text\n";
 }
 
@@ -77,7 +91,7 @@ KemuAppArgs KemuAppArgs::Parse(const std::vector<std::string>& args) {
       continue;
     }
     if (a != "--frames" && a != "--data-dir" && a != "--track" && a != "--track-speed" && a != "--backend" &&
-        a != "--ca-file" && a != "--login")
+        a != "--ca-file" && a != "--login" && a != "--audio-wav")
       return Error("kemu: unknown option " + engine::QuotedExcerpt(a) + ".");
     if (i + 1 >= args.size()) return Error("kemu: option " + engine::QuotedExcerpt(a) + " needs a value.");
     const std::string& v = args[++i];
@@ -109,6 +123,11 @@ KemuAppArgs KemuAppArgs::Parse(const std::vector<std::string>& args) {
       if (!PareceEmail(v))
         return Error("kemu: --login needs an e-mail address (got " + engine::QuotedExcerpt(v) + ").");
       out.options.loginEmail = v;
+      continue;
+    }
+    if (a == "--audio-wav") {
+      if (std::string problema = ProblemaDeAudioWav(v); !problema.empty()) return Error(std::move(problema));
+      out.options.audioWav = v;
       continue;
     }
     if (a == "--data-dir") {

@@ -17,6 +17,7 @@ struct KemuAppOptions {
   // Sign in as this e-mail at start; the password never travels on the
   // command line (where other users and the shell history see it).
   std::string loginEmail;
+  std::string audioWav;  // also write the mix to this 16-bit WAV file; empty: none
 };
 
 struct KemuAppArgs {

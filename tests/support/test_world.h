@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/engine.h"
 #include "tests/support/temp_folder.h"
@@ -63,6 +64,9 @@ class TestWorld {
     const int frames = static_cast<int>(seconds / dt + 0.5);
     StepFrames(frames, dt);
   }
+  // Renders `seconds` of sound (whole mixer buffers) on the Manual output and
+  // applies the mixer's reports: sound moves only when a test renders it.
+  void RenderAudio(double seconds) { engine::AudioMixer::Of(engine_).RenderSecondsForTest(seconds); }
   // Steps until `done` holds or `maxFrames` frames went by; returns whether it held.
   template <typename Pred>
   bool StepUntil(Pred done, int maxFrames, double dt = 1.0 / 60.0) {
@@ -85,6 +89,7 @@ class TestWorld {
     e.secureStore = engine::SecureStoreKind::Memory;
     e.offline = true;
     e.randomSeed = o.randomSeed;
+    e.audio.output = engine::AudioOutputKind::Manual;  // nothing plays unless the test renders it
     return e;
   }
 

@@ -72,6 +72,32 @@ TEST(KemuAppArgsTest, TrackAndOffline) {
   EXPECT_FALSE(KemuAppArgs::Parse({}).options.offline);
 }
 
+TEST(KemuAppArgsTest, AudioWav) {
+  test::TempFolder folder;
+  const std::string file = folder / "mezcla.wav";
+  const KemuAppArgs ok = KemuAppArgs::Parse({"--audio-wav", file});
+  ASSERT_EQ(ok.outcome, KemuAppArgs::Outcome::Run) << ok.message;
+  EXPECT_EQ(ok.options.audioWav, file);
+  EXPECT_EQ(KemuAppArgs::Parse({"--audio-wav", "mezcla.wav"}).options.audioWav, "mezcla.wav") << "beside the program";
+  EXPECT_TRUE(KemuAppArgs::Parse({}).options.audioWav.empty());
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case refused[] = {
+      {{"--audio-wav"}, "option '--audio-wav' needs a value"},
+      {{"--audio-wav", ""}, "--audio-wav needs a file name"},
+      {{"--audio-wav", folder.path()}, "is a folder, not a file"},
+      {{"--audio-wav", folder / "no/existe.wav"}, "its folder does not exist"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const KemuAppArgs a = KemuAppArgs::Parse(c.args);
+    EXPECT_EQ(a.outcome, KemuAppArgs::Outcome::Error);
+    EXPECT_NE(a.message.find(c.says), std::string::npos) << a.message;
+  }
+}
+
 TEST(KemuAppArgsTest, BackendCaFileAndLogin) {
   test::TempFolder folder;
   const std::string pem = std::string(KEMU_SOURCE_DIR) + "/tests/support/fixtures/loopback_cert.pem";
