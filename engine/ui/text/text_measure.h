@@ -10,7 +10,10 @@
 // stripped (RichTextModel), and <size=...> changes the size of what it
 // encloses. Wrapping is greedy, at the last space that still fits, and
 // inside a word that is longer than the whole width; "\n" breaks a line. A
-// code point the face lacks takes the advance of its .notdef glyph.
+// code point the face lacks takes the advance of its .notdef glyph. <b>
+// measures with the bold face.
+//
+// Measurement is main-thread work (the faces keep a cache of advances).
 
 #include <cstddef>
 #include <string>
@@ -44,6 +47,9 @@ struct MeasuredLine {
   float top = 0;     // from the top of the text
 };
 
+// One entry per character of the text without its tags, spaces and line
+// breaks included (a line break has no advance and ends the line it is on),
+// so glyphs[i] is RichTextModel's glyphs()[i].
 struct TextMeasurement {
   float width = 0;   // the widest line
   float height = 0;  // the sum of the line heights; 0 for an empty text
@@ -55,7 +61,16 @@ struct TextMeasurement {
 
 // Measures `text` (UTF-8) with the faces of the current resources folder.
 TextMeasurement MeasureText(std::string_view text, const TextMeasureStyle& style);
-// One line's height at `fontSize`.
+// Only the size of what MeasureText would give. Layout asks for it every
+// frame: a text measured lately (same text and style) is answered from memory,
+// without measuring or allocating.
+struct TextSize {
+  float width = 0;
+  float height = 0;
+  bool ok = true;
+};
+TextSize MeasureTextSize(std::string_view text, const TextMeasureStyle& style);
+// One line's height at `fontSize` (0 when the font cannot be loaded).
 float LineHeight(float fontSize, FontFaceKind face = FontFaceKind::Regular);
 
 }  // namespace engine
