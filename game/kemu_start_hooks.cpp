@@ -10,6 +10,7 @@
 #include "game/core/addressable_scene_loader.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/game_manager.h"
+#include "game/core/kemu_audio_manager.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
 #include "game/core/kemu_scene_transition.h"
@@ -70,6 +71,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"LocalizationSettings.ResetStatics", LocalizationSettings::ResetStatics},
     {"DialogueLocalization.ResetStatics", DialogueLocalization::ResetStatics},
     {"GameManager.ResetStatics", GameManager::ResetStatics},
+    {"KemuAudioManager.ResetStatics", KemuAudioManager::ResetStatics},
     // dialogue
     {"DialogueInputHandler.ResetStatics", DialogueInputHandler::ResetStatics},
     {"DialogueTextKeyResolver.Set", [] { DialogueTextKeyResolver::Set({}); }},
