@@ -9,6 +9,9 @@
 #include "engine/ui/canvas/graphic.h"
 #include "engine/ui/canvas/input_field.h"
 #include "engine/ui/canvas/ui_hit_test.h"
+#include "engine/ui/document/document_panel.h"
+#include "engine/ui/document/shown_documents.h"
+#include "engine/ui/document/ui_document.h"
 
 namespace engine {
 namespace {
@@ -83,16 +86,28 @@ void EventSystem::PointerDown(int pointer, Vector2 point) {
   SetSelectedGameObject(selectable);
   if (field) field->ActivateInputField();
   PointerCancelled(pointer);
-  presses_.push_back({pointer, Ref<Button>(button)});
+  Press press{pointer, Ref<Button>(button), {}, nullptr};
+  if (top == nullptr) {
+    const ShownDocuments::Hit hit = ShownDocuments::For(engine).TopmostAt(point);
+    press.document = Ref<UIDocument>(hit.document);
+    press.element = hit.element;
+  }
+  presses_.push_back(press);
 }
 
 void EventSystem::PointerUp(int pointer, Vector2 point) {
   const auto press = std::find_if(presses_.begin(), presses_.end(), [pointer](const Press& p) { return p.pointer == pointer; });
   if (press == presses_.end()) return;
   Button* pressed = press->button.get();
+  UIDocument* document = press->document.get();
+  const VisualElement* element = press->element;
   presses_.erase(press);
   Engine& engine = gameObject().engine();
   if (pressed && ButtonUnder(engine, point) == pressed) UIHitTest::Tap(engine, point);
+  if (document == nullptr || element == nullptr || TopmostHit(engine, point) != nullptr) return;
+  const ShownDocuments::Hit hit = ShownDocuments::For(engine).TopmostAt(point);
+  if (hit.document == document && hit.element == element)
+    document->panel()->DispatchClick(document->panel()->ScreenPointToPanel(point));
 }
 
 void EventSystem::PointerCancelled(int pointer) {

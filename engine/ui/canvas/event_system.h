@@ -12,6 +12,14 @@
 // Selecting another object, by a press or from code, takes the focus from the
 // input field selected before.
 //
+// Documents (engine/ui/document) take what the canvases leave: a press that
+// no canvas element is under goes to the topmost shown document with an
+// element under the point (higher sortingOrder first), and a release over
+// the same element of the same document clicks it there
+// (DocumentPanel::DispatchClick). Where a canvas element and a document
+// overlap, the canvas wins, so canvas input behaves as it did before
+// documents existed.
+//
 // Only one system takes input: the first one enabled, of those still enabled
 // on active objects. A scene disables its system by deactivating its object;
 // with none enabled, taps reach no button.
@@ -25,6 +33,8 @@ namespace engine {
 
 class Button;
 class Input;
+class UIDocument;
+class VisualElement;
 struct Vector2;
 
 class EventSystem : public Component {
@@ -49,6 +59,8 @@ class EventSystem : public Component {
   struct Press {
     int pointer = 0;
     Ref<Button> button;  // the button the press went down on; empty for none
+    Ref<UIDocument> document;  // the document it went down on, when no canvas was hit
+    const VisualElement* element = nullptr;  // compared, never read: it may be gone by the release
   };
   void PointerDown(int pointer, Vector2 point);
   void PointerUp(int pointer, Vector2 point);

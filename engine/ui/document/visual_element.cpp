@@ -5,24 +5,32 @@
 
 namespace engine {
 
-// Contract stub: the tree is real; layout and events arrive with the documents.
 VisualElement::VisualElement(ElementKind kind, std::string name) : kind_(kind), name_(std::move(name)) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   worldBound_ = {nan, nan, nan, nan};
 }
 VisualElement::~VisualElement() = default;
 
-void VisualElement::SetName(std::string name) { name_ = std::move(name); }
-void VisualElement::SetText(std::string text) { text_ = std::move(text); }
+void VisualElement::SetName(std::string name) {
+  name_ = std::move(name);
+  MarkDirty();
+}
+void VisualElement::SetText(std::string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  MarkDirty();
+}
 
 bool VisualElement::ClassListContains(std::string_view cls) const {
   return std::find(classes_.begin(), classes_.end(), cls) != classes_.end();
 }
 void VisualElement::AddToClassList(std::string_view cls) {
-  if (!ClassListContains(cls)) classes_.emplace_back(cls);
+  if (ClassListContains(cls)) return;
+  classes_.emplace_back(cls);
+  MarkDirty();
 }
 void VisualElement::RemoveFromClassList(std::string_view cls) {
-  std::erase_if(classes_, [&](const std::string& c) { return c == cls; });
+  if (std::erase_if(classes_, [&](const std::string& c) { return c == cls; }) > 0) MarkDirty();
 }
 void VisualElement::EnableInClassList(std::string_view cls, bool enable) {
   if (enable) AddToClassList(cls);
@@ -43,6 +51,7 @@ bool VisualElement::isShown() const {
 
 VisualElement& VisualElement::Add(std::unique_ptr<VisualElement> child) {
   child->parent_ = this;
+  MarkDirty();
   children_.push_back(std::move(child));
   return *children_.back();
 }
@@ -53,6 +62,7 @@ std::unique_ptr<VisualElement> VisualElement::RemoveChild(VisualElement& child) 
     auto out = std::move(*it);
     children_.erase(it);
     out->parent_ = nullptr;
+    MarkDirty();
     return out;
   }
   return nullptr;

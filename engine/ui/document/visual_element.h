@@ -20,15 +20,13 @@
 
 #include "engine/base/event.h"
 #include "engine/base/math.h"
+#include "engine/ui/document/style_values.h"
 
 namespace engine {
 
 class DocumentPanel;
 struct Sprite;
 
-enum class ElementKind { Element, Label, Button, Toggle, DropdownField, RadioButton };
-enum class DisplayStyle { Flex, None };
-enum class Visibility { Visible, Hidden };
 enum class PickingMode { Position, Ignore };
 enum class TrickleDown { NoTrickleDown, TrickleDown };
 
@@ -48,16 +46,22 @@ struct ClickEvent {
 struct InlineStyle {
   std::optional<DisplayStyle> display;
   std::optional<Visibility> visibility;
-  std::optional<float> width, height;
+  std::optional<float> width, height;  // pixels
   std::optional<std::shared_ptr<const Sprite>> backgroundImage;  // set to null: no image
+  bool operator==(const InlineStyle&) const = default;
 };
 
 // The computed style after the sheet, the inline style and layout.
 struct ResolvedStyle {
   DisplayStyle display = DisplayStyle::Flex;
   Visibility visibility = Visibility::Visible;
-  float width = 0, height = 0;  // of the laid-out box
+  float width = 0, height = 0;  // of the laid-out box; 0 when not displayed
   float fontSize = 14;
+  bool fontBold = false;
+  Color color{0, 0, 0, 1};
+  Color backgroundColor{0, 0, 0, 0};
+  Color borderLeftColor{0, 0, 0, 0}, borderTopColor{0, 0, 0, 0}, borderRightColor{0, 0, 0, 0},
+      borderBottomColor{0, 0, 0, 0};
   std::shared_ptr<const Sprite> backgroundImage;
 };
 
@@ -89,13 +93,21 @@ class VisualElement {
   InlineStyle& style() { return style_; }
   const InlineStyle& style() const { return style_; }
   const ResolvedStyle& resolvedStyle() const { return resolved_; }
+  // What the sheets and the inline style gave at the last layout, lengths
+  // still with their units.
+  const ComputedStyle& computedStyle() const { return computed_; }
   PickingMode pickingMode() const { return pickingMode_; }
   void SetPickingMode(PickingMode mode) { pickingMode_ = mode; }
   bool enabledSelf() const { return enabledSelf_; }
   void SetEnabled(bool enabled) { enabledSelf_ = enabled; }
   // Enabled itself and every ancestor too.
   bool enabledInHierarchy() const;
-  // Displayed (display not None, here and in every ancestor) and visible.
+  // Whether its classes, text, children or inline style changed since the
+  // panel last laid it out.
+  bool styleDirty() const { return dirty_ || !(style_ == appliedInline_); }
+  // Displayed (display not None, here and in every ancestor) and visible
+  // (visibility passes to children unless they set their own), as of the
+  // last layout.
   bool isShown() const;
 
   // The laid-out box in panel units; NaN edges before the first layout.
@@ -127,6 +139,9 @@ class VisualElement {
  private:
   friend class DocumentPanel;
   friend class DocumentLayoutEngine;
+  friend class StyleResolver;
+  friend class ClickDispatch;
+  void MarkDirty() { dirty_ = true; }
   struct Callback {
     CallbackId id;
     TrickleDown phase;
@@ -138,7 +153,10 @@ class VisualElement {
   std::string text_;
   std::vector<std::string> classes_;
   InlineStyle style_;
+  InlineStyle appliedInline_;  // the inline style the last layout used
+  ComputedStyle computed_;
   ResolvedStyle resolved_;
+  bool dirty_ = true;  // classes, text or children changed since the last layout
   PickingMode pickingMode_ = PickingMode::Position;
   bool enabledSelf_ = true;
   Rect worldBound_;
