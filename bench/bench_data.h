@@ -1,8 +1,11 @@
 #pragma once
 // The benchmarks read the test fixtures under tests/data.
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/store/regular_file.h"
@@ -21,5 +24,24 @@ inline std::string ReadBenchData(const std::string& name) {
   }
   return *file.text;
 }
+
+// A fresh data folder under /tmp for a benchmark's engine, removed with it.
+class BenchDataFolder {
+ public:
+  BenchDataFolder() {
+    char folder[] = "/tmp/kemu-bench-XXXXXX";
+    path_ = ::mkdtemp(folder) ? folder : "/tmp";
+  }
+  ~BenchDataFolder() {
+    std::error_code ec;
+    if (path_ != "/tmp") std::filesystem::remove_all(path_, ec);
+  }
+  BenchDataFolder(const BenchDataFolder&) = delete;
+  BenchDataFolder& operator=(const BenchDataFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace kemu::bench

@@ -115,7 +115,7 @@ void KemuAudioManager::TickDuck(float deltaTimeSinEscala) {
   if (engine::Approximately(_duckActual, _duckObjetivo)) return;
   _duckActual = engine::MoveTowards(_duckActual, _duckObjetivo, VelocidadDuck * deltaTimeSinEscala);
   ReaplicarMusicaEnVivo();
-  if (_duckActual == _duckObjetivo) LogDuckReached(_duckActual);
+  if (engine::Approximately(_duckActual, _duckObjetivo)) LogDuckReached(_duckObjetivo);
 }
 
 // A stored value is taken as it is (every use clamps it), except one that is

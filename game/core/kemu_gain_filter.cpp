@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/audio/audio_source.h"
+#include "engine/scene/game_object.h"
+
 namespace kemu {
 
 namespace {
@@ -21,6 +24,10 @@ float Limitar(float y) {
 void KemuGainFilter::Procesar(std::span<float> data, float ganancia) {
   if (!(ganancia > kGananciaNeutra) || data.empty()) return;
   for (float& x : data) x = Limitar(ganancia * x);
+}
+
+void KemuGainFilter::Awake() {
+  if (gameObject().GetComponent<engine::AudioSource>() == nullptr) gameObject().AddComponent<engine::AudioSource>();
 }
 
 void KemuGainFilter::OnAudioFilterRead(std::span<float> data, int) { Procesar(data, Ganancia()); }

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/base/log.h"
 #include "engine/scene/engine.h"
@@ -231,10 +234,34 @@ TEST(KemuGainFilterTest, LoudInputNeverPassesTheCeilingAndKeepsItsSign) {
   filtro.OnAudioFilterRead(buffer, 2);
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     EXPECT_LE(std::fabs(buffer[i]), KemuGainFilter::Techo) << i;
-    if (i > 0) EXPECT_GE(buffer[i], buffer[i - 1]) << "the curve is monotonic";
+    if (i > 0) {
+      EXPECT_GE(buffer[i], buffer[i - 1]) << "the curve is monotonic";
+    }
   }
   EXPECT_FLOAT_EQ(buffer[100], 0);
   KemuGainFilter::Procesar({}, 10);  // an empty buffer is no fault
+}
+
+TEST(KemuGainFilterTest, OnTheMixerPathItAmplifiesItsOwnSourceAndBringsOneAlong) {
+  test::TestWorld w;
+  engine::GameObject* voz = w.engine().CreateObject("Voz");
+  voz->AddComponent<engine::AudioListener>();
+  auto* filtro = voz->AddComponent<KemuGainFilter>();
+  auto* fuente = voz->GetComponent<engine::AudioSource>();
+  ASSERT_NE(fuente, nullptr) << "the filter brings its source";
+  auto clip = std::make_shared<engine::AudioClip>();
+  clip->channels = 1;
+  clip->sourceSampleRate = engine::kMixerSampleRate;
+  clip->samples.assign(engine::kMixerSampleRate, 0.3f);
+  fuente->SetClip(clip);
+  fuente->SetLoop(true);
+  fuente->Play();
+  engine::AudioMixer& mixer = engine::AudioMixer::Of(w.engine());
+  const float conFiltro = mixer.RenderForTest(1024)[0];
+  filtro->SetEnabled(false);
+  const float sinFiltro = mixer.RenderForTest(1024)[0];
+  ASSERT_GT(sinFiltro, 0.0f);
+  EXPECT_NEAR(conFiltro / sinFiltro, 2.0f, 1e-3f);
 }
 
 }  // namespace
