@@ -10,9 +10,12 @@
 #include "game/core/addressable_scene_loader.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/game_manager.h"
+#include "game/core/kemu_audio_manager.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
 #include "game/core/kemu_scene_transition.h"
+#include "game/core/kemu_sfx.h"
+#include "game/core/kemu_sfx_runner.h"
 #include "game/core/kemu_touch_guard.h"
 #include "game/core/localization_settings.h"
 #include "game/core/mobile_performance_bootstrap.h"
@@ -70,6 +73,8 @@ constexpr ProcessReset kProcessResets[] = {
     {"LocalizationSettings.ResetStatics", LocalizationSettings::ResetStatics},
     {"DialogueLocalization.ResetStatics", DialogueLocalization::ResetStatics},
     {"GameManager.ResetStatics", GameManager::ResetStatics},
+    {"KemuAudioManager.ResetStatics", KemuAudioManager::ResetStatics},
+    {"KemuSfx.ResetStatics", KemuSfx::ResetStatics},
     // dialogue
     {"DialogueInputHandler.ResetStatics", DialogueInputHandler::ResetStatics},
     {"DialogueTextKeyResolver.Set", [] { DialogueTextKeyResolver::Set({}); }},
@@ -117,6 +122,7 @@ void RegisterBeforeSceneLoad(engine::StartHooks& h) {
   h.Add(wave, "MobilePerformanceBootstrap.Init", MobilePerformanceBootstrap::Init);
   h.Add(wave, "ScreenOrientationLock.ForcePortraitOnBoot", ScreenOrientationLock::ForcePortraitOnBoot);
   h.Add(wave, "KemuSceneTransition.Inicializar", KemuSceneTransition::Inicializar);
+  h.Add(wave, "KemuSfxRunner.Arrancar", [] { KemuSfxRunner::Arrancar(); });
   h.Add(wave, "ConnectivityService.Bootstrap", ConnectivityService::Bootstrap);
   h.Add(wave, "ConnectivityGateUI.Bootstrap", ConnectivityGateUI::Bootstrap);
   h.Add(wave, "KemuKeyboardDismiss.Arrancar", KemuKeyboardDismiss::Arrancar);

@@ -46,8 +46,26 @@ class Event {
 
   ListenerId Subscribe(Listener listener) {
     const ListenerId id = ++lastId_;
-    entries_.push_back(std::make_shared<Entry>(Entry{id, std::move(listener), true}));
+    entries_.push_back(std::make_shared<Entry>(Entry{id, std::move(listener), true, nullptr}));
     return id;
+  }
+
+  // Subscribes `listener` under `key` after unsubscribing every listener
+  // already under it: a listener added only this way is held at most once,
+  // however often it is added (the same key stands for the same listener).
+  ListenerId Resubscribe(const void* key, Listener listener) {
+    if (key == nullptr) return Subscribe(std::move(listener));
+    for (auto& e : entries_)
+      if (e->key == key) e->live = false;
+    if (walks_ == 0) std::erase_if(entries_, [](const auto& e) { return !e->live; });
+    const ListenerId id = Subscribe(std::move(listener));
+    entries_.back()->key = key;
+    return id;
+  }
+  // Listeners subscribed under `key` and not unsubscribed.
+  std::size_t CountKey(const void* key) const {
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [key](const auto& e) { return e->live && e->key == key; }));
   }
 
   void Unsubscribe(ListenerId id) {
@@ -107,6 +125,7 @@ class Event {
     ListenerId id;
     Listener fn;
     bool live;
+    const void* key = nullptr;  // Resubscribe's; null for plain subscriptions
   };
 
   // Marks a walk under way; the outermost one to end removes what was

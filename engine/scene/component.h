@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/scene/ref.h"
 #include "engine/scene/routine.h"
@@ -41,6 +42,11 @@ class Component {
 
   // Update order; lower runs first.
   virtual int executionOrder() const { return 0; }
+
+  // The design name a component answers to when other code looks for it by
+  // name (a service that must leave one kind of control alone without
+  // depending on its module); empty by default.
+  virtual std::string_view reportedTypeName() const { return {}; }
 
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(RoutineHandle& handle) { handle.Stop(); }

@@ -6,6 +6,7 @@
 // reaches them at once, and a dialogue voice lowers all of them while it
 // speaks (a duck, eased at 4.5 per second by KemuAudioRunner).
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/base/event.h"
@@ -49,6 +50,8 @@ class KemuAudioManager {
   static int duckConteo() { return _duckConteo; }
   static float duckObjetivo() { return _duckObjetivo; }
   static float duckActual() { return _duckActual; }
+  // Entries of the music registry, destroyed sources not yet pruned included.
+  static std::size_t fuentesRegistradas() { return _fuentesMusica.size(); }
 
   static engine::Event<float>& OnGeneralVolumeChanged();
   static engine::Event<float>& OnEfectosVolumeChanged();
@@ -63,6 +66,10 @@ class KemuAudioManager {
   };
   static void SetGeneral(float v);
   static void SetEfectos(float v);
+  // Stores `v` in `campo` and saves it under `clave`; false (nothing written)
+  // when it equals what is held.
+  static bool Guardar(float& campo, float v, const char* clave);
+  static float Leer(const char* clave, float porDefecto);
   static void Aplicar(const FuenteMusica& f);
 
   static inline float _general = -1;

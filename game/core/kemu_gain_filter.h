@@ -22,6 +22,10 @@ class KemuGainFilter : public engine::AudioFilter {
   static void Procesar(std::span<float> data, float ganancia);
   void OnAudioFilterRead(std::span<float> data, int channels) override;
 
+ protected:
+  // A filter needs a source to filter: one is added with it when its object has none.
+  void Awake() override;
+
  private:
   std::atomic<float> ganancia_{2.0f};
 };

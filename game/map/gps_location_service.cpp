@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 
 #include "engine/base/log.h"
+#include "engine/base/math.h"
 #include "engine/location/location_service.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
@@ -25,13 +25,6 @@ using Singleton = SceneSingleton<GPSLocationService>;
 constexpr float kPermissionPollSec = 0.5f;
 constexpr float kPermissionPollLimitSec = 15.0f;
 constexpr int kStartWaitSeconds = 20;
-
-// Equal within a millionth of the larger magnitude, or eight of the smallest floats.
-bool Approximately(float a, float b) {
-  const float tolerance =
-      std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), std::numeric_limits<float>::denorm_min() * 8);
-  return std::fabs(b - a) < tolerance;
-}
 
 }  // namespace
 
@@ -215,7 +208,7 @@ void GPSLocationService::ReadDevice() {
     lastFixTimestamp = reading.timestamp;
     lastFixRealtime = engine::Time::realtimeSinceStartup();
     const float newAccuracy = static_cast<float>(reading.horizontalAccuracy);
-    if (!Approximately(newAccuracy, accuracy)) {
+    if (!engine::Approximately(newAccuracy, accuracy)) {
       accuracy = newAccuracy;
       OnAccuracyChanged.InvokeIsolated("[GPS] OnAccuracyChanged", accuracy);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The first scene: hands over at once, through the scene transition and with
 // the loading card, to the pre-login menu (or to the scene the build names).
+// It also holds the menu music's manager, which outlives it.
 
 #include <string>
 
@@ -16,6 +17,7 @@ namespace kemu {
 class KemuBootScene : public engine::Component {
  public:
   static constexpr const char* Siguiente = "MainMenu";
+  static constexpr const char* TemaAventura = "KeMuAudio/Musica/tema_aventura";
   explicit KemuBootScene(std::string siguiente = Siguiente) : siguiente_(std::move(siguiente)) {}
   static void Build(engine::Engine& engine, engine::Scene& scene, const std::string& siguiente);
 

@@ -10,7 +10,9 @@
 #include "engine/ui/canvas/graphic.h"
 #include "engine/ui/canvas/rich_text_label.h"
 #include "game/accounts/kemu_session_store.h"
+#include "game/core/dialogue_localization.h"
 #include "game/dialogue/dialogue_manager.h"
+#include "game/dialogue/dialogue_toolkit_presenter.h"
 #include "game/dialogue/host_speech.h"
 #include "game/map/geo_anchored_building.h"
 #include "game/map/map_input_gate.h"
@@ -81,7 +83,8 @@ void KemuInformeDeRuta::Start() {
   if (RouteGuideManager* guide = RouteGuideManager::Find()) SuscribirGuia(*guide);
   if (DialogueManager* dialogos = DialogueManager::Instance()) {
     dialogos_ = dialogos;
-    linea_ = dialogos->OnLineCompleted.Subscribe([this](int, const DialogueLine&) { InformarLinea(); });
+    linea_ = dialogos->OnLineCompleted.Subscribe(
+        [this](int index, const DialogueLine& line) { InformarLinea(index, line); });
   }
 }
 
@@ -159,8 +162,16 @@ void KemuInformeDeRuta::InformarEdificios() const {
   }
 }
 
-void KemuInformeDeRuta::InformarLinea() const {
+// What the player reads: the speaker's name and the line in the chosen
+// language, as the dialogue box resolves them, else the manager's own view.
+void KemuInformeDeRuta::InformarLinea(int index, const DialogueLine& line) const {
   const DialogueManager* dialogos = dialogos_.get();
+  if (const DialogueToolkitPresenter* box = DialogueToolkitPresenter::Instance(); box && dialogos) {
+    const std::string name = DialogueLocalization::GetCharacterName(dialogos->currentDialogue().get());
+    engine::Log::Info(std::string(kTag) + "Dialogo: " + (name.empty() ? std::string() : name + ": ") +
+                      box->ResolveLineText(index, line));
+    return;
+  }
   const engine::RichTextLabel* name = dialogos ? dialogos->characterNameText.get() : nullptr;
   const engine::RichTextLabel* text = dialogos ? dialogos->dialogueText.get() : nullptr;
   if (!text) return;

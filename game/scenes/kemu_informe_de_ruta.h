@@ -19,6 +19,7 @@
 namespace kemu {
 
 class DialogueManager;
+struct DialogueLine;
 class RouteGuideManager;
 class RouteManager;
 class RouteMinigameLauncher;
@@ -37,7 +38,7 @@ class KemuInformeDeRuta : public engine::Component {
   void SuscribirRutas(RouteManager& rutas);
   void SuscribirGuia(RouteGuideManager& guide);
   void InformarEdificios() const;
-  void InformarLinea() const;
+  void InformarLinea(int index, const DialogueLine& line) const;
   void InformarDesvio(const RouteGuideManager& guide);
   void InformarMinijuego();
   void InformarChrome(const RouteMinigameLauncher& launcher);

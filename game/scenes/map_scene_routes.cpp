@@ -6,8 +6,9 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/store/asset_reader.h"
-#include "engine/ui/canvas/rich_text_label.h"
+#include "engine/ui/document/ui_document.h"
 #include "game/dialogue/dialogue_manager.h"
+#include "game/dialogue/dialogue_toolkit_presenter.h"
 #include "game/routes/route_catalog.h"
 #include "game/routes/route_guide_manager.h"
 #include "game/routes/route_manager.h"
@@ -58,13 +59,16 @@ void MapSceneRoutes::CrearLanzador(engine::Engine& engine, bool minijuegoDeMuest
   object->SetActive(true);
 }
 
+// The manager has no view of its own here: the box shows its lines in the
+// chosen language, speaks the dialogue's voice and holds the end for it.
 DialogueManager* MapSceneRoutes::CrearCuadroDeDialogo(engine::Engine& engine) {
   auto* manager = engine.CreateObject("DialogueManager")->AddComponent<DialogueManager>();
-  engine::GameObject* panel = engine.CreateObject("DialoguePanel");
-  manager->dialoguePanel = panel;
-  manager->characterNameText = engine.CreateObject("Nombre", &panel->transform())->AddComponent<engine::RichTextLabel>();
-  manager->dialogueText = engine.CreateObject("Texto", &panel->transform())->AddComponent<engine::RichTextLabel>();
-  manager->continueIndicator = engine.CreateObject("Continuar", &panel->transform());
+  engine::GameObject* box = engine.CreateObject("DialogueBox");
+  auto* document = box->AddComponent<engine::UIDocument>();
+  document->layoutPath = DocumentoDelCuadro;
+  document->styleSheets = {EstiloDelCuadro};
+  document->sortingOrder = 100;
+  box->AddComponent<DialogueToolkitPresenter>()->document = document;
   return manager;
 }
 

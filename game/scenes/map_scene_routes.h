@@ -20,6 +20,9 @@ class MapSceneRoutes {
   // Metres around a host within which the walker has arrived.
   static constexpr float ArriboMetros = 12;
 
+  static constexpr const char* DocumentoDelCuadro = "KeMuUI/Dialogo/dialogo";
+  static constexpr const char* EstiloDelCuadro = "KeMuUI/Dialogo/dialogo_estilo";
+
   static constexpr const char* EdificioDelMinijuego = "KeMuRoutes/Edificios/catedral";
 
   // Adds them to the scene being built, with the minigame launcher; with

@@ -10,11 +10,14 @@
 #include <string>
 #include <utility>
 
+#include "engine/audio/audio_source.h"
 #include "engine/base/log.h"
 #include "engine/net/http_client.h"
 #include "game/accounts/connectivity_service.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/game_manager.h"
+#include "game/core/kemu_audio_manager.h"
+#include "game/core/kemu_audio_runner.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
 #include "game/core/kemu_scene_transition.h"
@@ -117,6 +120,10 @@ void LeaveStaticsBehind() {
   MinigameProgress::OnChanged().Subscribe([] {});
   MinigameThemeRequest::Set("nubaro");
   MinigameMusicBus::OnDesvanecer().Subscribe([](float) {});
+  KemuAudioManager::BeginDuck(0.25f);
+  KemuAudioManager::OnGeneralVolumeChanged().Subscribe([](float) {});
+  KemuAudioManager::SetMusicVolume(
+      engine::Engine::Current().CreateObject("Musica")->AddComponent<engine::AudioSource>(), 0.5f);
 }
 
 void ExpectStaticsAsAtStartUp(CoreWorld& w) {
@@ -154,6 +161,10 @@ void ExpectStaticsAsAtStartUp(CoreWorld& w) {
   EXPECT_TRUE(MinigameProgress::OnChanged().Empty());
   EXPECT_EQ(MinigameThemeRequest::Pending(), std::nullopt);
   EXPECT_TRUE(MinigameMusicBus::OnDesvanecer().Empty());
+  EXPECT_EQ(KemuAudioManager::duckConteo(), 0);
+  EXPECT_FLOAT_EQ(KemuAudioManager::duckObjetivo(), 1);
+  EXPECT_TRUE(KemuAudioManager::OnGeneralVolumeChanged().Empty());
+  EXPECT_EQ(KemuAudioManager::fuentesRegistradas(), 0u);
   EXPECT_FALSE(GameManager::cerrando()) << "the last run's teardown closed its manager, not this run's";
 }
 
@@ -171,6 +182,7 @@ const std::pair<const char*, InstanceFn> kInstances[] = {
     {"ConnectivityGateUI", []() -> const void* { return ConnectivityGateUI::Instancia(); }},
     {"KemuDiagnosticoPantalla", []() -> const void* { return KemuDiagnosticoPantalla::Instancia(); }},
     {"GameManager", []() -> const void* { return GameManager::Existente(); }},
+    {"KemuAudioRunner", []() -> const void* { return KemuAudioRunner::instancia(); }},
 };
 
 TEST(ProcessStateTest, TwoWorldsInARowShareNothing) {

@@ -84,3 +84,35 @@ TEST(EventTest, GuardedInvokeStopsAtTheFirstThrow) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(EventTest, ResubscribeHoldsAKeyedListenerOnceEvenDuringAWalk) {
+  static const char kKey = 0;
+  Event<> e;
+  int plain = 0, keyed = 0;
+  e.Subscribe([&] { ++plain; });
+  e.Resubscribe(&kKey, [&] { ++keyed; });
+  e.Resubscribe(&kKey, [&] { ++keyed; });
+  e.Resubscribe(nullptr, [&] { ++plain; });  // no key: an ordinary subscription
+  e.Invoke();
+  EXPECT_EQ(keyed, 1);
+  EXPECT_EQ(plain, 2);
+  EXPECT_EQ(e.CountKey(&kKey), 1u);
+
+  // Resubscribed from inside a walk: the old one is not called again, the new one from the next walk.
+  keyed = 0;
+  Event<> walked;
+  walked.Resubscribe(&kKey, [&] {
+    ++keyed;
+    walked.Resubscribe(&kKey, [&] { keyed += 10; });
+  });
+  walked.Invoke();
+  walked.Invoke();
+  EXPECT_EQ(keyed, 11);
+  EXPECT_EQ(walked.CountKey(&kKey), 1u);
+}
+
+}  // namespace
+}  // namespace engine
