@@ -20,7 +20,6 @@
 #include "engine/scene/time.h"
 #include "game/accounts/connectivity_service.h"
 #include "game/dialogue/dialogue_manager.h"
-#include "game/dialogue/dialogue_toolkit_presenter.h"
 #include "game/routes/route_guide_manager.h"
 #include "game/routes/route_manager.h"
 #include "tests/frame/counting_allocator.h"
@@ -74,13 +73,9 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   // The first building is visited; the guide leads to the second along the
   // baked leg, and its dialogues are over: a dialogue's start and end, like a
   // visit, are events, not the steady frame.
-  // The hosts' voices would hold each dialogue's end for tens of seconds
-  // while the recorded walk goes on, into the cathedral's minigame: without
-  // them the walk reaches the measured stretch of guidance as it always did.
   kemu::RouteGuideManager* guide = nullptr;
   ASSERT_TRUE(w.StepUntil(
       [&] {
-        if (auto* box = kemu::DialogueToolkitPresenter::Instance()) box->audioEnabledByDefault = false;
         guide = kemu::RouteGuideManager::Find();
         const auto* rutas = kemu::RouteManager::Instance();
         return guide && rutas && rutas->CurrentBuildingIndex() == 1 && guide->IsRouteActive() &&
