@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/base/log.h"
 #include "engine/net/http_client.h"
 #include "engine/net/network_reachability.h"
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
   options.audio.output = engine::AudioOutputKind::Device;
   options.audio.wavPath = args.options.audioWav;
   engine::Engine engine(options);
+  // Opened now rather than by the first sound, so the device's line comes at
+  // start and the --audio-wav file holds the whole run.
+  engine::AudioMixer::Of(engine);
   if (!engine.dataFolder().ok()) {
     // Without it nothing the game keeps (preferences, the session state, the
     // forensic log) would survive the run; the reason is logged above.

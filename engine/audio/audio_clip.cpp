@@ -118,6 +118,7 @@ AudioClipPtr DecodeAudioClip(std::span<const std::byte> bytes, std::string_view 
     return nullptr;
   };
   if (std::string sizes = CheckRiffSizes(bytes); !sizes.empty()) return refuse("cut short or damaged: " + sizes);
+  if (std::string pages = CheckOggPages(bytes); !pages.empty()) return refuse("cut short or damaged: " + pages);
   MemoryFile file{bytes};
   SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
   SF_INFO info{};

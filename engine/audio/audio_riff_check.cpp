@@ -43,4 +43,28 @@ std::string CheckRiffSizes(std::span<const std::byte> bytes) {
   return {};
 }
 
+std::string CheckOggPages(std::span<const std::byte> bytes) {
+  if (!HasTag(bytes, 0, "OggS")) return {};
+  constexpr std::size_t kHeader = 27;  // fixed part of a page header, up to its segment count
+  constexpr auto kEndOfStream = std::byte{0x04};
+  std::size_t at = 0;
+  bool ended = false;
+  while (at < bytes.size()) {
+    if (!HasTag(bytes, at, "OggS")) {
+      if (ended) return {};  // a tag appended after the stream is not ours to judge
+      return "no Ogg page where one should begin, at byte " + std::to_string(at);
+    }
+    if (at + kHeader > bytes.size()) return "a page header is cut short at byte " + std::to_string(at);
+    const auto segments = static_cast<std::size_t>(bytes[at + 26]);
+    if (at + kHeader + segments > bytes.size()) return "a page's segment table is cut short";
+    std::size_t body = 0;
+    for (std::size_t i = 0; i < segments; ++i) body += static_cast<std::size_t>(bytes[at + kHeader + i]);
+    const std::size_t end = at + kHeader + segments + body;
+    if (end > bytes.size()) return Promise("a page", end - at, bytes.size() - at);
+    ended = (bytes[at + 5] & kEndOfStream) != std::byte{0};
+    at = end;
+  }
+  return ended ? std::string() : "the stream has no last page";
+}
+
 }  // namespace engine

@@ -63,8 +63,9 @@ TEST(AudioClipTest, RefusesBrokenFilesNamingThem) {
       {"a WAV cut short", wav.substr(0, wav.size() / 2), "cut short"},
       {"a data chunk promising more than the file", lying, "data chunk promises"},
       {"a RIFF header promising more than the file", lyingRiff, "RIFF header promises"},
-      {"an OGG cut short", ogg.substr(0, ogg.size() - 600), "bad.ogg"},
-      {"an OGG cut in its headers", ogg.substr(0, 200), "bad.ogg"},
+      {"an OGG cut short", ogg.substr(0, ogg.size() - 600), "promises"},
+      {"an OGG cut in its headers", ogg.substr(0, 200), "promises"},
+      {"an OGG cut between pages", ogg.substr(0, ogg.find("OggS", 100)), "no last page"},
       {"text", "not a sound at all", "not a readable sound"},
       {"nothing", "", "not a readable sound"},
   };
