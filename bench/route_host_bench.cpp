@@ -10,15 +10,14 @@
 // (allocs_per_frame) and names where the first ones come from.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
 
+#include "bench/bench_engine.h"
 #include "engine/mapview/map_view.h"
 #include "engine/mapview/tile_set_control.h"
 #include "engine/render/builtin_meshes.h"
@@ -51,7 +50,8 @@ engine::GameObject* Building(engine::Engine& e, int index) {
     block->AddComponent<engine::MeshFilter>()->sharedMesh = cube;
     block->AddComponent<engine::MeshRenderer>();
     block->transform().SetLocalScale({1, 2, 1});
-    block->transform().SetLocalPosition({static_cast<float>(i % 20) - 9.5f, 1 + 2.0f * (i / 20), 0});
+    const int row = i / 20;  // twenty blocks a row
+    block->transform().SetLocalPosition({static_cast<float>(i % 20) - 9.5f, 1 + 2.0f * static_cast<float>(row), 0});
   }
   return b;
 }
@@ -71,7 +71,7 @@ void AddHost(engine::GameObject& b) {
 
 class MapScene {
  public:
-  explicit MapScene(bool withHosts) : engine_(Options()) {
+  explicit MapScene(bool withHosts) {
     engine::GameObject* map = engine_.CreateObject("Map");
     map->SetTag("Map");
     auto* view = map->AddComponent<engine::MapView>();
@@ -102,34 +102,17 @@ class MapScene {
       std::exit(1);
     }
   }
-  ~MapScene() {
-    engine_.Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(dataPath_, ec);
-  }
   MapScene(const MapScene&) = delete;
   MapScene& operator=(const MapScene&) = delete;
 
   void Step() {
-    clock_.Advance(kDt);
+    bench_.clock().Advance(kDt);
     engine_.Step();
   }
 
  private:
-  engine::EngineOptions Options() {
-    char folder[] = "/tmp/kemu-bench-XXXXXX";
-    dataPath_ = ::mkdtemp(folder) ? folder : "/tmp";
-    engine::EngineOptions o;
-    o.clock = &clock_;
-    o.dataPath = dataPath_;
-    o.resourcesRoot = KEMU_RESOURCES_DIR;
-    o.offline = true;  // no tile leaves the machine
-    return o;
-  }
-
-  engine::ManualClock clock_;
-  std::string dataPath_;
-  engine::Engine engine_;
+  kemu::bench::BenchEngine bench_;
+  engine::Engine& engine_ = bench_.engine();
 };
 
 void BM_MapFrame(benchmark::State& state) {

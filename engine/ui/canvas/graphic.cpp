@@ -14,7 +14,7 @@ Canvas* Graphic::canvas() const { return gameObject().GetComponentInParent<Canva
 std::string Text::shownText() const {
   const RectTransform* rt = ellipsis ? rectTransform() : nullptr;
   if (!rt) return text;
-  return FitOneLine(text, fontSize, rt->CanvasRect().width);
+  return FitOneLine(text, MeasureStyleOf(*this), rt->CanvasRect().width);
 }
 
 }  // namespace engine

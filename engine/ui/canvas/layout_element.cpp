@@ -40,7 +40,7 @@ float LayoutPreferredHeight(const RectTransform& rt, float width) {
   if (le && le->preferredHeight >= 0)
     h = le->preferredHeight;
   else if (const auto* text = o.GetComponent<Text>())
-    h = EstimatedTextHeight(*text, width);
+    h = MeasuredTextHeight(*text, width);
   else if (const auto* vertical = o.GetComponent<VerticalLayoutGroup>())
     h = vertical->PreferredHeight();
   else if (const auto* horizontal = o.GetComponent<HorizontalLayoutGroup>())
@@ -58,7 +58,7 @@ float LayoutPreferredWidth(const RectTransform& rt) {
   if (le && le->preferredWidth >= 0)
     w = le->preferredWidth;
   else if (const auto* text = o.GetComponent<Text>())
-    w = EstimatedTextWidth(text->text, text->fontSize);
+    w = MeasuredTextWidth(*text);
   else if (const auto* horizontal = o.GetComponent<HorizontalLayoutGroup>())
     w = horizontal->PreferredWidth();
   else

@@ -16,17 +16,19 @@ bool SameStyle(const TextMeasureStyle& a, const TextMeasureStyle& b) {
 
 }  // namespace
 
-void TextMeasureCache::UseFolder(const ResourceFolder* folder) {
-  if (folder == folder_) return;
+ResourceFolder* TextMeasureCache::UseCurrentFolder() {
+  ResourceFolder* folder = Resources::CurrentOrNull();
+  if (folder == folder_ && (!folder || folder->root() == folderRoot_)) return folder;
   folder_ = folder;
+  folderRoot_ = folder ? folder->root() : std::string();
   faces_ = {};
   errors_ = {};
   for (auto& r : remembered_) r.used = false;
+  return folder;
 }
 
 const FontFace* TextMeasureCache::Face(FontFaceKind kind, std::string& error) {
-  ResourceFolder* folder = Resources::CurrentOrNull();
-  UseFolder(folder);
+  ResourceFolder* folder = UseCurrentFolder();
   const auto k = static_cast<std::size_t>(kind);
   if (!faces_[k] && errors_[k].empty()) {
     const std::string file = std::string(kFacePaths[k]) + ".ttf";
@@ -48,7 +50,8 @@ const FontFace* TextMeasureCache::Face(FontFaceKind kind, std::string& error) {
   return faces_[k].get();
 }
 
-const TextSize* TextMeasureCache::FindSize(std::string_view text, const TextMeasureStyle& style) const {
+const TextSize* TextMeasureCache::FindSize(std::string_view text, const TextMeasureStyle& style) {
+  UseCurrentFolder();
   for (const auto& r : remembered_)
     if (r.used && SameStyle(r.style, style) && r.text == text) return &r.size;
   return nullptr;

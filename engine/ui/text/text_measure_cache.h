@@ -26,8 +26,9 @@ class TextMeasureCache : public EngineModuleState {
   // until the resources folder changes.
   const FontFace* Face(FontFaceKind kind, std::string& error);
 
-  // A size remembered for the same text and style, or nullptr.
-  const TextSize* FindSize(std::string_view text, const TextMeasureStyle& style) const;
+  // A size remembered for the same text and style in the current resources
+  // folder, or nullptr.
+  const TextSize* FindSize(std::string_view text, const TextMeasureStyle& style);
   void RememberSize(std::string_view text, const TextMeasureStyle& style, const TextSize& size);
   // A measurement whose storage is kept from call to call.
   TextMeasurement& scratch() { return scratch_; }
@@ -41,9 +42,11 @@ class TextMeasureCache : public EngineModuleState {
   };
   static constexpr std::size_t kRemembered = 128;
 
-  void UseFolder(const ResourceFolder* folder);
+  // Forgets faces and sizes when the current folder is another one than last time.
+  ResourceFolder* UseCurrentFolder();
 
   const ResourceFolder* folder_ = nullptr;
+  std::string folderRoot_;  // a folder made where a gone one was is still another
   std::array<std::shared_ptr<const FontFace>, 2> faces_;
   std::array<std::string, 2> errors_;
   std::array<Remembered, kRemembered> remembered_;

@@ -188,10 +188,11 @@ TEST_F(TextMeasureTest, ABrokenOrMissingFontIsRefusedNamingIt) {
     kemu::test::TempFolder folder;
     if (c.present) kemu::test::WriteFile(folder / "fonts/DejaVuSans.ttf", c.bytes);
     ResourceFolder broken(folder.path());
+    ASSERT_TRUE(MeasureTextSize("Hola", Style(20)).ok);  // remembered for the shipped folder only
     LogCapture log;
     Resources::Use(&broken);
-    const TextMeasurement m = MeasureText("Hola", Style(20));
     const TextSize size = MeasureTextSize("Hola", Style(20));
+    const TextMeasurement m = MeasureText("Hola", Style(20));
     const float line = LineHeight(20);
     Resources::Use(&w.engine().resources());
     EXPECT_FALSE(m.ok);

@@ -63,13 +63,13 @@ TEST_F(VerticalLayoutGroupTest, WrappedTextGrowsWithItsLength) {
   auto* t = o->AddComponent<Text>();
   t->fontSize = 20;
   t->text = "corto";
-  const float una = EstimatedTextHeight(*t, 460);
+  const float una = MeasuredTextHeight(*t, 460);
   t->text = std::string(200, 'x');
-  EXPECT_GT(EstimatedTextHeight(*t, 460), 3 * una);
+  EXPECT_GT(MeasuredTextHeight(*t, 460), 3 * una);
   t->horizontalOverflow = HorizontalWrapMode::Overflow;
-  EXPECT_FLOAT_EQ(EstimatedTextHeight(*t, 460), una);
+  EXPECT_FLOAT_EQ(MeasuredTextHeight(*t, 460), una);
   t->text.clear();
-  EXPECT_FLOAT_EQ(EstimatedTextHeight(*t, 460), 0);
+  EXPECT_FLOAT_EQ(MeasuredTextHeight(*t, 460), 0);
 }
 
 }  // namespace

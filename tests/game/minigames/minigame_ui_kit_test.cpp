@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +24,8 @@
 namespace kemu {
 namespace {
 
-// A string table of its own, with a best line too long for its badge.
+// A string table of its own, with a best line too long for its badge, and the
+// shipped fonts it is measured with.
 struct MinigameChromeTest : ::testing::Test {
   test::TempFolder res;
   std::optional<test::CoreWorld> w;
@@ -36,6 +38,9 @@ struct MinigameChromeTest : ::testing::Test {
       {"key": "minijuego.mejor_puntaje", "es": "Tu mejor puntaje de todos los tiempos: {0}"},
       {"key": "minijuego.nivel_de", "es": "{0}/{1}"}
     ])");
+    std::filesystem::create_directories(res.path() + "/fonts");
+    for (const char* font : {"/fonts/DejaVuSans.ttf", "/fonts/DejaVuSans-Bold.ttf"})
+      std::filesystem::copy_file(std::string(KEMU_SOURCE_DIR) + "/resources" + font, res.path() + font);
     test::CoreWorldOptions o;
     o.resourcesRoot = res.path();
     w.emplace(o);
@@ -86,7 +91,7 @@ TEST_F(MinigameChromeTest, ScoreLinesFollowTheScoreAndCutALongBest) {
   EXPECT_EQ(best.text, "Tu mejor puntaje de todos los tiempos: 12");
   const std::string shown = best.shownText();
   EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
-  EXPECT_LE(engine::EstimatedTextWidth(shown, best.fontSize), best.rectTransform()->CanvasRect().width);
+  EXPECT_LE(engine::MeasureText(shown, engine::MeasureStyleOf(best)).width, best.rectTransform()->CanvasRect().width);
   EXPECT_EQ(TextOf("CurrentText").shownText(), "Puntos 12") << "a line that fits is shown whole";
 }
 
