@@ -70,12 +70,7 @@ class MixScene {
 
  private:
   engine::EngineOptions Options() {
-    engine::EngineOptions o;
-    o.clock = &clock_;
-    o.dataPath = data_.path();
-    o.resourcesRoot = KEMU_RESOURCES_DIR;
-    o.secureStore = engine::SecureStoreKind::Memory;
-    o.offline = true;
+    engine::EngineOptions o = kemu::bench::BenchEngineOptions(clock_, data_);
     o.randomSeed = 7;
     o.audio.output = engine::AudioOutputKind::Manual;
     o.audio.bufferFrames = static_cast<int>(kBufferFrames);

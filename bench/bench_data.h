@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/scene/clock.h"
+#include "engine/scene/engine.h"
 #include "engine/store/regular_file.h"
 
 namespace kemu::bench {
@@ -43,5 +45,17 @@ class BenchDataFolder {
  private:
   std::string path_;
 };
+
+// An engine of the shipped resources on `clock`, its data in `data`, secrets
+// in memory, nothing sent off the machine.
+inline engine::EngineOptions BenchEngineOptions(engine::ManualClock& clock, const BenchDataFolder& data) {
+  engine::EngineOptions o;
+  o.clock = &clock;
+  o.dataPath = data.path();
+  o.resourcesRoot = KEMU_RESOURCES_DIR;
+  o.secureStore = engine::SecureStoreKind::Memory;
+  o.offline = true;
+  return o;
+}
 
 }  // namespace kemu::bench

@@ -49,15 +49,7 @@ class HookScene {
   kemu::KemuSfxRunner& runner() { return *runner_; }
 
  private:
-  engine::EngineOptions Options() {
-    engine::EngineOptions o;
-    o.clock = &clock_;
-    o.dataPath = data_.path();
-    o.resourcesRoot = KEMU_RESOURCES_DIR;
-    o.secureStore = engine::SecureStoreKind::Memory;
-    o.offline = true;
-    return o;
-  }
+  engine::EngineOptions Options() { return kemu::bench::BenchEngineOptions(clock_, data_); }
   kemu::bench::BenchDataFolder data_;
   engine::ManualClock clock_;
   engine::Engine engine_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/audio_source.h"
+#include "engine/base/log.h"
 #include "engine/base/math.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
@@ -65,6 +66,7 @@ void KemuMusicManager::ActualizarParaEscena(const std::string& nombreEscena) {
   if (fuente_->isPlaying()) return;
   fuente_->SetClip(temaAventura);
   fuente_->Play();
+  engine::Log::Info("[Audio] Musica de menu: " + temaAventura->name + " en " + nombreEscena);
 }
 
 void KemuMusicManager::IniciarFundidoSalida(float duracion) {

@@ -19,6 +19,8 @@
 #include "engine/base/log.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/canvas/button.h"
+#include "engine/ui/document/document_panel.h"
+#include "engine/ui/document/ui_document.h"
 #include "engine/ui/document/visual_element.h"
 #include "game/core/kemu_audio_manager.h"
 #include "game/core/kemu_sfx_runner.h"
@@ -71,6 +73,11 @@ struct SetDePrueba {
     }
     json += "\"volGanar\": 0.5}";
     test::WriteFile(res.path() + "/KemuSfxSet.json", json);
+    test::WriteFile(res.path() + "/Menu/menu.json", R"({"name": "raiz", "children": [
+      {"name": "premio", "classes": ["premio-chip"], "children": [{"name": "titulo", "kind": "label", "text": "Premio"}]},
+      {"name": "nota", "kind": "label", "text": "Solo texto"}]})");
+    // Sizes of their own: this folder has no fonts to measure the labels with.
+    test::WriteFile(res.path() + "/Menu/menu_estilo.css", "#titulo, #nota { height: 80px; }");
   }
   test::CoreWorldOptions opciones() const {
     test::CoreWorldOptions o;
@@ -324,6 +331,37 @@ TEST_F(KemuSfxTest, ButtonsAreHookedOnceAndOnlyButtonsThatAreNotTheDialoguesTap)
   KemuSfx::SeleccionPendiente = false;
   dialogo->Click();
   EXPECT_FALSE(KemuSfx::SeleccionPendiente);
+}
+
+TEST_F(KemuSfxTest, AShownDocumentIsHookedOnceAndClicksThroughItsChips) {
+  engine::GameObject* obj = w.engine().CreateObject("Menu");
+  obj->SetActive(false);
+  auto* doc = obj->AddComponent<engine::UIDocument>();
+  doc->layoutPath = "Menu/menu";
+  doc->styleSheets = {"Menu/menu_estilo"};
+  w.world().StepFor(0.5);
+  EXPECT_EQ(runner->raices(), 0u) << "a document not shown is not hooked";
+  obj->SetActive(true);
+  w.world().StepFor(1.0);
+  EXPECT_EQ(runner->raices(), 1u);
+  doc->SetEnabled(false);
+  w.world().StepFor(0.3);
+  doc->SetEnabled(true);
+  w.world().StepFor(0.3);
+  ASSERT_NE(doc->rootVisualElement(), nullptr);
+  EXPECT_EQ(runner->raices(), 1u);
+
+  struct Caso {
+    const char* elemento;
+    bool clic;
+  };
+  for (const Caso c : {Caso{"titulo", true}, Caso{"nota", false}}) {
+    doc->panel()->Layout();
+    const engine::Rect r = doc->rootVisualElement()->Q(c.elemento)->worldBound();
+    KemuSfx::SeleccionPendiente = false;
+    doc->panel()->DispatchClick({r.x + r.width / 2, r.y + r.height / 2});
+    EXPECT_EQ(KemuSfx::SeleccionPendiente, c.clic) << c.elemento;
+  }
 }
 
 TEST_F(KemuSfxTest, AButtonMadeLaterClicksWithinAQuarterSecond) {
