@@ -31,7 +31,8 @@ bool ReplayLocationSource::Start(const LocationStartRequest&, const LocationSour
 LocationSourcePoll ReplayLocationSource::Poll(const LocationSourceTime& now) {
   LocationSourcePoll out;
   if (!started_ || !walkStartSec_) return out;
-  const double walked = (now.unscaledSec - *walkStartSec_) * options_.speed;
+  const double held = heldTotalSec_ + (heldSince_ ? now.unscaledSec - *heldSince_ : 0.0);
+  const double walked = (now.unscaledSec - *walkStartSec_ - held) * options_.speed;
   if (walked < -1e-9) return out;
   std::size_t index = reported_.value_or(0);
   while (index + 1 < track_.points.size() && track_.points[index + 1].seconds <= walked + 1e-9) ++index;
@@ -44,6 +45,16 @@ LocationSourcePoll ReplayLocationSource::Poll(const LocationSourceTime& now) {
     Log::Info("Location track '" + track_.name + "' reached its last point; the walker stands there.");
   }
   return out;
+}
+
+void ReplayLocationSource::Hold(bool held, double nowSec) {
+  if (held == heldSince_.has_value()) return;
+  if (held) {
+    heldSince_ = nowSec;
+    return;
+  }
+  heldTotalSec_ += nowSec - *heldSince_;
+  heldSince_.reset();
 }
 
 }  // namespace engine

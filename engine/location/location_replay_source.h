@@ -2,7 +2,9 @@
 // Replays a recorded track in real time: the provider is the walk. The walk's
 // clock is the engine's unscaled time from the first Start, and it keeps going
 // while the provider is stopped (as the walker would), so a restart resumes
-// where the walk is now. After the last point the walker stands there.
+// where the walk is now. After the last point the walker stands there. A
+// walker held (Hold) stands where it is and walks on from there once let go,
+// as someone stopping to listen would.
 //
 // A desktop has no permission dialog or location switch: the permission is
 // granted and the switch is on.
@@ -37,6 +39,10 @@ class ReplayLocationSource final : public LocationSource {
   LocationSourcePoll Poll(const LocationSourceTime& now) override;
   bool HasSignal() const override { return started_ && reported_.has_value(); }
 
+  // Stops (true) or resumes (false) the walk's clock at unscaled time `nowSec`.
+  void Hold(bool held, double nowSec);
+  bool held() const { return heldSince_.has_value(); }
+
  private:
   LocationTrack track_;
   Options options_;
@@ -44,6 +50,8 @@ class ReplayLocationSource final : public LocationSource {
   std::optional<std::size_t> reported_;
   bool started_ = false;
   bool endLogged_ = false;
+  double heldTotalSec_ = 0;            // unscaled seconds spent held, before the current hold
+  std::optional<double> heldSince_;    // unscaled time the current hold began
 };
 
 }  // namespace engine

@@ -231,6 +231,7 @@ void DialogueToolkitPresenter::OnDestroy() {
 void DialogueToolkitPresenter::HandleDialogueStarted(const CharacterDialogueRef& dialogue) {
   if (!dialogue) return;
   _currentDialogue = dialogue;
+  _endHeldLogged = false;
   SetLabel(_el.characterName, DialogueLocalization::GetCharacterName(dialogue.get()));
   if (engine::VisualElement* portrait = _el.portrait) {
     const bool hasSprite = dialogue->characterSprite != nullptr;
@@ -258,8 +259,11 @@ void DialogueToolkitPresenter::HandleLineCompleted(int index, const DialogueLine
   SetContinueVisible(true);
 }
 
+// Every advance past the last line holds again; the log says it once.
 void DialogueToolkitPresenter::HandleDialogueEndHeld() {
   SetContinueVisible(false);
+  if (_endHeldLogged) return;
+  _endHeldLogged = true;
   engine::Log::Info(std::string(kTag) + "Fin retenido hasta que termine la voz" +
                     (_voiceClip ? " " + _voiceClip->name : std::string()) + ".");
 }

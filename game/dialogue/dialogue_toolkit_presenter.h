@@ -209,6 +209,7 @@ class DialogueToolkitPresenter : public engine::Component {
   bool _localizationSubscribed = false;
   engine::ListenerId _languageSub = 0;
   engine::Ref<DialogueManager> _manager;  // the manager hooked into
+  bool _endHeldLogged = false;
   engine::ListenerId _managerSubs[5] = {};
 };
 

@@ -6,6 +6,8 @@
 #include "engine/base/log.h"
 #include "engine/device/device_info.h"
 #include "engine/input/input.h"
+#include "engine/location/location_replay_source.h"
+#include "engine/location/location_service.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
@@ -76,7 +78,10 @@ void KemuJugadorGuionado::Update() {
   }
   RouteManager* rutas = rutas_.get();
   if (!rutas) return;
-  if (DialogueManager* dialogos = DialogueManager::Instance(); dialogos && dialogos->IsDialogueActive()) {
+  DialogueManager* dialogos = DialogueManager::Instance();
+  const bool escuchando = dialogos && dialogos->IsDialogueActive();
+  QuedarseQuieto(escuchando);
+  if (escuchando) {
     LeerDialogo(*dialogos);
     return;
   }
@@ -120,6 +125,15 @@ void KemuJugadorGuionado::Tocar(engine::Vector2 pantalla) {
   input.InjectMouseMove(pantalla);
   input.InjectMouseButton(engine::MouseButton::Left, true);
   soltarPendiente_ = true;
+}
+
+// Someone talking to the player holds the recorded walk where it is, as a
+// child stops to listen: a host's voice lasts its real length while the
+// walk may run many times faster, and would otherwise leave the door behind.
+void KemuJugadorGuionado::QuedarseQuieto(bool quieto) {
+  engine::LocationService* gps = engine::LocationService::Of(gameObject().engine());
+  auto* paseo = gps ? dynamic_cast<engine::ReplayLocationSource*>(&gps->source()) : nullptr;
+  if (paseo) paseo->Hold(quieto, engine::Time::unscaledTime());
 }
 
 // A tap on the dialogue box completes a line being typed, and shows the next

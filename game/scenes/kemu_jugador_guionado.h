@@ -5,7 +5,8 @@
 // guide reports the arrival there, as a player would, through the engine's
 // input, the camera and the ray the route manager reads, and reads every
 // dialogue line for a moment before tapping on, faster than the reading time
-// the dialogue box would wait. When the route is complete and progress sync
+// the dialogue box would wait; while a dialogue runs it stands still on the
+// recorded walk, listening to the voice. When the route is complete and progress sync
 // has nothing left in flight it asks the app to quit.
 
 #include <cstdint>
@@ -42,6 +43,7 @@ class KemuJugadorGuionado : public engine::Component {
   // A click, the desktop's tap: pressed this frame at `pantalla`, released in the next.
   void Tocar(engine::Vector2 pantalla);
   void LeerDialogo(DialogueManager& dialogos);
+  void QuedarseQuieto(bool quieto);
   void SalirSiTermino(const RouteManager& rutas);
 
   engine::Ref<RouteGuideManager> guide_;

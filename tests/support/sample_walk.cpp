@@ -1,11 +1,30 @@
 #include "tests/support/sample_walk.h"
 
+#include <cstdint>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_mixer.h"
 #include "engine/net/network_reachability.h"
 #include "game/kemu_start_hooks.h"
 #include "game/map/gps_track_replay.h"
 #include "game/scenes/kemu_scenes.h"
 
 namespace kemu::test {
+
+namespace {
+
+// The hosts speak and hold their dialogues' ends until the voice is over:
+// each frame renders the sound its time takes (within one mixer buffer), as a
+// sound device would, so voices end on the walk's clock.
+void KeepSoundWithTheClock(engine::Engine& engine) {
+  engine.AddPhaseHook(engine::FramePhase::Input, [&engine] {
+    engine::AudioMixer& mixer = engine::AudioMixer::Of(engine);
+    const auto due = static_cast<std::uint64_t>(engine.times().unscaledTime * engine::kMixerSampleRate);
+    if (due > mixer.framesRendered()) mixer.RenderForTest(due - mixer.framesRendered());
+  });
+}
+
+}  // namespace
 
 std::string BootSampleWalk(TestWorld& world, const SampleWalkOptions& options) {
   // The engine reads the system's interfaces again once this world is gone.
@@ -23,6 +42,7 @@ std::string BootSampleWalk(TestWorld& world, const SampleWalkOptions& options) {
   RegisterStartHooks(world.engine());
   KemuInicioDeConsola::RegistrarArranque(world.engine(), options.cuenta);
   RegisterScenes(world.engine().scenes().registry(), scenes);
+  KeepSoundWithTheClock(world.engine());
   world.engine().Boot(PrimeraEscena);
   return {};
 }

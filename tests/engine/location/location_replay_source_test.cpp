@@ -81,4 +81,21 @@ TEST(ReplayLocationSourceTest, RestartResumesWhereTheWalkIsNow) {
   EXPECT_DOUBLE_EQ(w.service->lastData()->latitude, 43.7302);
 }
 
+TEST(ReplayLocationSourceTest, AHeldWalkerStandsAndWalksOnFromThereWhenLetGo) {
+  ReplayWorld w;
+  w.service->Start();
+  w.world.StepFor(2.1, kFrame);  // at the second point, one second into the walk
+  ASSERT_DOUBLE_EQ(w.service->lastData()->latitude, 43.7301);
+  w.source->Hold(true, w.world.engine().times().unscaledTime);
+  w.source->Hold(true, w.world.engine().times().unscaledTime + 1);  // already held: the hold began earlier
+  w.world.StepFor(10, kFrame);
+  EXPECT_TRUE(w.source->held());
+  EXPECT_DOUBLE_EQ(w.service->lastData()->latitude, 43.7301) << "held well past the last point's time";
+  w.source->Hold(false, w.world.engine().times().unscaledTime);
+  w.world.StepFor(3.0, kFrame);
+  EXPECT_DOUBLE_EQ(w.service->lastData()->latitude, 43.7301) << "four seconds of walk were left, not none";
+  w.world.StepFor(1.2, kFrame);
+  EXPECT_DOUBLE_EQ(w.service->lastData()->latitude, 43.7302);
+}
+
 }  // namespace

@@ -94,6 +94,11 @@ TEST_F(RouteWalkTest, TheRouteIsWalkedEndToEndAndEveryVisitReachesTheServer) {
   EXPECT_EQ(Visits(), 4);
   EXPECT_TRUE(log.contains("[Ruta] Dialogo: Sargento Honorato: "));
   EXPECT_TRUE(log.contains("[Ruta] Dialogo: Nubaro: "));
+  // Each host speaks with its own voice, and the end of its dialogue waits for it.
+  for (const char* host : {"palacio_anfitrion", "catedral_anfitriona", "museo_anfitriona", "fuerte_anfitrion"})
+    EXPECT_TRUE(log.contains(std::string("[DialogueToolkitPresenter] Voz de ") + host + ": " + host + "_es (")) << host;
+  EXPECT_TRUE(log.contains("[DialogueToolkitPresenter] Fin retenido hasta que termine la voz "));
+  EXPECT_TRUE(log.contains("; se libera el fin del dialogo."));
   EXPECT_TRUE(log.contains("[Ruta] Ruta completada: Monaco-Ville, la roca."));
   EXPECT_EQ(backend.BestScores(jugador).size(), 4u) << "one score per building on the server";
   EXPECT_EQ(backend.BestScores(jugador)[2], KemuMinijuegoDeMuestra::PuntosPorRonda) << "the cathedral's minigame";
