@@ -25,6 +25,6 @@ fact() { sed -n "s/^$1=//p" "$work/backend.txt"; }
 url=$(fact url)
 [[ -n "$url" ]] || { echo "kemu-backend did not start:" >&2; cat "$work/backend.log" >&2; exit 1; }
 mkdir "$work/data"
-"$root/build/app/kemu" --data-dir "$work/data" --frames 6000 --offline \
+"$root/build/app/kemu" --data-dir "$work/data" --frames 15000 --offline \
   --track "$root/resources/tracks/monaco-ville-route.csv" --track-speed 15 \
   --backend "$url" --ca-file "$(fact ca-file)" --login "$(fact email)" "$@"
