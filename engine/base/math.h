@@ -201,7 +201,9 @@ struct Quaternion {
 
   // Rotation whose forward is `forward` and whose up is as close to `up` as it can be.
   static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up());
-  static Quaternion Slerp(Quaternion a, Quaternion b, float t);
+  static Quaternion Slerp(Quaternion a, Quaternion b, float t);  // t clamped to 0..1
+  // Carries on along the same great arc past b for t > 1 and behind a for t < 0.
+  static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
   static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegrees);
   static float Angle(Quaternion a, Quaternion b) {
     float d = std::min(std::fabs(Dot(a.normalized(), b.normalized())), 1.0f);

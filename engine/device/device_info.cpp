@@ -81,6 +81,22 @@ DeviceInfo::DeviceInfo(DeviceInfoOptions options, const DataFolder* folder) : fo
       options.processorCount >= 0 ? options.processorCount : static_cast<int>(std::thread::hardware_concurrency());
   if (!SetScreenSize(options.screenWidth, options.screenHeight)) SetScreenSize(1080, 2340);
   SetScreenTurnDelay(options.screenTurnSeconds);
+  motion_ = options.motion;
+}
+
+std::optional<bool> DeviceInfo::ReadSystemReducesMotion() {
+  ++motionReads_;
+  switch (motion_) {
+    case SystemMotion::Reduce:
+      return true;
+    case SystemMotion::Full:
+      return false;
+    case SystemMotion::Unreadable:
+      return std::nullopt;
+    case SystemMotion::Desktop:
+      break;
+  }
+  return std::nullopt;  // the desktop read comes with the GSettings bridge
 }
 
 int DeviceInfo::MemTotalMB(std::string_view meminfoText) {

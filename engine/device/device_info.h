@@ -9,6 +9,7 @@
 #include "engine/store/service_slot.h"
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,12 @@ struct QualitySettings {
   float renderScale = 1.0f;          // render resolution / screen resolution; default 1
 };
 
+// Where the system's "reduce motion" answer comes from. Desktop reads the
+// desktop's animation switch (GSettings org.gnome.desktop.interface
+// enable-animations: off asks for reduced motion); the others fix the answer,
+// Unreadable as a read that fails.
+enum class SystemMotion { Desktop, Reduce, Full, Unreadable };
+
 struct DeviceInfoOptions {
   int systemMemoryMB = -1;  // MB; default -1 = MemTotal of /proc/meminfo
   int processorCount = -1;  // processors; default -1 = what the standard library reports
@@ -44,6 +51,7 @@ struct DeviceInfoOptions {
   // Seconds from an orientation change to the screen's new size, as a phone
   // takes a moment to turn; 0 turns at once, ScreenNeverTurns keeps the size.
   double screenTurnSeconds = 0.3;  // default 0.3
+  SystemMotion motion = SystemMotion::Desktop;  // default: the desktop's setting
 };
 
 // A turn delay under which the screen keeps its size whatever orientation is set.
@@ -96,6 +104,14 @@ class DeviceInfo {
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int framesPerSecond) { targetFrameRate_ = framesPerSecond; }
 
+  // Whether the system asks for reduced motion, read anew at every call;
+  // nothing when it cannot tell (no desktop schema, a failed read). Callers
+  // cache it: every call counts in systemMotionReads().
+  std::optional<bool> ReadSystemReducesMotion();
+  int systemMotionReads() const { return motionReads_; }
+  SystemMotion systemMotion() const { return motion_; }
+  void SetSystemMotion(SystemMotion motion) { motion_ = motion; }
+
   QualitySettings& quality() { return quality_; }
   const QualitySettings& quality() const { return quality_; }
 
@@ -123,6 +139,8 @@ class DeviceInfo {
   AutorotationAllowed autorotation_;
   int targetFrameRate_ = -1;
   QualitySettings quality_;
+  SystemMotion motion_ = SystemMotion::Desktop;
+  int motionReads_ = 0;
   std::string deviceId_;
 };
 

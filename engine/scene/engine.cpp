@@ -176,15 +176,34 @@ void Engine::RaiseFocusChanges() {
   }
 }
 
-void Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
-  phaseHooks_.emplace_back(phase, std::move(hook));
+PhaseHookId Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
+  phaseHooks_.push_back(PhaseHook{phase, ++lastPhaseHookId_, std::move(hook)});
+  return lastPhaseHookId_;
+}
+
+void Engine::RemovePhaseHook(PhaseHookId id) {
+  for (PhaseHook& h : phaseHooks_)
+    if (h.id == id) h.removed = true;
+  if (phaseHookWalks_ == 0) EraseRemovedHooks();
+}
+
+void Engine::EraseRemovedHooks() {
+  std::erase_if(phaseHooks_, [](const PhaseHook& h) { return h.removed; });
 }
 
 void Engine::RunPhaseHooks(FramePhase phase) {
   // Walked in place, without a copy: only the hooks there when the walk began.
+  // A hook that removes itself is still running, so it is only marked now.
+  ++phaseHookWalks_;
   const std::size_t count = phaseHooks_.size();
-  for (std::size_t i = 0; i < count; ++i)
-    if (phaseHooks_[i].first == phase) phaseHooks_[i].second();
+  bool anyRemoved = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    PhaseHook& h = phaseHooks_[i];
+    if (h.phase == phase && !h.removed) h.run();
+    anyRemoved = anyRemoved || phaseHooks_[i].removed;
+  }
+  --phaseHookWalks_;
+  if (anyRemoved && phaseHookWalks_ == 0) EraseRemovedHooks();
 }
 
 void Engine::StartPending() {
@@ -238,6 +257,12 @@ void Engine::RunUpdates(bool late) {
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
   GameObject* raw = AddObject(std::move(name), scenes_->handleForNewObjects());
   if (parent) raw->transform().SetParent(parent, false);
+  return raw;
+}
+
+GameObject* Engine::CreateObjectAt(std::string name, Transform* parent, int siblingIndex) {
+  GameObject* raw = CreateObject(std::move(name), parent);
+  raw->transform().SetSiblingIndex(siblingIndex);
   return raw;
 }
 

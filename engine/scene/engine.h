@@ -3,6 +3,7 @@
 // and steps the frame. One engine is "current" at a time (tests make a fresh
 // one each); static services of the game reach it through Engine::Current().
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@ namespace engine {
 // point of the frame (input backends, the HTTP client's answer queue, the
 // physics module's trigger contacts, after the routines and before LateUpdate).
 enum class FramePhase { Input, AsyncOperations, Physics, BeforeRender, EndOfFrame };
+using PhaseHookId = std::uint64_t;
 
 // State that a module above the scene keeps for one engine (the physics
 // module's trigger contacts). Made on first use by Engine::ModuleState, it
@@ -113,7 +115,10 @@ class Engine {
   // Hooks of a phase run in the order they were added. One added while a
   // phase's hooks run first runs the next time its phase comes round, even
   // when that is the phase running now.
-  void AddPhaseHook(FramePhase phase, std::function<void()> hook);
+  // The id returned removes the hook again; a hook removed while its phase
+  // runs (itself included) is not called again, not even later in that walk.
+  PhaseHookId AddPhaseHook(FramePhase phase, std::function<void()> hook);
+  void RemovePhaseHook(PhaseHookId id);
 
   // Forgets the resources nothing holds any more (ResourceFolder::UnloadUnused),
   // in the async phase of the next frame, and reports then that it is done.
@@ -142,6 +147,8 @@ class Engine {
 
   // --- objects --------------------------------------------------------------
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // The same, placed at `siblingIndex` among the parent's children (clamped).
+  GameObject* CreateObjectAt(std::string name, Transform* parent, int siblingIndex);
   // A root object in the loaded scene of `sceneHandle` (the persistent one
   // included), whichever scene is active or being built; it goes when that
   // scene is unloaded or replaced. nullptr, with an error naming the handle,
@@ -240,7 +247,16 @@ class Engine {
   std::vector<GameObject*> doomedObjects_;
   std::vector<Component*> doomedComponents_;
   // A deque: adding a hook leaves the one that is running where it is.
-  std::deque<std::pair<FramePhase, std::function<void()>>> phaseHooks_;
+  struct PhaseHook {
+    FramePhase phase;
+    PhaseHookId id;
+    std::function<void()> run;
+    bool removed = false;
+  };
+  void EraseRemovedHooks();
+  std::deque<PhaseHook> phaseHooks_;
+  PhaseHookId lastPhaseHookId_ = 0;
+  int phaseHookWalks_ = 0;  // removed hooks are erased only outside every walk
   std::uint64_t lastCreationIndex_ = 0;
   struct AssetUnload {
     std::int64_t requestFrame;

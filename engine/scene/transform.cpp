@@ -86,4 +86,18 @@ void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
   SetRotation(Quaternion::LookRotation(dir, worldUp));
 }
 
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return -1;
+  const auto& siblings = parent_->children_;
+  return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+  const int last = static_cast<int>(siblings.size());
+  siblings.insert(siblings.begin() + std::clamp(index, 0, last), this);
+}
+
 }  // namespace engine

@@ -32,6 +32,12 @@ class Transform {
   // Moves this transform under `newParent` (nullptr: to the scene root). With
   // worldPositionStays the world pose is kept, otherwise the local one.
   void SetParent(Transform* newParent, bool worldPositionStays = true);
+  // Place among the parent's children (0 first); -1 for a transform at the
+  // scene root, whose order this layer does not keep.
+  int GetSiblingIndex() const;
+  // Moves this transform to `index` among its siblings, clamped to the list;
+  // nothing at the scene root.
+  void SetSiblingIndex(int index);
 
   Vector3 localPosition() const { return localPosition_; }
   Quaternion localRotation() const { return localRotation_; }

@@ -1,0 +1,35 @@
+#pragma once
+// The player's accessibility settings, kept in the preference store. Reduced
+// motion follows the system's animation setting until the player chooses.
+//
+//   "kemu_a11y_movimiento" (int, default 0): 0 follow the system, 1 reduce,
+//   2 do not reduce.
+//
+// The system's answer is read at most once every 5 s of real time, failures
+// included (a failed read counts as "do not reduce").
+
+#include "engine/base/event.h"
+
+namespace kemu {
+
+class KemuAccessibility {
+ public:
+  static bool ReducirMovimiento();
+  // Stores 1 or 2 (never 0: once chosen, the system no longer counts); an
+  // unchanged value writes nothing and raises nothing.
+  static void SetReducirMovimiento(bool reducir);
+  // True only when the player chose to reduce motion (the key holds 1).
+  static bool ReducirMovimientoElegido();
+  static bool SistemaPideReducirMovimiento();
+
+  // Raised after a setting changed and was saved.
+  static engine::Event<>& OnCambio();
+
+  // Start hook (subsystem registration): the cached system answer forgotten.
+  static void ResetStatics();
+
+  static constexpr const char* kClaveMovimiento = "kemu_a11y_movimiento";
+  static constexpr double kIntervaloLecturaSistema = 5.0;
+};
+
+}  // namespace kemu
