@@ -191,6 +191,14 @@ class DialogueCameraDirector : public engine::Component {
   void RevisarOclusion();
   void DetenerSecuencia();
   void BuscarEscena();
+  // --- seq ---
+  engine::Routine Protegida(engine::Routine raiz, std::uint64_t id);
+  // One frame of a blend: advances t by this frame's share of `duracion` and
+  // sets `blend`; false once t had reached 1 (blend then 1).
+  bool PasoDeBlend(float& t, double duracion);
+  void TomarPoseInicialDelBlend();
+  void Suscribir();
+  void Desuscribir();
 
  public:
   // --- state (declaration order of the design) ---------------------------------------
