@@ -246,11 +246,12 @@ bool NubaroEspacioPersonal::Libre(Vector3 q, float margin) const {
 
   for (std::size_t i = 0; i < cajas.size(); ++i) {
     const engine::Renderer* r = cajas[i].get();
-    if (r == nullptr || !r->enabled() || !r->gameObject().activeInHierarchy()) continue;
+    if (r == nullptr) continue;
     const Bounds b = i < cajasMundo_.size() ? cajasMundo_[i] : r->bounds();
     if (q.x < b.min().x - holgado || q.x > b.max().x + holgado || q.z < b.min().z - holgado ||
         q.z > b.max().z + holgado)
       continue;
+    if (!r->enabled() || !r->gameObject().activeInHierarchy()) continue;
     const Vector3 sonda{q.x, std::clamp(q.y + altoNubaro / 2, b.min().y, b.max().y), q.z};
     Vector3 cercano;
     if (dynamic_cast<const engine::MeshRenderer*>(r) != nullptr) {
