@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libcurl4-openssl-dev nlohmann-json3-dev libexpat1-dev libcpp-httplib-dev libssl-dev libstb-dev
           libpng-dev libjpeg62-turbo-dev libboost-graph-dev ca-certificates clang libclang-rt-dev clang-tidy
-          libosmium2-dev libutf8proc-dev libsecret-1-dev
+          libosmium2-dev libutf8proc-dev libsecret-1-dev libglib2.0-dev
           libfreetype-dev libsndfile1-dev libsamplerate0-dev libsdl2-dev)
 missing=()
 for p in "${packages[@]}"; do

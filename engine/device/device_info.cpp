@@ -1,6 +1,7 @@
 #include "engine/device/device_info.h"
 
 #include "engine/base/log.h"
+#include "engine/device/desktop_motion_setting.h"
 #include "engine/device/proc_files.h"
 
 #include <cstdint>
@@ -96,7 +97,7 @@ std::optional<bool> DeviceInfo::ReadSystemReducesMotion() {
     case SystemMotion::Desktop:
       break;
   }
-  return std::nullopt;  // the desktop read comes with the GSettings bridge
+  return ReadDesktopReducesMotion();
 }
 
 int DeviceInfo::MemTotalMB(std::string_view meminfoText) {

@@ -1,8 +1,10 @@
 #pragma once
 // A ribbon left behind a moving object: each frame in which the object has
 // moved at least minVertexDistance from the last point adds its world
-// position; points older than `time` seconds (game time) fall off the end.
-// Kept as data; its bounds cover the points (half the width around them).
+// position (checked after the frame's updates); a point falls off the end
+// once it has lived `time` seconds (game time).
+// Kept as data; its bounds cover the points (half the width around them),
+// or are an empty box at the object's position while it has none.
 // The dialogue camera's and the guide's searches never count it as a body.
 
 #include <vector>

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/base/log.h"
+#include "engine/scene/routine_stack.h"
 #include "engine/scene/time.h"
 
 namespace engine {
@@ -23,6 +24,10 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handl
 }
 
 void Routine::promise_type::unhandled_exception() {
+  if (stack) {
+    exception = std::current_exception();
+    return;
+  }
   try {
     throw;
   } catch (const std::exception& ex) {
@@ -177,6 +182,12 @@ void ConditionAwaiter::await_suspend(Routine::Handle h) noexcept {
 
 bool ChildAwaiter::await_suspend(Routine::Handle h) {
   auto& p = h.promise();
+  if (p.stack) {
+    if (!child.valid()) return false;
+    p.phase = Routine::WaitPhase::Child;
+    p.stack->Push(child.Release());  // the stack runs it as soon as this frame has suspended
+    return true;
+  }
   if (!p.scheduler) return false;
   Routine::Handle c = p.scheduler->StartChild(h, std::move(child));
   if (!c || c.promise().finished) return false;  // ended at once: go on without waiting

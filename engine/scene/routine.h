@@ -20,9 +20,12 @@
 // - A routine belongs to a component and is stopped when that component is
 //   destroyed or its object deactivated. Stopping a routine stops the routines
 //   it is waiting for. An exception escaping a routine is logged and ends it.
+// - A routine handed to a RoutineStack (routine_stack.h) is stepped by its
+//   owner instead; it and the children it awaits never touch the scheduler.
 
 #include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +37,7 @@ namespace engine {
 
 class Component;
 class RoutineScheduler;
+class RoutineStack;
 
 using RoutineId = std::uint64_t;
 
@@ -53,6 +57,10 @@ class Routine {
     std::coroutine_handle<> parent;  // resumed when this routine ends
     RoutineId childId = 0;
     bool finished = false;
+    // Stack mode: the owner-stepped stack this routine runs on (no scheduler),
+    // and the exception that ended it, which the stack rethrows to its owner.
+    RoutineStack* stack = nullptr;
+    std::exception_ptr exception;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -84,7 +92,7 @@ class Routine {
   ~Routine() { Reset(); }
 
   bool valid() const { return static_cast<bool>(handle_); }
-  // Hands the frame over to a scheduler, which owns it from then on.
+  // Hands the frame over to a scheduler or a stack, which owns it from then on.
   Handle Release() { return std::exchange(handle_, {}); }
 
  private:

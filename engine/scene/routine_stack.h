@@ -19,7 +19,8 @@
 //   logged: the owner reports it.
 // - Destroying the stack destroys the frames it still holds, innermost first.
 // Routines on a stack never touch the scheduler; a routine started on the
-// scheduler never joins a stack.
+// scheduler never joins a stack. A routine of the stack must not step, reset
+// or destroy its own stack (a nested Step is refused and logged).
 
 #include <vector>
 
@@ -42,8 +43,12 @@ class RoutineStack {
   std::size_t depth() const { return frames_.size(); }
 
  private:
+  friend struct detail::ChildAwaiter;
+  void Push(Routine::Handle frame);
+  bool Run();
   void Clear();
   std::vector<Routine::Handle> frames_;
+  bool stepping_ = false;
 };
 
 }  // namespace engine

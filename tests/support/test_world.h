@@ -37,6 +37,8 @@ struct TestWorldOptions {
   int systemMemoryMB = -1;              // default -1 = the machine's
   int processorCount = -1;              // default -1 = the machine's
   std::uint64_t randomSeed = 20240611;  // the engine's random source; fixed so every run draws the same
+  // The system's reduced-motion answer; default Full, so no test follows this machine's desktop.
+  engine::SystemMotion systemMotion = engine::SystemMotion::Full;
 };
 
 class TestWorld {
@@ -85,6 +87,7 @@ class TestWorld {
     e.resourcesRoot = std::string(KEMU_SOURCE_DIR) + "/resources";
     e.device.systemMemoryMB = o.systemMemoryMB;
     e.device.processorCount = o.processorCount;
+    e.device.motion = o.systemMotion;
     e.urlOpener.mode = engine::UrlOpenMode::Record;
     e.secureStore = engine::SecureStoreKind::Memory;
     e.offline = true;

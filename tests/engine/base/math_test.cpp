@@ -39,5 +39,30 @@ TEST(MathTest, LookRotationPointsForwardAndKeepsUp) {
   EXPECT_NEAR(Vector3::SignedAngle(Vector3::forward(), dir, Vector3::up()), 45.0f, 1e-3f);
 }
 
+float YawOf(Quaternion q) { return Vector3::SignedAngle(Vector3::forward(), q * Vector3::forward(), Vector3::up()); }
+
+TEST(MathTest, UnclampedSlerpGoesOnAlongTheSameArcAndSlerpClamps) {
+  // A wide and a narrow turn (the narrow one blends the short way by lerp).
+  struct Case {
+    float yaw, t, expected, clamped;
+  };
+  for (const Case c : {Case{40, 1.5f, 60, 40}, Case{40, -0.5f, -20, 0}, Case{40, 0.25f, 10, 10}, Case{2, 2, 4, 2},
+                       Case{2, -1, -2, 0}}) {
+    SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << " t " << c.t);
+    const Quaternion a = Quaternion::Euler(0, 10, 0);
+    const Quaternion b = a * Quaternion::Euler(0, c.yaw, 0);
+    const Quaternion past = Quaternion::SlerpUnclamped(a, b, c.t);
+    EXPECT_NEAR(YawOf(past) - 10, c.expected, 0.01f);
+    // Still a turn about the vertical: the arc does not leave the plane.
+    ExpectNear(past * Vector3::up(), Vector3::up());
+    EXPECT_NEAR(YawOf(Quaternion::Slerp(a, b, c.t)) - 10, c.clamped, 0.01f);
+  }
+  // Angles add up along the arc: a to b, then b to the point past it.
+  const Quaternion a = Quaternion::Euler(20, 0, 0), b = Quaternion::Euler(50, 30, 10);
+  const Quaternion past = Quaternion::SlerpUnclamped(a, b, 1.5f);
+  EXPECT_NEAR(Quaternion::Angle(a, past), 1.5f * Quaternion::Angle(a, b), 0.05f);
+  EXPECT_NEAR(Quaternion::Angle(b, past), 0.5f * Quaternion::Angle(a, b), 0.05f);
+}
+
 }  // namespace
 }  // namespace engine

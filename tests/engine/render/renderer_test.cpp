@@ -8,6 +8,8 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/scene/engine.h"
 #include "tests/support/geometry_expect.h"
 #include "tests/support/test_world.h"
@@ -188,6 +190,51 @@ TEST_F(RendererTest, LineRendererKeepsItsDataAsSet) {
   ExpectNear(line->GetPosition(3), {});
   line->SetPositionCount(0);
   EXPECT_EQ(line->positionCount(), 0);
+}
+
+TEST_F(RendererTest, TrailRecordsMovesAgesThemOutAndBoundsThePoints) {
+  GameObject* o = w.engine().CreateObject("Trail");
+  o->transform().SetPosition({5, 1, 0});
+  auto* trail = o->AddComponent<TrailRenderer>();
+  trail->time = 1.0f;
+  trail->minVertexDistance = 0.5f;
+  trail->widthMultiplier = 2;
+  ExpectNear(trail->bounds(), Bounds::FromCenterExtents({5, 1, 0}, {}));  // no points: a box at the object
+
+  w.Step(0.25);  // the start point
+  for (float x : {1.0f, 1.2f, 2.0f}) {  // the middle move is shorter than minVertexDistance
+    o->transform().SetPosition({5 + x, 1, 0});
+    w.Step(0.25);
+  }
+  ASSERT_EQ(trail->positionCount(), 3);
+  ExpectNear(trail->GetPosition(0), {5, 1, 0});
+  ExpectNear(trail->GetPosition(2), {7, 1, 0});
+  ExpectNear(trail->GetPosition(3), {});  // out of range
+  ExpectNear(trail->bounds(), Bounds::FromMinMax({4, 0, -1}, {8, 2, 1}));
+
+  trail->emitting = false;
+  o->transform().SetPosition({50, 1, 0});
+  w.Step(0.25);  // the start point has lived 1 s
+  EXPECT_EQ(trail->positionCount(), 2);
+  ExpectNear(trail->GetPosition(0), {6, 1, 0});
+  w.StepFrames(3, 0.25);
+  EXPECT_EQ(trail->positionCount(), 0) << "old points still age while not emitting";
+
+  trail->emitting = true;
+  w.Step(0.25);
+  EXPECT_EQ(trail->positionCount(), 1);
+  trail->Clear();
+  EXPECT_EQ(trail->positionCount(), 0);
+}
+
+TEST_F(RendererTest, SpriteBoundsAreItsFlatQuad) {
+  GameObject* o = w.engine().CreateObject("Sprite");
+  auto* sprite = o->AddComponent<SpriteRenderer>();
+  sprite->size = {2, 3};
+  ExpectNear(sprite->localBounds(), Bounds({0, 0, 0}, {2, 3, 0}));
+  o->transform().SetPosition({1, 2, 3});
+  o->transform().SetRotation(Quaternion::Euler(0, 90, 0));  // the quad now faces along x
+  ExpectNear(sprite->bounds(), Bounds::FromMinMax({1, 0.5f, 2}, {1, 3.5f, 4}));
 }
 
 }  // namespace

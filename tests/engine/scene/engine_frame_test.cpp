@@ -112,6 +112,55 @@ TEST(EngineFrameTest, HookAddedWhileItsPhaseRunsWaitsForTheNextRound) {
   EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "added"}));
 }
 
+TEST(EngineFrameTest, RemovedPhaseHooksAreNotCalledAgain) {
+  TestWorld w;
+  std::vector<std::string> log;
+  Engine& e = w.engine();
+  PhaseHookId later = 0, self = 0;
+  const PhaseHookId gone = e.AddPhaseHook(FramePhase::Input, [&] { log.push_back("gone"); });
+  e.AddPhaseHook(FramePhase::Input, [&] {
+    log.push_back("remover");
+    e.RemovePhaseHook(later);  // further on in this same walk
+  });
+  self = e.AddPhaseHook(FramePhase::Input, [&] {
+    log.push_back("once");
+    e.RemovePhaseHook(self);
+  });
+  later = e.AddPhaseHook(FramePhase::Input, [&] { log.push_back("later"); });
+  e.AddPhaseHook(FramePhase::Input, [&] { log.push_back("last"); });
+  e.RemovePhaseHook(gone);
+  w.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"remover", "once", "last"}));
+  log.clear();
+  w.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"remover", "last"}));
+}
+
+TEST(EngineFrameTest, SiblingIndexReadsSetsAndClamps) {
+  TestWorld w;
+  Engine& e = w.engine();
+  Transform& parent = e.CreateObject("parent")->transform();
+  std::vector<Transform*> kids;
+  for (const char* name : {"a", "b", "c"}) kids.push_back(&e.CreateObject(name, &parent)->transform());
+  auto names = [&] {
+    std::string out;
+    for (int i = 0; i < parent.childCount(); ++i) out += parent.GetChild(i)->gameObject().name();
+    return out;
+  };
+  EXPECT_EQ(kids[2]->GetSiblingIndex(), 2);
+  EXPECT_EQ(parent.GetSiblingIndex(), -1) << "the scene root keeps no order";
+  kids[2]->SetSiblingIndex(0);
+  EXPECT_EQ(names(), "cab");
+  kids[2]->SetSiblingIndex(99);
+  EXPECT_EQ(names(), "abc");
+  kids[1]->SetSiblingIndex(-5);
+  EXPECT_EQ(names(), "bac");
+  e.CreateObjectAt("x", &parent, 1);
+  EXPECT_EQ(names(), "bxac");
+  e.CreateObjectAt("y", &parent, 40);
+  EXPECT_EQ(names(), "bxacy");
+}
+
 TEST(EngineFrameTest, UpdatesFollowExecutionOrderThenCreation) {
   std::vector<std::string> log;  // outlives the world, whose shutdown still logs
   TestWorld w;
