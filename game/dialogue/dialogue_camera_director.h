@@ -168,6 +168,10 @@ class DialogueCameraDirector : public engine::Component {
   };
   const UltimoAcercamiento& ultimoAcercamiento() const { return ultimo_; }
 
+  // --- zoom ---
+  // The ease of every zoom, turn and blend: t clamped to 0..1, then t·t·(3 - 2t).
+  static float Suave(float t);
+
  protected:
   void Awake() override;
   void OnEnable() override;
