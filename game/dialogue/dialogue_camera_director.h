@@ -168,6 +168,10 @@ class DialogueCameraDirector : public engine::Component {
   };
   const UltimoAcercamiento& ultimoAcercamiento() const { return ultimo_; }
 
+  // --- zoom ---
+  // The ease of every zoom, turn and blend: t clamped to 0..1, then t·t·(3 - 2t).
+  static float Suave(float t);
+
  protected:
   void Awake() override;
   void OnEnable() override;
@@ -191,6 +195,14 @@ class DialogueCameraDirector : public engine::Component {
   void RevisarOclusion();
   void DetenerSecuencia();
   void BuscarEscena();
+  // --- seq ---
+  engine::Routine Protegida(engine::Routine raiz, std::uint64_t id);
+  // One frame of a blend: advances t by this frame's share of `duracion` and
+  // sets `blend`; false once t had reached 1 (blend then 1).
+  bool PasoDeBlend(float& t, double duracion);
+  void TomarPoseInicialDelBlend();
+  void Suscribir();
+  void Desuscribir();
 
  public:
   // --- state (declaration order of the design) ---------------------------------------
