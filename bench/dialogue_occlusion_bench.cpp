@@ -35,7 +35,8 @@ struct Escena {
     // A grid of 20 by 20 models centred on the speaker, leaving its own cell free.
     for (int i = 0; i < kModelos; ++i) {
       const float x = (static_cast<float>(i % 20) - 9.5f) * kPaso;
-      const float z = (static_cast<float>(i / 20) - 9.5f) * kPaso;
+      const int fila = i / 20;  // whole rows
+      const float z = (static_cast<float>(fila) - 9.5f) * kPaso;
       engine::Transform& modelo = s.Vacio("Edificio" + std::to_string(i), {x, 0, z});
       for (int p = 0; p < kPiezas; ++p) {
         const float fp = static_cast<float>(p);

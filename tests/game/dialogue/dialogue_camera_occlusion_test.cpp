@@ -97,7 +97,8 @@ TEST_F(DialogueOcclusionTest, TheSearchStepsToEitherSideOfTheBlockedView) {
   w.engine().DestroyImmediate(&muro.gameObject());
 
   // Pillars on every line tried but -40.
-  for (float yaw : {0, 20, -20, 40, 60, -60, 80, -80, 100, -100, 120, -120, 140, -140, 160, -160, 180}) Pilar(yaw, 30);
+  for (float yaw : {0.f, 20.f, -20.f, 40.f, 60.f, -60.f, 80.f, -80.f, 100.f, -100.f, 120.f, -120.f, 140.f, -140.f, 160.f,
+                    -160.f, 180.f}) Pilar(yaw, 30);
   EXPECT_NEAR(d.ElegirYaw(&hablante, 0), -40, 1e-3);
 }
 
@@ -126,7 +127,7 @@ TEST_F(DialogueOcclusionTest, WithEveryViewBlockedTheLeastBlockedWinsTheEarliest
   }
   // A coarser step tries fewer views: 0, ±60, ±120 and the opposite.
   d.pasoAnguloGrados = 60;
-  for (float yaw : {0, 60, -60, 120, -120}) Pilar(yaw, 30);
+  for (float yaw : {0.f, 60.f, -60.f, 120.f, -120.f}) Pilar(yaw, 30);
   EXPECT_NEAR(Diferencia(d.ElegirYaw(&hablante, 0), 180), 0, 1e-3);
 }
 
