@@ -168,6 +168,10 @@ class DialogueCameraDirector : public engine::Component {
   };
   const UltimoAcercamiento& ultimoAcercamiento() const { return ultimo_; }
 
+  // --- zoom ---
+  // The ease of every zoom, turn and blend: t clamped to 0..1, then t·t·(3 - 2t).
+  static float Suave(float t);
+
  protected:
   void Awake() override;
   void OnEnable() override;
@@ -191,6 +195,14 @@ class DialogueCameraDirector : public engine::Component {
   void RevisarOclusion();
   void DetenerSecuencia();
   void BuscarEscena();
+  // --- seq ---
+  engine::Routine Protegida(engine::Routine raiz, std::uint64_t id);
+  // One frame of a blend: advances t by this frame's share of `duracion` and
+  // sets `blend`; false once t had reached 1 (blend then 1).
+  bool PasoDeBlend(float& t, double duracion);
+  void TomarPoseInicialDelBlend();
+  void Suscribir();
+  void Desuscribir();
 
  public:
   // --- state (declaration order of the design) ---------------------------------------
@@ -264,6 +276,26 @@ class DialogueCameraDirector : public engine::Component {
   engine::PhaseHookId hook_ = 0;
   engine::Ref<DialogueManager> suscrito_;
   std::uint64_t startedId_ = 0, endedId_ = 0;
+
+  // --- framing ---
+  // mapTransform, or the object tagged "Map" before it is found.
+  engine::Transform* MapaRaiz() const;
+  // playerTransform, or the object tagged "Player" before it is held.
+  engine::Transform* Guia() const;
+  // cam, or the main camera before it is found.
+  engine::Camera* Camara() const;
+  float TanMedioCampo() const;  // tan(zoomFieldOfView / 2)
+  float AspectoCamara() const;  // at least 0.1
+  float YawPreferido(const engine::Transform* speaker) const;
+  // The occluders' world boxes as they were gathered, for the sight lines
+  // tried in the same frame (nothing moves within it); an entry whose
+  // renderer no longer matches is measured again.
+  struct CajaOclusor {
+    const engine::Renderer* renderer = nullptr;
+    engine::Bounds caja;
+  };
+  std::vector<CajaOclusor> cajasOclusores_;
+  std::int64_t frameCajasOclusores_ = -1;
 };
 
 }  // namespace kemu

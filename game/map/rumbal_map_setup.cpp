@@ -13,6 +13,7 @@
 #include "engine/store/preference_store.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
+#include "game/dialogue/dialogue_camera_director.h"
 #include "game/map/kemu_tile_texture_optimizer.h"
 
 namespace kemu {
@@ -323,6 +324,9 @@ void RumbalMapSetup::ApplyTileSampling(engine::MapTile* tile, engine::Texture2D*
 }
 
 bool RumbalMapSetup::OnValidateZoomGesture(engine::MapZoomSource, float newZoom) {
+  // The dialogue camera holds the zoom for the close-up; a pinch would only fight it.
+  if (const auto* director = DialogueCameraDirector::Instance(); director && director->ZoomBloqueadoPorDialogo())
+    return false;
   if (newZoom >= minZoom && newZoom <= maxZoom) return true;
   if (auto* view = map_.get()) {
     const float limite = std::clamp(newZoom, minZoom, maxZoom);

@@ -16,6 +16,7 @@
 #include "engine/store/preference_store.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_touch_guard.h"
+#include "game/dialogue/dialogue_camera_director.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/map/geo_anchor_origin.h"
 #include "game/map/gps_location_service.h"
@@ -246,6 +247,10 @@ void RumbalMapSetup::GiroConUnDedo(engine::Vector2 delta) {
 void RumbalMapSetup::GuardiaDeOrbita() {
   auto* orbit = orbit_.get();
   if (!orbit || orbit->enabled() || DialogueActive()) return;
+  // The dialogue camera switches the orbit off while it holds the camera and back on itself.
+  if (const auto* director = DialogueCameraDirector::Instance();
+      director && director->isActiveAndEnabled() && director->ControlaLaCamara())
+    return;
   orbit->SetEnabled(true);
   orbit->UpdateCameraPosition();
   const double now = engine::Time::unscaledTime();

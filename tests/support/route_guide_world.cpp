@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/location/location_service.h"
-#include "engine/mapview/tile_fetcher.h"
 #include "engine/mapview/tile_manager.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
@@ -11,27 +10,9 @@
 #include "game/map/gps_location_service.h"
 #include "game/routes/route_caches.h"
 #include "game/routes/routing_service_number_text.h"
+#include "tests/support/no_tile_fetcher.h"
 
 namespace kemu::test {
-namespace {
-
-// Tiles never arrive: the tests need the map's geometry, not its pictures.
-// Each fetch is still a handle the manager keeps in flight: without one it
-// could never count the download as ended, and the process-wide download
-// slots it took would stay taken for every later map.
-class NeverArrives final : public engine::TileFetch {
- public:
-  void Cancel() override {}
-};
-
-class NoTileFetcher final : public engine::TileFetcher {
- public:
-  std::shared_ptr<engine::TileFetch> Fetch(const engine::TileFetchRequest&, Callback) override {
-    return std::make_shared<NeverArrives>();
-  }
-};
-
-}  // namespace
 
 GeoPoint OffsetMeters(GeoPoint from, double northMeters, double eastMeters) {
   const double mLon = kMetersPerDegree * std::cos(from.lat * 3.14159265358979323846 / 180.0);

@@ -1,0 +1,212 @@
+// The dialogue camera's turns, driven directly: the speaker toward the
+// camera and back (a host through its forced rotation), the guide toward
+// another speaker, its gaze check and its turn back. The director is
+// disabled so that only the operations under test run; each frame steps the
+// turn clock and applies the turn, as the director does.
+
+#include <gtest/gtest.h>
+
+#include "engine/base/math.h"
+#include "engine/scene/engine.h"
+#include "engine/scene/game_object.h"
+#include "game/dialogue/dialogue_camera_director.h"
+#include "game/routes/route_host_character.h"
+#include "tests/support/test_world.h"
+
+namespace kemu::test {
+namespace {
+
+using engine::Quaternion;
+using engine::Vector3;
+
+constexpr double kDt = 1.0 / 60.0;
+
+Quaternion Yaw(float deg) { return Quaternion::Euler(0, deg, 0); }
+
+::testing::AssertionResult SameRotation(Quaternion a, Quaternion b, float tolDeg = 0.1f) {
+  const float angle = Quaternion::Angle(a, b);
+  if (angle <= tolDeg) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "rotations " << angle << " degrees apart";
+}
+
+struct TurnsWorld {
+  TurnsWorld() {
+    engine::Engine& e = world.engine();
+    player = e.CreateObject("Player");
+    player->SetTag("Player");
+    engine::GameObject* building = e.CreateObject("Building");
+    building->transform().SetPosition({10, 0, 0});
+    hostObj = e.CreateObject("Host", &building->transform());
+    host = hostObj->AddComponent<RouteHostCharacter>();
+    engine::GameObject* obj = e.CreateObject("DialogueCameraDirector");
+    director = obj->AddComponent<DialogueCameraDirector>();
+    director->SetEnabled(false);
+    world.Step(kDt);
+  }
+  engine::Transform& guide() const { return player->transform(); }
+  engine::Transform& hostT() const { return hostObj->transform(); }
+  void Frame() {
+    world.Step(kDt);
+    director->AvanzarRelojDeGiro();
+    director->AplicarGiroPersonaje();
+  }
+  void Frames(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5); ++i) Frame();
+  }
+  // The guide's look at the host, on the ground plane.
+  Quaternion LookAtHost() const {
+    Vector3 v = hostT().position() - guide().position();
+    v.y = 0;
+    return Quaternion::LookRotation(v.normalized());
+  }
+
+  TestWorld world;
+  engine::GameObject* player = nullptr;
+  engine::GameObject* hostObj = nullptr;
+  RouteHostCharacter* host = nullptr;
+  DialogueCameraDirector* director = nullptr;
+};
+
+TEST(DialogueCameraTurnsTest, HostTurnsToTheCameraThroughItsForcedRotationAndHandsItBackWhenTheTurnBackEnds) {
+  TurnsWorld w;
+  const Quaternion original = Yaw(30);
+  w.hostT().SetRotation(original);
+  const float camYaw = 100;  // the camera looks along yaw 100, so the host must face yaw 280
+
+  w.director->IniciarGiroHaciaCamara(&w.hostT(), camYaw);
+  ASSERT_TRUE(w.director->GiroActivo());
+  w.Frame();
+  EXPECT_TRUE(w.host->rotacionForzadaActiva);
+  w.Frames(0.4);
+  EXPECT_TRUE(SameRotation(w.hostT().rotation(), Yaw(camYaw + 180)));
+  EXPECT_TRUE(SameRotation(w.host->rotacionForzadaMundo, Yaw(camYaw + 180)));
+  // Held for the whole dialogue, long after the turn has reached its end.
+  w.Frames(2);
+  EXPECT_TRUE(w.host->rotacionForzadaActiva);
+
+  w.director->IniciarRegresoDeGiro();
+  w.Frame();
+  EXPECT_TRUE(w.host->rotacionForzadaActiva) << "cleared only when the turn back ends";
+  EXPECT_TRUE(w.director->GiroRegresando());
+  w.Frames(0.4);
+  EXPECT_FALSE(w.host->rotacionForzadaActiva);
+  EXPECT_FALSE(w.director->GiroActivo());
+  EXPECT_TRUE(SameRotation(w.hostT().rotation(), original));
+}
+
+TEST(DialogueCameraTurnsTest, ATurnOfAnotherSpeakerPutsTheFirstBackAtOnce) {
+  TurnsWorld w;
+  engine::GameObject* other = w.world.engine().CreateObject("Statue");
+  other->transform().SetRotation(Yaw(45));
+  w.hostT().SetRotation(Yaw(10));
+
+  w.director->IniciarGiroHaciaCamara(&other->transform(), 0);
+  w.Frames(0.2);
+  ASSERT_FALSE(SameRotation(other->transform().rotation(), Yaw(45)));
+  w.director->IniciarGiroHaciaCamara(&w.hostT(), 0);
+  EXPECT_TRUE(SameRotation(other->transform().rotation(), Yaw(45)));
+
+  // And a host cut short resumes its own rotation: its flag drops.
+  w.Frames(0.1);
+  ASSERT_TRUE(w.host->rotacionForzadaActiva);
+  w.director->IniciarGiroHaciaCamara(&other->transform(), 0);
+  EXPECT_FALSE(w.host->rotacionForzadaActiva);
+}
+
+TEST(DialogueCameraTurnsTest, ASpeakerWhoseForwardPointsStraightUpOrDownDoesNotTurn) {
+  TurnsWorld w;
+  for (float pitch : {-90.0f, 90.0f}) {
+    SCOPED_TRACE(pitch);
+    const Quaternion upright = Quaternion::Euler(pitch, 0, 0);
+    w.hostT().SetRotation(upright);
+    w.director->IniciarGiroHaciaCamara(&w.hostT(), 120);
+    EXPECT_FALSE(w.director->GiroActivo());
+    w.Frames(0.5);
+    EXPECT_TRUE(SameRotation(w.hostT().rotation(), upright));
+    EXPECT_FALSE(w.host->rotacionForzadaActiva);
+  }
+}
+
+TEST(DialogueCameraTurnsTest, AHostSpeakingWhileTheGuideTurnsBackFromItsOwnDialogueKeepsTheGuidesFirstRotation) {
+  TurnsWorld w;
+  const Quaternion before = Yaw(0);
+  w.guide().SetRotation(before);
+
+  // The guide's own dialogue: it faces a camera looking along yaw 90 (so yaw 270), then starts back.
+  w.director->IniciarGiroHaciaCamara(&w.guide(), 90);
+  w.Frames(0.5);
+  ASSERT_TRUE(SameRotation(w.guide().rotation(), Yaw(270)));
+  w.director->IniciarRegresoDeGiro();
+  w.Frames(0.1);
+  const Quaternion midway = w.guide().rotation();
+  ASSERT_FALSE(SameRotation(midway, before, 5));
+  ASSERT_FALSE(SameRotation(midway, Yaw(270), 5));
+
+  // A host speaks: the turn back is dropped where it is and the guide turns from there to the host.
+  w.director->FacePlayerToward(&w.hostT());
+  EXPECT_FALSE(w.director->GiroActivo());
+  EXPECT_TRUE(w.director->GiroDelJugadorActivo());
+  // It starts from where the turn back stopped (one frame of its own turn already made).
+  EXPECT_TRUE(SameRotation(w.guide().rotation(), midway, 5));
+  EXPECT_LT(Quaternion::Angle(w.guide().rotation(), w.LookAtHost()), Quaternion::Angle(midway, w.LookAtHost()));
+  w.Frames(0.5);
+  EXPECT_FALSE(w.director->GiroDelJugadorActivo());
+  EXPECT_TRUE(SameRotation(w.guide().rotation(), w.LookAtHost()));
+
+  // The host's dialogue ends: back to the rotation from before the guide's own dialogue.
+  w.director->RestorePlayerRotation();
+  w.Frames(0.5);
+  EXPECT_TRUE(SameRotation(w.guide().rotation(), before));
+  EXPECT_FALSE(w.director->hasPlayerOriginalRotation);
+}
+
+TEST(DialogueCameraTurnsTest, TheGuideTurnsAgainWithinTheGazeIntervalOnlyWhenItDriftedPastEightDegrees) {
+  struct Case {
+    float driftDeg;
+    bool turnsAgain;
+  };
+  for (const Case c : {Case{9, true}, Case{7, false}}) {
+    SCOPED_TRACE(c.driftDeg);
+    TurnsWorld w;
+    w.director->focusActive = true;
+    w.director->liveSpeaker.Reset(&w.hostT());
+    w.director->FacePlayerToward(&w.hostT());
+    w.Frames(0.5);
+    ASSERT_TRUE(SameRotation(w.guide().rotation(), w.LookAtHost()));
+
+    w.guide().SetRotation(Yaw(c.driftDeg) * w.LookAtHost());
+    bool turned = false;
+    for (int i = 0; i < static_cast<int>(0.4 / kDt) && !turned; ++i) {
+      w.Frame();
+      w.director->MantenerMiradaDeNubaro();
+      turned = w.director->GiroDelJugadorActivo();
+    }
+    EXPECT_EQ(turned, c.turnsAgain);
+    if (c.turnsAgain) {
+      w.Frames(0.5);
+      EXPECT_TRUE(SameRotation(w.guide().rotation(), w.LookAtHost()));
+    }
+  }
+}
+
+TEST(DialogueCameraTurnsTest, WithoutRotatePlayerToSpeakerTheGuideNeverTurnsForOthers) {
+  TurnsWorld w;
+  w.director->rotatePlayerToSpeaker = false;
+  w.director->focusActive = true;
+  w.director->liveSpeaker.Reset(&w.hostT());
+  const Quaternion before = Yaw(200);
+  w.guide().SetRotation(before);
+
+  w.director->FacePlayerToward(&w.hostT());
+  for (int i = 0; i < 60; ++i) {
+    w.Frame();
+    w.director->MantenerMiradaDeNubaro();
+  }
+  w.director->RestorePlayerRotation();
+  w.Frames(0.5);
+  EXPECT_FALSE(w.director->GiroDelJugadorActivo());
+  EXPECT_TRUE(SameRotation(w.guide().rotation(), before));
+}
+
+}  // namespace
+}  // namespace kemu::test
