@@ -21,6 +21,7 @@
 #include "game/core/mobile_performance_bootstrap.h"
 #include "game/core/screen_orientation_lock.h"
 #include "game/core/ui_strings.h"
+#include "game/dialogue/dialogue_camera_director.h"
 #include "game/dialogue/dialogue_input_handler.h"
 #include "game/dialogue/dialogue_text_key_resolver.h"
 #include "game/dialogue/tap_to_open_dialogue.h"
@@ -79,6 +80,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"DialogueInputHandler.ResetStatics", DialogueInputHandler::ResetStatics},
     {"DialogueTextKeyResolver.Set", [] { DialogueTextKeyResolver::Set({}); }},
     {"TapToOpenDialogue.ResetStatics", TapToOpenDialogue::ResetStatics},
+    {"DialogueCameraDirector.ResetStatics", DialogueCameraDirector::ResetStatics},
     // map
     {"GeoAnchorOrigin.ResetForNewRun", GeoAnchorOrigin::ResetForNewRun},
     {"GeoAnchoredBuilding.ResetStatics", GeoAnchoredBuilding::ResetStatics},

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/bounds.h"
 #include "engine/base/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/engine.h"
@@ -78,6 +79,8 @@ class NubaroEspacioPersonal : public engine::Component {
   engine::Ref<engine::Transform> ultimoHablante;
   std::vector<Circulo> circulos;
   std::vector<engine::Ref<engine::Renderer>> cajas;
+  // Candidates the last ring search looked at (the search's cost, for tests and the benchmark).
+  int candidatosExaminados = 0;
 
  protected:
   void Awake() override;
@@ -87,8 +90,22 @@ class NubaroEspacioPersonal : public engine::Component {
 
  private:
   void AlRenderizar() { Aplicar(); }
+  void Desenganchar();
+  void LeerDireccionCamara();
+  bool ObjetivoSeMantiene(engine::Vector3 p, float margin, const engine::Transform* speaker) const;
+  void BuscarEnAnillos(engine::Vector3 p, float margin, const engine::Transform* speaker);
+  float Costo(engine::Vector3 offset, engine::Vector3 q, const engine::Transform* speaker) const;
+  void Seguir(const engine::Transform* speaker);
+  void AgregarPersonaje(engine::Transform& personaje);
+
   engine::PhaseHookId hook_ = 0;
   bool ultimoHablanteVacio_ = true;  // the last re-evaluation saw no speaker
+  // The camera's horizontal forward and right, read at each re-evaluation.
+  engine::Vector3 camF_{0, 0, 1};
+  engine::Vector3 camR_{1, 0, 0};
+  // World boxes of `cajas`, taken when they were gathered: a re-evaluation
+  // tests hundreds of spots against the same boxes.
+  std::vector<engine::Bounds> cajasMundo_;
 };
 
 }  // namespace kemu

@@ -11,11 +11,13 @@
 #include "engine/ui/canvas/rich_text_label.h"
 #include "game/accounts/kemu_session_store.h"
 #include "game/core/dialogue_localization.h"
+#include "game/dialogue/dialogue_camera_director.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/dialogue/dialogue_toolkit_presenter.h"
 #include "game/dialogue/host_speech.h"
 #include "game/map/geo_anchored_building.h"
 #include "game/map/map_input_gate.h"
+#include "game/map/nubaro_espacio_personal.h"
 #include "game/map/rumbal_map_setup.h"
 #include "game/routes/route_guide_manager.h"
 #include "game/routes/route_host_character.h"
@@ -30,6 +32,12 @@ constexpr const char* kTag = "[Ruta] ";
 std::string Punto(engine::Vector3 p) {
   char text[96];
   std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f)", p.x, p.y, p.z);
+  return text;
+}
+
+std::string Segundos(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", s);
   return text;
 }
 
@@ -137,6 +145,36 @@ void KemuInformeDeRuta::Update() {
   }
   if (const RouteGuideManager* guide = guide_.get()) InformarDesvio(*guide);
   InformarMinijuego();
+  InformarCamara();
+}
+
+// Once per host's dialogue: the close-up as it settled, then the zoom the map
+// went back to.
+void KemuInformeDeRuta::InformarCamara() {
+  const DialogueCameraDirector* d = DialogueCameraDirector::Instance();
+  if (d == nullptr) return;
+  const engine::Transform* hablante = d->HablanteActual();
+  const RouteHostCharacter* host = hablante ? RouteHostCharacter::FindOnOrAbove(hablante->gameObject()) : nullptr;
+  if (host != nullptr && d->CameraOverrideActive() && d->Blend() >= 1 && !camaraEnfocada_) {
+    camaraEnfocada_ = true;
+    camaraTomada_ = true;
+    const DialogueCameraDirector::UltimoAcercamiento& a = d->ultimoAcercamiento();
+    char text[160];
+    std::snprintf(text, sizeof text, "zoom %.2f, %s, giro %.0f grados con %d de 4 lineas de vista tapadas", a.zoom,
+                  a.esperaTiles < 0 ? "sin espera de tiles" : ("espera de tiles " + Segundos(a.esperaTiles)).c_str(),
+                  a.yaw, a.lineasTapadas);
+    const NubaroEspacioPersonal* espacio = NubaroEspacioPersonal::Instance();
+    engine::Log::Info(std::string(kTag) + "Camara de dialogo en " + host->gameObject().name() + ": " + text + ".");
+    engine::Log::Info(std::string(kTag) + "Nubaro se aparta " +
+                      (espacio ? Punto(espacio->OffsetVisual()) : std::string("(sin espacio personal)")) + ".");
+  }
+  if (!d->EnDialogo()) camaraEnfocada_ = false;
+  if (camaraTomada_ && !d->ControlaLaCamara()) {
+    camaraTomada_ = false;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", DialogueCameraDirector::LeerZoom());
+    engine::Log::Info(std::string(kTag) + "Camara de vuelta al mapa: zoom " + text + ".");
+  }
 }
 
 void KemuInformeDeRuta::InformarEdificios() const {

@@ -7,8 +7,10 @@
 // line the dialogue box shows, each objective opened, each minigame opened
 // (its scene and the screen it turned to), the lines its chrome shows of the
 // score, the map back after it closed (its camera, its input and the screen
-// in portrait), each visit stored (for the signed-in player), and the route's
-// completion.
+// in portrait), each visit stored (for the signed-in player), the dialogue
+// camera's close-up of each host who speaks (zoom, tile wait, heading and its
+// blocked sight lines, where the guide stepped aside) and the zoom after it,
+// and the route's completion.
 
 #include <cstdint>
 #include <string>
@@ -42,6 +44,7 @@ class KemuInformeDeRuta : public engine::Component {
   void InformarDesvio(const RouteGuideManager& guide);
   void InformarMinijuego();
   void InformarChrome(const RouteMinigameLauncher& launcher);
+  void InformarCamara();
   std::string NombreDelActual() const;
 
   engine::Ref<RouteManager> rutas_;
@@ -49,6 +52,8 @@ class KemuInformeDeRuta : public engine::Component {
   engine::Ref<DialogueManager> dialogos_;
   bool edificiosInformados_ = false;
   bool fueraDeRuta_ = false;
+  bool camaraEnfocada_ = false;   // the current close-up was reported
+  bool camaraTomada_ = false;     // a reported close-up whose return is not yet
   bool minijuegoAbierto_ = false;   // an open minigame was reported and its close is not yet
   std::string puntajeMostrado_;     // the chrome's score lines last reported
   std::uint64_t iniciada_ = 0, avance_ = 0, objetivo_ = 0, visita_ = 0, completada_ = 0;

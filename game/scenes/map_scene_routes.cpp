@@ -7,6 +7,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/store/asset_reader.h"
 #include "engine/ui/document/ui_document.h"
+#include "game/dialogue/dialogue_camera_director.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/dialogue/dialogue_toolkit_presenter.h"
 #include "game/routes/route_catalog.h"
@@ -19,6 +20,9 @@ namespace kemu {
 
 void MapSceneRoutes::Build(engine::Engine& engine, bool minijuegoDeMuestra) {
   CrearCuadroDeDialogo(engine);
+  // Every dialogue of the tour becomes a close-up of its speaker; the
+  // director adds the guide's personal space at its start.
+  engine.CreateObject("DialogueCameraDirector")->AddComponent<DialogueCameraDirector>();
   auto* guide = engine.CreateObject("RouteGuideManager")->AddComponent<RouteGuideManager>();
   // The route's legs are baked from door to door: show them rather than the
   // network's own search, which cannot join every door (the fort's stands

@@ -1,5 +1,5 @@
 #pragma once
-// The map scene's tour: the dialogue box, the route guide and the route
+// The map scene's tour: the dialogue box, the dialogue camera, the route guide and the route
 // manager with the game's routes (the old-town route of the sample city),
 // its buildings anchored at their real locations. The route starts when the
 // player asks, from the in-map menu, or by itself when the guide was active
