@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/base/math.h"
 #include "engine/scene/game_object.h"
 #include "game/dialogue/dialogue_camera_director.h"
@@ -43,7 +45,7 @@ struct TurnsWorld {
     director->AplicarGiroPersonaje();
   }
   void Frames(double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / DialogueCameraWorld::kDt + 0.5); ++i) Frame();
+    for (long i = 0; i < std::lround(seconds / DialogueCameraWorld::kDt); ++i) Frame();
   }
   // The guide's look at the host, on the ground plane.
   Quaternion LookAtHost() const {
