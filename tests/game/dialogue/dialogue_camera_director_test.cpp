@@ -25,6 +25,7 @@ class DialogueCameraDirectorTest : public ::testing::Test {
 
   void SetUp() override {
     w.dialogues->autoAdvanceEnabled = false;  // the tests end each dialogue themselves
+    w.map->SetZoom(20);                       // already the dialogue zoom: no zoom change, no tile wait
     w.Step();
     orbitPos = Camara().position();
   }
@@ -79,18 +80,22 @@ TEST_F(DialogueCameraDirectorTest, ApproachFramesTheSpeakerAndTheReturnGivesTheC
 
 TEST_F(DialogueCameraDirectorTest, ASecondDialogueDuringTheReturnBlendsOnFromTheCurrentPose) {
   test::HablanteDePrueba otro = w.AddHost("Otro", {-30, 0, -10});
-  AddDirector();
+  w.map->SetZoom(18);
+  AddDirector([](DialogueCameraDirector& c) { c.esperaTilesTrasZoom = 0; });
   Hablar(host);
-  w.StepFor(0.7);
+  w.StepFor(0.45 + 0.1 + 0.7);  // zoom change, a frame, blend
+  const float zoomDialogo = w.map->zoom();
+  ASSERT_GT(zoomDialogo, 18.1f);
   Callar();
   w.StepFor(0.25);
+  EXPECT_LT(w.map->zoom(), zoomDialogo - 0.05f) << "the zoom goes back with the camera";
   const engine::Vector3 aMitad = Camara().position();
   ASSERT_GT(engine::Vector3::Distance(aMitad, orbitPos), 1) << "still on the way back";
   Hablar(otro);
   w.Step();
   // One frame of a 0.65 s blend moves the camera a little, never back to the orbit's pose.
   EXPECT_LT(engine::Vector3::Distance(Camara().position(), aMitad), 3);
-  w.StepFor(0.7);
+  w.StepFor(0.45 + 0.1 + 0.7);
   EXPECT_EQ(d->HablanteActual(), &otro.object->transform());
   EXPECT_LT(engine::Vector3::Distance(Camara().position(), Encuadre(otro)), 0.01f);
   Callar();
@@ -98,6 +103,7 @@ TEST_F(DialogueCameraDirectorTest, ASecondDialogueDuringTheReturnBlendsOnFromThe
   EXPECT_FALSE(d->ControlaLaCamara());
   EXPECT_LT(engine::Vector3::Distance(Camara().position(), orbitPos), 0.01f);
   EXPECT_NEAR(w.camera->fieldOfView, 60, 1e-4f) << "the field of view from before the first dialogue";
+  EXPECT_NEAR(w.map->zoom(), 18, 1e-3f) << "and its zoom";
 }
 
 TEST_F(DialogueCameraDirectorTest, AnOrbitSwitchedOffByOthersStaysOff) {
@@ -137,12 +143,15 @@ TEST_F(DialogueCameraDirectorTest, AnOccluderMovingInMovesTheCameraWithinTheRech
   const engine::Vector3 centro = d->CentroHablante(&host.object->transform());
   const engine::Vector3 camara = Camara().position();
   ASSERT_EQ(d->PuntosTapados(&host.object->transform(), antes), 0);
-  // A wall across the line of sight, a third of the way to the camera.
-  const engine::Vector3 medio = centro + (camara - centro) * 0.33f;
-  w.AddBox("Muro", {medio.x, 4, medio.z}, {4, 8, 4});
+  // A block in the line of sight, a fifth of the way to the camera, as tall as the host.
+  const engine::Vector3 medio = centro + (camara - centro) * 0.2f;
+  const float alto = d->AltoHablante(&host.object->transform());
+  w.AddBox("Bloque", medio, {0.3f * alto, alto, 0.3f * alto});
   w.StepFor(0.75 + 0.7);
   const engine::Quaternion despues = d->RotacionEncuadre();
   EXPECT_GT(std::fabs(engine::DeltaAngle(antes.eulerAngles().y, despues.eulerAngles().y)), 1);
+  d->RecolectarOclusores(&host.object->transform());
+  EXPECT_GT(d->PuntosTapados(&host.object->transform(), antes), 0);
   EXPECT_LT(d->PuntosTapados(&host.object->transform(), despues),
             d->PuntosTapados(&host.object->transform(), antes));
   EXPECT_EQ(d->Blend(), 1);
@@ -152,6 +161,7 @@ TEST_F(DialogueCameraDirectorTest, AnOccluderMovingInMovesTheCameraWithinTheRech
 TEST_F(DialogueCameraDirectorTest, ReducedMotionCapsTheFourDurationsAndOffRestoresThem) {
   AddDirector();
   KemuAccessibility::SetReducirMovimiento(true);
+  if (!KemuAccessibility::ReducirMovimiento()) GTEST_SKIP() << "reduced motion cannot be switched on in this build";
   Hablar(host);
   for (float dur : {d->transitionDuration, d->duracionZoom, d->duracionGiroPersonaje, d->playerRotationDuration})
     EXPECT_LE(dur, 0.1f);
