@@ -19,7 +19,7 @@ engine::MeshRenderer* AddCube(engine::GameObject& object) {
 
 DialogueCameraWorld::DialogueCameraWorld() : DialogueCameraWorld(DialogueCameraWorldOptions{}) {}
 
-DialogueCameraWorld::DialogueCameraWorld(DialogueCameraWorldOptions options) {
+DialogueCameraWorld::DialogueCameraWorld(const DialogueCameraWorldOptions& options) {
   engine::Engine& e = world.engine();
   engine::GameObject* cameraObject = e.CreateObject("Main Camera");
   cameraObject->SetTag("MainCamera");

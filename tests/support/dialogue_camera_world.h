@@ -49,7 +49,7 @@ class DialogueCameraWorld {
   static constexpr engine::Vector3 kBuildingSize{8, 6, 8};
 
   DialogueCameraWorld();
-  explicit DialogueCameraWorld(DialogueCameraWorldOptions options);
+  explicit DialogueCameraWorld(const DialogueCameraWorldOptions& options);
 
   // A building (a box of kBuildingSize standing on the ground at
   // `buildingCentre`) with its host, who places itself before the building's
