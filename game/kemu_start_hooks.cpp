@@ -10,6 +10,7 @@
 #include "game/core/addressable_scene_loader.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/game_manager.h"
+#include "game/core/kemu_accessibility.h"
 #include "game/core/kemu_audio_manager.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
@@ -66,6 +67,7 @@ struct ProcessReset {
 constexpr ProcessReset kProcessResets[] = {
     // core
     {"KemuDeviceMemory.ResetStatics", KemuDeviceMemory::ResetStatics},
+    {"KemuAccessibility.ResetStatics", KemuAccessibility::ResetStatics},
     {"KemuDiagnosticoPantalla.ResetStatics", KemuDiagnosticoPantalla::ResetStatics},
     {"KemuSceneTransition.ResetStatics", KemuSceneTransition::ResetStatics},
     {"AddressableSceneLoader.ResetStatics", AddressableSceneLoader::ResetStatics},

@@ -1,7 +1,12 @@
 #include "engine/render/sprite_renderer.h"
 
+#include <cmath>
+
 namespace engine {
 
-Bounds SpriteRenderer::ComputeLocalBounds() const { return Bounds({0, 0, 0}, {size.x, size.y, 0}); }
+// A negative side mirrors the picture; the box keeps its positive extents.
+Bounds SpriteRenderer::ComputeLocalBounds() const {
+  return Bounds({0, 0, 0}, {std::fabs(size.x), std::fabs(size.y), 0});
+}
 
 }  // namespace engine

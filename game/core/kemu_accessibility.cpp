@@ -1,15 +1,66 @@
 #include "game/core/kemu_accessibility.h"
 
-namespace kemu {
+#include "engine/device/device_info.h"
+#include "engine/scene/time.h"
+#include "engine/store/preference_store.h"
 
-bool KemuAccessibility::ReducirMovimiento() { return false; }
-void KemuAccessibility::SetReducirMovimiento(bool) {}
-bool KemuAccessibility::ReducirMovimientoElegido() { return false; }
-bool KemuAccessibility::SistemaPideReducirMovimiento() { return false; }
+namespace kemu {
+namespace {
+
+constexpr int kSeguirSistema = 0, kReducir = 1, kNoReducir = 2;
+
+struct EstadoAccesibilidad {
+  double proximaLecturaSistema = 0;  // real time since start-up before which the system is not read again
+  bool sistemaReduce = false;        // the cached system answer
+};
+
+EstadoAccesibilidad& Estado() {
+  static EstadoAccesibilidad estado;
+  return estado;
+}
+
+int ValorMovimiento() { return engine::Prefs::GetInt(KemuAccessibility::kClaveMovimiento, kSeguirSistema); }
+
+}  // namespace
+
+bool KemuAccessibility::ReducirMovimiento() {
+  switch (ValorMovimiento()) {
+    case kReducir:
+      return true;
+    case kNoReducir:
+      return false;
+    default:
+      return SistemaPideReducirMovimiento();
+  }
+}
+
+void KemuAccessibility::SetReducirMovimiento(bool reducir) {
+  const int valor = reducir ? kReducir : kNoReducir;
+  if (ValorMovimiento() == valor) return;
+  engine::Prefs::SetInt(kClaveMovimiento, valor);
+  engine::Prefs::Save();  // a failed save is logged by the store; the choice still holds for this run
+  OnCambio().InvokeIsolated("[Accesibilidad] OnCambio");
+}
+
+bool KemuAccessibility::ReducirMovimientoElegido() { return ValorMovimiento() == kReducir; }
+
+bool KemuAccessibility::SistemaPideReducirMovimiento() {
+  EstadoAccesibilidad& e = Estado();
+  const double ahora = engine::Time::realtimeSinceStartup();
+  if (ahora < e.proximaLecturaSistema) return e.sistemaReduce;
+  e.proximaLecturaSistema = ahora + kIntervaloLecturaSistema;
+  e.sistemaReduce = engine::Device::Get().ReadSystemReducesMotion().value_or(false);
+  return e.sistemaReduce;
+}
+
 engine::Event<>& KemuAccessibility::OnCambio() {
   static engine::Event<> ev;
   return ev;
 }
-void KemuAccessibility::ResetStatics() {}
+
+void KemuAccessibility::ResetStatics() {
+  Estado() = {};
+  OnCambio().Clear();
+}
 
 }  // namespace kemu

@@ -25,7 +25,8 @@ class KemuAccessibility {
   // Raised after a setting changed and was saved.
   static engine::Event<>& OnCambio();
 
-  // Start hook (subsystem registration): the cached system answer forgotten.
+  // Start hook (subsystem registration): the cached system answer and the
+  // listeners of OnCambio forgotten.
   static void ResetStatics();
 
   static constexpr const char* kClaveMovimiento = "kemu_a11y_movimiento";

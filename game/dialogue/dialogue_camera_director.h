@@ -287,6 +287,15 @@ class DialogueCameraDirector : public engine::Component {
   float TanMedioCampo() const;  // tan(zoomFieldOfView / 2)
   float AspectoCamara() const;  // at least 0.1
   float YawPreferido(const engine::Transform* speaker) const;
+  // The occluders' world boxes as they were gathered, for the sight lines
+  // tried in the same frame (nothing moves within it); an entry whose
+  // renderer no longer matches is measured again.
+  struct CajaOclusor {
+    const engine::Renderer* renderer = nullptr;
+    engine::Bounds caja;
+  };
+  std::vector<CajaOclusor> cajasOclusores_;
+  std::int64_t frameCajasOclusores_ = -1;
 };
 
 }  // namespace kemu

@@ -9,6 +9,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/time.h"
 #include "game/dialogue/cuerpos_visibles.h"
 #include "game/dialogue/dialogue_camera_director.h"
 #include "game/routes/route_host_character.h"
@@ -22,6 +23,12 @@ constexpr float kRadAGrados = 180.0f / std::numbers::pi_v<float>;
 bool EntraEnTramo(const engine::Bounds& caja, const engine::Ray& rayo, float largo) {
   float d = 0;
   return caja.IntersectRay(rayo, d) && d <= largo;
+}
+
+// The same, first turning away at once the boxes that do not even meet the
+// segment's own box (most of a crowded map).
+bool EntraEnTramo(const engine::Bounds& caja, const engine::Bounds& cajaTramo, const engine::Ray& rayo, float largo) {
+  return caja.Intersects(cajaTramo) && EntraEnTramo(caja, rayo, largo);
 }
 
 // The segment carried into the renderer's own space against its own box: a
@@ -77,6 +84,8 @@ float DialogueCameraDirector::ElegirYaw(const engine::Transform* speaker, float 
 void DialogueCameraDirector::RecolectarOclusores(const engine::Transform* speaker) {
   AsegurarJugador();
   oclusores.clear();
+  cajasOclusores_.clear();
+  frameCajasOclusores_ = engine::Time::frameCount();
   const float h = AltoHablante(speaker);
   const RouteHostCharacter* host = speaker ? RouteHostCharacter::FindOnOrAbove(speaker->gameObject()) : nullptr;
   const engine::Transform* sujeto = host ? &host->transform() : speaker;
@@ -88,9 +97,11 @@ void DialogueCameraDirector::RecolectarOclusores(const engine::Transform* speake
     if (!r->enabled() || !CuerposVisibles::EsCuerpo(*r)) return;
     const engine::Transform& t = r->transform();
     if (&t == mapa || (sujeto && t.IsChildOf(sujeto)) || (guia && t.IsChildOf(guia))) return;
-    const engine::Vector3 size = r->bounds().size();
+    const engine::Bounds caja = r->bounds();
+    const engine::Vector3 size = caja.size();
     if (size.y < altoMin || size.magnitude() < diagonalMin) return;
     oclusores.emplace_back(r);
+    cajasOclusores_.push_back({r, caja});
   });
   cajasPersonajes.clear();
   engine::Bounds cuerpoGuia;
@@ -116,11 +127,16 @@ bool DialogueCameraDirector::SegmentoTapado(engine::Vector3 desde, engine::Vecto
   const float largo = tramo.magnitude();
   if (largo < 0.001f) return false;
   const engine::Ray rayo(desde, tramo / largo);
+  engine::Bounds cajaTramo = engine::Bounds::FromMinMax(desde, desde);
+  cajaTramo.Encapsulate(hasta);
   for (const engine::Bounds& caja : cajasPersonajes)
     if (EntraEnTramo(caja, rayo, largo)) return true;
-  for (const engine::Ref<engine::Renderer>& ref : oclusores) {
-    const engine::Renderer* r = ref.get();
-    if (!r || !EntraEnTramo(r->bounds(), rayo, largo)) continue;
+  const bool mismoFrame = frameCajasOclusores_ == engine::Time::frameCount();
+  for (std::size_t i = 0; i < oclusores.size(); ++i) {
+    const engine::Renderer* r = oclusores[i].get();
+    if (!r) continue;
+    const bool guardada = mismoFrame && i < cajasOclusores_.size() && cajasOclusores_[i].renderer == r;
+    if (!EntraEnTramo(guardada ? cajasOclusores_[i].caja : r->bounds(), cajaTramo, rayo, largo)) continue;
     if (dynamic_cast<const engine::SkinnedMeshRenderer*>(r) || TapaEnSuEspacio(*r, desde, hasta)) return true;
   }
   return false;

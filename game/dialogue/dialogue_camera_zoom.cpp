@@ -117,7 +117,8 @@ engine::Routine DialogueCameraDirector::EsperarTilesDelNuevoZoom(engine::Transfo
 
 bool DialogueCameraDirector::TilesDelEncuadreListos(const engine::Transform* speaker) const {
   try {
-    engine::GameObject* mapa = mapTransform ? &mapTransform->gameObject() : MapaDeLaEscena();
+    const engine::Transform* raiz = MapaRaiz();
+    const engine::GameObject* mapa = raiz ? &raiz->gameObject() : nullptr;
     const engine::MapView* vista = mapa ? mapa->GetComponent<engine::MapView>() : nullptr;
     const engine::TileSetControl* tiles = mapa ? mapa->GetComponent<engine::TileSetControl>() : nullptr;
     if (!vista || !tiles || !speaker) return TilesPendientes() == 0;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/render/image_asset.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/store/asset_reader.h"
 #include "game/dialogue/character_animation_dialogue_connector.h"
+#include "game/dialogue/encuadre_dialogo.h"
 #include "game/dialogue/parpadeo.h"
 
 namespace kemu {
@@ -37,6 +39,7 @@ void HostCharacterRig::Attach(engine::GameObject& host, CharacterDialogueRef own
   if (!connector) connector = host.AddComponent<CharacterAnimationDialogueConnector>();
   connector->characterAnimator = animator;
   connector->ownDialogue = std::move(ownDialogue);  // a shared host speaks for the building it stands at
+  ListarPiezasSinMedir(host);
   if (host.GetComponent<Parpadeo>()) return;
   engine::Renderer* face = Parpadeo::FindFaceRenderer(host);
   if (!face) return;
@@ -44,6 +47,19 @@ void HostCharacterRig::Attach(engine::GameObject& host, CharacterDialogueRef own
   blink->faceRenderer = face;
   blink->ojosCerrados = OjosCerrados(*face);
   blink->animator = animator;
+}
+
+// A shared host is attached again at each building it moves to: the list is
+// kept, not grown.
+void HostCharacterRig::ListarPiezasSinMedir(engine::GameObject& host) {
+  std::vector<engine::Renderer*> piezas;
+  for (engine::Renderer* r : host.GetComponentsInChildren<engine::Renderer>(true))
+    if (r->gameObject().CompareTag(EtiquetaSinMedir)) piezas.push_back(r);
+  if (piezas.empty()) return;
+  auto* encuadre = host.GetComponent<EncuadreDialogo>();
+  if (!encuadre) encuadre = host.AddComponent<EncuadreDialogo>();
+  for (engine::Renderer* r : piezas)
+    if (!encuadre->Ignora(r)) encuadre->ignorarAlMedir.emplace_back(r);
 }
 
 }  // namespace kemu

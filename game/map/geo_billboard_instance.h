@@ -4,6 +4,11 @@
 // to 0 over 0.35 s of unscaled time, then both flags clear and its object is
 // deactivated. Others find billboards by a scene-wide search and treat one
 // with hasTarget set and retrayendo clear as standing on the map.
+//
+// The retraction advances after all frame updates by each frame's unscaled
+// time, and shrinks the billboard (smoothly, about its base) from the scale
+// it stood at. A retraction may also be started by setting retrayendo
+// directly, as the spawner does.
 
 #include "engine/base/math.h"
 #include "engine/scene/component.h"
@@ -24,11 +29,14 @@ class GeoBillboardInstance : public engine::Component {
   float factorRetraccion() const { return factor_; }  // 1 standing .. 0 gone
 
  protected:
-  void Update() override;
+  void LateUpdate() override;
 
  private:
+  void TerminarRetraccion();
+
   float factor_ = 1;
-  double retraccionDesde_ = 0;
+  double transcurrido_ = 0;  // unscaled seconds of the running retraction
+  engine::Vector3 escalaBase_{1, 1, 1};  // the local scale it stands at
 };
 
 }  // namespace kemu

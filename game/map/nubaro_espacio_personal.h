@@ -79,7 +79,8 @@ class NubaroEspacioPersonal : public engine::Component {
   engine::Ref<engine::Transform> ultimoHablante;
   std::vector<Circulo> circulos;
   std::vector<engine::Ref<engine::Renderer>> cajas;
-  // Candidates the last ring search looked at (the search's cost, for tests and the benchmark).
+  // Spots the last re-evaluation's ring search looked at, 0 when it needed none
+  // (the search's cost, for tests and the benchmark).
   int candidatosExaminados = 0;
 
  protected:

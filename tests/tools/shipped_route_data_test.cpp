@@ -15,6 +15,7 @@
 #include "game/core/dialogue_translation_so.h"
 #include "game/core/ui_string_table_so.h"
 #include "game/dialogue/character_dialogue_so.h"
+#include "game/dialogue/host_character_rig.h"
 #include "game/routes/baked_route_legs.h"
 #include "tools/building_files.h"
 #include "tools/building_geometry.h"
@@ -143,8 +144,10 @@ TEST(ShippedRouteDataTest, EveryDialogueOfTheRouteHasItsPortraitAndTranslations)
   ExpectDialogueShips("KeMuDialogues/nubaro_fin_ruta");
 }
 
-// The lowest and highest point of every box mesh under `node`.
+// The lowest and highest point of every box mesh under `node`, leaving out
+// what a host carries (a flag on a staff): the figure's own height.
 void MeshHeights(const json& node, double& bottom, double& top) {
+  if (node.value("tag", "") == HostCharacterRig::EtiquetaSinMedir) return;
   if (node.contains("mesh")) {
     const json& box = node["mesh"]["box"];
     bottom = std::min(bottom, box["center"][1].get<double>() - box["size"][1].get<double>() / 2);

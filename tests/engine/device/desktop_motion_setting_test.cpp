@@ -51,6 +51,7 @@ constexpr int kNothing = 10, kFull = 11, kReduce = 12;
 }
 
 TEST(SystemMotionTest, DesktopSchemaDecidesTheAnswer) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const kemu::test::TempFolder empty;
   const std::string compiled = KEMU_TEST_GSETTINGS_DIR;
@@ -68,6 +69,7 @@ TEST(SystemMotionTest, DesktopSchemaDecidesTheAnswer) {
     SCOPED_TRACE(c.dir);
     EXPECT_EXIT(ReadWithSchemasIn(c.dir, empty.path()), testing::ExitedWithCode(c.expected), "");
   }
+  GTEST_FLAG_SET(death_test_style, style);  // later death tests keep the style they were given
 }
 
 #endif

@@ -235,6 +235,8 @@ TEST_F(RendererTest, SpriteBoundsAreItsFlatQuad) {
   o->transform().SetPosition({1, 2, 3});
   o->transform().SetRotation(Quaternion::Euler(0, 90, 0));  // the quad now faces along x
   ExpectNear(sprite->bounds(), Bounds::FromMinMax({1, 0.5f, 2}, {1, 3.5f, 4}));
+  sprite->size = {-2, 3};  // mirrored
+  ExpectNear(sprite->localBounds(), Bounds({0, 0, 0}, {2, 3, 0}));
 }
 
 }  // namespace

@@ -6,20 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/base/math.h"
-#include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "game/dialogue/dialogue_camera_director.h"
 #include "game/routes/route_host_character.h"
-#include "tests/support/test_world.h"
+#include "tests/support/dialogue_camera_world.h"
 
 namespace kemu::test {
 namespace {
 
 using engine::Quaternion;
 using engine::Vector3;
-
-constexpr double kDt = 1.0 / 60.0;
 
 Quaternion Yaw(float deg) { return Quaternion::Euler(0, deg, 0); }
 
@@ -31,27 +30,22 @@ Quaternion Yaw(float deg) { return Quaternion::Euler(0, deg, 0); }
 
 struct TurnsWorld {
   TurnsWorld() {
-    engine::Engine& e = world.engine();
-    player = e.CreateObject("Player");
-    player->SetTag("Player");
-    engine::GameObject* building = e.CreateObject("Building");
-    building->transform().SetPosition({10, 0, 0});
-    hostObj = e.CreateObject("Host", &building->transform());
-    host = hostObj->AddComponent<RouteHostCharacter>();
-    engine::GameObject* obj = e.CreateObject("DialogueCameraDirector");
-    director = obj->AddComponent<DialogueCameraDirector>();
+    host = scene.AddHost("Anfitrion", {20, 0, 0});
+    director = scene.world.engine().CreateObject("DialogueCameraDirector")->AddComponent<DialogueCameraDirector>();
     director->SetEnabled(false);
-    world.Step(kDt);
+    scene.Step();
   }
-  engine::Transform& guide() const { return player->transform(); }
-  engine::Transform& hostT() const { return hostObj->transform(); }
+  engine::Transform& guide() const { return scene.player->transform(); }
+  // The guide as it speaks: its model, below the object tagged "Player".
+  engine::Transform& guideModel() const { return scene.guide.object->transform(); }
+  engine::Transform& hostT() const { return host.object->transform(); }
   void Frame() {
-    world.Step(kDt);
+    scene.Step();
     director->AvanzarRelojDeGiro();
     director->AplicarGiroPersonaje();
   }
   void Frames(double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5); ++i) Frame();
+    for (long i = 0; i < std::lround(seconds / DialogueCameraWorld::kDt); ++i) Frame();
   }
   // The guide's look at the host, on the ground plane.
   Quaternion LookAtHost() const {
@@ -60,70 +54,73 @@ struct TurnsWorld {
     return Quaternion::LookRotation(v.normalized());
   }
 
-  TestWorld world;
-  engine::GameObject* player = nullptr;
-  engine::GameObject* hostObj = nullptr;
-  RouteHostCharacter* host = nullptr;
+  DialogueCameraWorld scene;
+  HablanteDePrueba host;
   DialogueCameraDirector* director = nullptr;
 };
 
 TEST(DialogueCameraTurnsTest, HostTurnsToTheCameraThroughItsForcedRotationAndHandsItBackWhenTheTurnBackEnds) {
   TurnsWorld w;
-  const Quaternion original = Yaw(30);
-  w.hostT().SetRotation(original);
-  const float camYaw = 100;  // the camera looks along yaw 100, so the host must face yaw 280
+  RouteHostCharacter& host = *w.host.host;
+  const Quaternion own = w.hostT().rotation();  // the host's own, set by itself every frame
+  const float camYaw = 100;                     // the camera looks along yaw 100: the host must face yaw 280
 
   w.director->IniciarGiroHaciaCamara(&w.hostT(), camYaw);
   ASSERT_TRUE(w.director->GiroActivo());
-  w.Frame();
-  EXPECT_TRUE(w.host->rotacionForzadaActiva);
+  w.Frames(0.1);
+  EXPECT_TRUE(host.rotacionForzadaActiva);
+  // Its own placement, run in between, keeps the turn where the director left it.
+  const Quaternion applied = w.director->giroActual;
+  w.scene.Step();
+  EXPECT_TRUE(SameRotation(w.hostT().rotation(), applied));
   w.Frames(0.4);
   EXPECT_TRUE(SameRotation(w.hostT().rotation(), Yaw(camYaw + 180)));
-  EXPECT_TRUE(SameRotation(w.host->rotacionForzadaMundo, Yaw(camYaw + 180)));
   // Held for the whole dialogue, long after the turn has reached its end.
   w.Frames(2);
-  EXPECT_TRUE(w.host->rotacionForzadaActiva);
+  EXPECT_TRUE(host.rotacionForzadaActiva);
+  EXPECT_TRUE(SameRotation(w.hostT().rotation(), Yaw(camYaw + 180)));
 
   w.director->IniciarRegresoDeGiro();
   w.Frame();
-  EXPECT_TRUE(w.host->rotacionForzadaActiva) << "cleared only when the turn back ends";
+  EXPECT_TRUE(host.rotacionForzadaActiva) << "cleared only when the turn back ends";
   EXPECT_TRUE(w.director->GiroRegresando());
   w.Frames(0.4);
-  EXPECT_FALSE(w.host->rotacionForzadaActiva);
+  EXPECT_FALSE(host.rotacionForzadaActiva);
   EXPECT_FALSE(w.director->GiroActivo());
-  EXPECT_TRUE(SameRotation(w.hostT().rotation(), original));
+  w.scene.Step();
+  EXPECT_TRUE(SameRotation(w.hostT().rotation(), own));
 }
 
-TEST(DialogueCameraTurnsTest, ATurnOfAnotherSpeakerPutsTheFirstBackAtOnce) {
+TEST(DialogueCameraTurnsTest, ATurnOfAnotherSpeakerEndsTheRunningOneAtOnce) {
   TurnsWorld w;
-  engine::GameObject* other = w.world.engine().CreateObject("Statue");
+  engine::GameObject* other = w.scene.world.engine().CreateObject("Statue");
   other->transform().SetRotation(Yaw(45));
-  w.hostT().SetRotation(Yaw(10));
 
+  // A plain transform gets its rotation back.
   w.director->IniciarGiroHaciaCamara(&other->transform(), 0);
   w.Frames(0.2);
   ASSERT_FALSE(SameRotation(other->transform().rotation(), Yaw(45)));
   w.director->IniciarGiroHaciaCamara(&w.hostT(), 0);
   EXPECT_TRUE(SameRotation(other->transform().rotation(), Yaw(45)));
 
-  // And a host cut short resumes its own rotation: its flag drops.
+  // A host cut short resumes its own rotation: its flag drops.
   w.Frames(0.1);
-  ASSERT_TRUE(w.host->rotacionForzadaActiva);
+  ASSERT_TRUE(w.host.host->rotacionForzadaActiva);
   w.director->IniciarGiroHaciaCamara(&other->transform(), 0);
-  EXPECT_FALSE(w.host->rotacionForzadaActiva);
+  EXPECT_FALSE(w.host.host->rotacionForzadaActiva);
 }
 
 TEST(DialogueCameraTurnsTest, ASpeakerWhoseForwardPointsStraightUpOrDownDoesNotTurn) {
   TurnsWorld w;
+  engine::GameObject* statue = w.scene.world.engine().CreateObject("Statue");
   for (float pitch : {-90.0f, 90.0f}) {
     SCOPED_TRACE(pitch);
     const Quaternion upright = Quaternion::Euler(pitch, 0, 0);
-    w.hostT().SetRotation(upright);
-    w.director->IniciarGiroHaciaCamara(&w.hostT(), 120);
+    statue->transform().SetRotation(upright);
+    w.director->IniciarGiroHaciaCamara(&statue->transform(), 120);
     EXPECT_FALSE(w.director->GiroActivo());
     w.Frames(0.5);
-    EXPECT_TRUE(SameRotation(w.hostT().rotation(), upright));
-    EXPECT_FALSE(w.host->rotacionForzadaActiva);
+    EXPECT_TRUE(SameRotation(statue->transform().rotation(), upright));
   }
 }
 
@@ -133,7 +130,7 @@ TEST(DialogueCameraTurnsTest, AHostSpeakingWhileTheGuideTurnsBackFromItsOwnDialo
   w.guide().SetRotation(before);
 
   // The guide's own dialogue: it faces a camera looking along yaw 90 (so yaw 270), then starts back.
-  w.director->IniciarGiroHaciaCamara(&w.guide(), 90);
+  w.director->IniciarGiroHaciaCamara(&w.guideModel(), 90);
   w.Frames(0.5);
   ASSERT_TRUE(SameRotation(w.guide().rotation(), Yaw(270)));
   w.director->IniciarRegresoDeGiro();
@@ -176,7 +173,7 @@ TEST(DialogueCameraTurnsTest, TheGuideTurnsAgainWithinTheGazeIntervalOnlyWhenItD
 
     w.guide().SetRotation(Yaw(c.driftDeg) * w.LookAtHost());
     bool turned = false;
-    for (int i = 0; i < static_cast<int>(0.4 / kDt) && !turned; ++i) {
+    for (int i = 0; i < static_cast<int>(0.4 / DialogueCameraWorld::kDt) && !turned; ++i) {
       w.Frame();
       w.director->MantenerMiradaDeNubaro();
       turned = w.director->GiroDelJugadorActivo();

@@ -17,6 +17,7 @@
 #include "engine/scene/transform.h"
 #include "game/dialogue/character_animation_dialogue_connector.h"
 #include "game/dialogue/dialogue_camera_director.h"
+#include "game/dialogue/encuadre_dialogo.h"
 #include "game/map/geo_anchored_building.h"
 #include "game/map/geo_billboard_instance.h"
 #include "game/routes/route_host_character.h"
@@ -136,6 +137,22 @@ TEST(NubaroEspacioPersonal, AHostOnThePlayersSpotSendsTheGuideToTheNearestFreeRi
 
 // The speaker (a host on the player's spot) framed looking along +x: the
 // camera's right is -z, "behind" is x above 1, the line of sight |z| < 2.
+TEST(NubaroEspacioPersonal, AHostsCircleLeavesOutWhatItsFramingIgnores) {
+  Escena s;
+  engine::GameObject* host = s.Anfitrion({});
+  // A banner 12 wide on a staff: without it the host is as wide as its body.
+  engine::GameObject* bandera = AddCube(s.e(), &host->transform(), "Bandera", {12, 1, 0.1f}, {0, 3, 0});
+  s.espacio->Revisar(nullptr, false);
+  ASSERT_EQ(s.espacio->circulos.size(), 1u);
+  EXPECT_NEAR(s.espacio->circulos[0].r, 0.85f * 6, 1e-4f);
+
+  host->AddComponent<EncuadreDialogo>()->ignorarAlMedir.emplace_back(bandera->GetComponent<engine::MeshRenderer>());
+  s.espacio->Revisar(nullptr, true);
+  ASSERT_EQ(s.espacio->circulos.size(), 1u);
+  EXPECT_NEAR(s.espacio->circulos[0].r, 1, 1e-4f);
+  EXPECT_EQ(s.espacio->circulos[0].dueno.get(), &host->transform());
+}
+
 TEST(NubaroEspacioPersonal, DuringADialogueTheGuideStandsRightOfAndBeforeTheSpeaker) {
   struct Caso {
     const char* nombre;
