@@ -1,5 +1,6 @@
 #include "game/scenes/kemu_informe_de_ruta.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "game/map/map_input_gate.h"
 #include "game/map/nubaro_espacio_personal.h"
 #include "game/map/rumbal_map_setup.h"
+#include "game/routes/route_building_instance.h"
 #include "game/routes/route_guide_manager.h"
 #include "game/routes/route_host_character.h"
 #include "game/routes/route_manager.h"
@@ -63,6 +65,13 @@ std::string Anfitrion(const RouteBuildingInstance& b) {
 }
 
 std::string Nombre(const BuildingDefinitionRef& b) { return b ? b->LocalizedName() : std::string("?"); }
+
+// The building a host receives at, else the host's own object.
+std::string EdificioDe(const RouteHostCharacter& host) {
+  const engine::GameObject* edificio = host.building.get();
+  const auto* instancia = edificio ? edificio->GetComponent<RouteBuildingInstance>() : nullptr;
+  return instancia && instancia->Definition ? instancia->Definition->LocalizedName() : host.gameObject().name();
+}
 
 std::string DeTotal(int ordinal, int total) { return std::to_string(ordinal) + "/" + std::to_string(total); }
 
@@ -162,9 +171,9 @@ void KemuInformeDeRuta::InformarCamara() {
     char text[160];
     std::snprintf(text, sizeof text, "zoom %.2f, %s, giro %.0f grados con %d de 4 lineas de vista tapadas", a.zoom,
                   a.esperaTiles < 0 ? "sin espera de tiles" : ("espera de tiles " + Segundos(a.esperaTiles)).c_str(),
-                  a.yaw, a.lineasTapadas);
+                  std::remainder(a.yaw, 360.0f), a.lineasTapadas);
     const NubaroEspacioPersonal* espacio = NubaroEspacioPersonal::Instance();
-    engine::Log::Info(std::string(kTag) + "Camara de dialogo en " + host->gameObject().name() + ": " + text + ".");
+    engine::Log::Info(std::string(kTag) + "Camara de dialogo en " + EdificioDe(*host) + ": " + text + ".");
     engine::Log::Info(std::string(kTag) + "Nubaro se aparta " +
                       (espacio ? Punto(espacio->OffsetVisual()) : std::string("(sin espacio personal)")) + ".");
   }

@@ -5,6 +5,7 @@
 #include "engine/render/builtin_meshes.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/scene/game_object.h"
+#include "game/map/geo_anchored_building.h"
 #include "tests/support/no_tile_fetcher.h"
 
 namespace kemu::test {
@@ -19,7 +20,7 @@ engine::MeshRenderer* AddCube(engine::GameObject& object) {
 
 DialogueCameraWorld::DialogueCameraWorld() : DialogueCameraWorld(DialogueCameraWorldOptions{}) {}
 
-DialogueCameraWorld::DialogueCameraWorld(DialogueCameraWorldOptions options) {
+DialogueCameraWorld::DialogueCameraWorld(const DialogueCameraWorldOptions& options) {
   engine::Engine& e = world.engine();
   engine::GameObject* cameraObject = e.CreateObject("Main Camera");
   cameraObject->SetTag("MainCamera");
@@ -87,6 +88,27 @@ engine::MeshRenderer* DialogueCameraWorld::AddBox(const std::string& name, engin
   object->transform().SetPosition(centre);
   object->transform().SetLocalScale(size);
   return AddCube(*object);
+}
+
+engine::GameObject* DialogueCameraWorld::AddTargetBuilding(float metresNorth) {
+  engine::Engine& e = world.engine();
+  if (routeGuide == nullptr) routeGuide = e.CreateObject("RouteGuide")->AddComponent<RouteGuideManager>();
+  const engine::GeoPoint guia = tiles->WorldToGeo(player->transform().position());
+  engine::GameObject* building = e.CreateObject("Edificio objetivo");
+  AddCube(*building);
+  auto* anchor = building->AddComponent<GeoAnchoredBuilding>();
+  anchor->ConfigurarUbicacionFija(guia.lat + metresNorth / GeoAnchoredBuilding::MetersPerDegreeLat, guia.lon, 0, 0, 0, 0, 1,
+                                  1, 0, kBuildingSize);
+  routeGuide->targetBuilding = building;
+  Step();
+  return building;
+}
+
+RumbalMapSetup* DialogueCameraWorld::AddMapSetup() {
+  auto* setup = mapObject->AddComponent<RumbalMapSetup>();
+  Step();
+  setup->mapInteractionReady = true;
+  return setup;
 }
 
 CharacterDialogueRef DialogueCameraWorld::Dialogo(const std::string& speaker, int lines) {

@@ -22,6 +22,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/dialogue/character_animation_dialogue_connector.h"
 #include "game/dialogue/dialogue_manager.h"
+#include "game/map/rumbal_map_setup.h"
+#include "game/routes/route_guide_manager.h"
 #include "game/routes/route_host_character.h"
 #include "tests/support/test_world.h"
 
@@ -49,7 +51,7 @@ class DialogueCameraWorld {
   static constexpr engine::Vector3 kBuildingSize{8, 6, 8};
 
   DialogueCameraWorld();
-  explicit DialogueCameraWorld(DialogueCameraWorldOptions options);
+  explicit DialogueCameraWorld(const DialogueCameraWorldOptions& options);
 
   // A building (a box of kBuildingSize standing on the ground at
   // `buildingCentre`) with its host, who places itself before the building's
@@ -57,6 +59,13 @@ class DialogueCameraWorld {
   HablanteDePrueba AddHost(const std::string& name, engine::Vector3 buildingCentre);
   // A plain box renderer (an occluder, a building, a billboard), centred at `centre`.
   engine::MeshRenderer* AddBox(const std::string& name, engine::Vector3 centre, engine::Vector3 size);
+  // The route guide's target: a box building anchored at its real place
+  // `metresNorth` north of the guide (world units per metre are the map's at
+  // its zoom, not 1), held as the target of a route guide made on first use.
+  engine::GameObject* AddTargetBuilding(float metresNorth);
+  // The map set-up on the map object, started, with the map ready for input
+  // (its readiness gate skipped; it moves the orbit to its own tilt and distance).
+  RumbalMapSetup* AddMapSetup();
   // A dialogue of `lines` lines spoken by `speaker` ("Nubaro" is the guide's own).
   static CharacterDialogueRef Dialogo(const std::string& speaker, int lines = 1);
 
@@ -75,6 +84,7 @@ class DialogueCameraWorld {
   engine::GameObject* player = nullptr;
   HablanteDePrueba guide;  // the guide's model under the player
   DialogueManager* dialogues = nullptr;
+  RouteGuideManager* routeGuide = nullptr;  // made by AddTargetBuilding
 };
 
 }  // namespace kemu::test

@@ -1,49 +1,40 @@
 // The dialogue camera's sequencing on a small map scene: the approach and the
 // return, a second dialogue during the return, an orbit others switched off,
-// the watchdogs, the occlusion re-check and reduced motion.
+// the watchdogs, the occlusion re-check, reduced motion, the building framed
+// for a speaker without a model and a fault inside a step.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
-#include "engine/scene/game_object.h"
+#include "engine/render/builtin_meshes.h"
+#include "engine/render/mesh_filter.h"
+#include "game/map/geo_anchored_building.h"
+
 #include "game/core/kemu_accessibility.h"
-#include "game/dialogue/dialogue_camera_director.h"
-#include "game/map/map_input_gate.h"
 #include "game/map/nubaro_espacio_personal.h"
-#include "tests/support/dialogue_camera_world.h"
+#include "tests/game/dialogue/dialogue_camera_director_fixture.h"
 
 namespace kemu {
 namespace {
 
-class DialogueCameraDirectorTest : public ::testing::Test {
- protected:
-  test::DialogueCameraWorld w;
-  test::HablanteDePrueba host = w.AddHost("Anfitrion", {0, 0, 25});
-  DialogueCameraDirector* d = nullptr;
-  engine::Vector3 orbitPos{};
+using test::DialogueCameraDirectorTest;
 
-  void SetUp() override {
-    w.dialogues->autoAdvanceEnabled = false;  // the tests end each dialogue themselves
-    w.map->SetZoom(20);                       // already the dialogue zoom: no zoom change, no tile wait
-    w.Step();
-    orbitPos = Camara().position();
-  }
-  DialogueCameraDirector& AddDirector(const std::function<void(DialogueCameraDirector&)>& set = {}) {
-    engine::GameObject* o = w.world.engine().CreateObject("DialogueCameraDirector");
-    o->SetActive(false);
-    d = o->AddComponent<DialogueCameraDirector>();
-    if (set) set(*d);
-    o->SetActive(true);
-    w.Step();
-    return *d;
-  }
-  engine::Transform& Camara() const { return w.camera->transform(); }
-  void Hablar(const test::HablanteDePrueba& h) { ASSERT_TRUE(w.dialogues->StartDialogue(h.dialogue)); }
-  void Callar() { w.dialogues->ForceEndDialogue(); }
-  // The framing the director holds once settled.
-  engine::Vector3 Encuadre(const test::HablanteDePrueba& h) const {
-    return d->ResolveFocusCameraPosition(&h.object->transform(), d->RotacionEncuadre());
+// A body whose mesh cannot be measured (its data broken in memory) at the one
+// moment the approach measures its speaker: the zoom reached, the camera not
+// yet taken. It fails once; later readers find it whole.
+class CuerpoQueFalla : public engine::MeshRenderer {
+ public:
+  mutable const DialogueCameraDirector* director = nullptr;  // measuring is const; the fault is spent by it
+
+ protected:
+  engine::Bounds ComputeLocalBounds() const override {
+    if (director != nullptr && director->ZoomDialogoListo() && !director->CameraOverrideActive()) {
+      director = nullptr;
+      throw std::runtime_error("malla ilegible");
+    }
+    return MeshRenderer::ComputeLocalBounds();
   }
 };
 
@@ -161,7 +152,7 @@ TEST_F(DialogueCameraDirectorTest, AnOccluderMovingInMovesTheCameraWithinTheRech
 TEST_F(DialogueCameraDirectorTest, ReducedMotionCapsTheFourDurationsAndOffRestoresThem) {
   AddDirector();
   KemuAccessibility::SetReducirMovimiento(true);
-  if (!KemuAccessibility::ReducirMovimiento()) GTEST_SKIP() << "reduced motion cannot be switched on in this build";
+  ASSERT_TRUE(KemuAccessibility::ReducirMovimiento());
   Hablar(host);
   for (float dur : {d->transitionDuration, d->duracionZoom, d->duracionGiroPersonaje, d->playerRotationDuration})
     EXPECT_LE(dur, 0.1f);
@@ -177,16 +168,6 @@ TEST_F(DialogueCameraDirectorTest, ReducedMotionCapsTheFourDurationsAndOffRestor
   EXPECT_FLOAT_EQ(d->duracionZoom, 0.45f);
   EXPECT_FLOAT_EQ(d->duracionGiroPersonaje, 0.35f);
   EXPECT_FLOAT_EQ(d->playerRotationDuration, 0.35f);
-}
-
-TEST_F(DialogueCameraDirectorTest, TheInputGateSeesTheFramingWhileTheDirectorLives) {
-  AddDirector();
-  EXPECT_FALSE(MapInputGate::DialogoOAcercamiento());
-  d->HandleDialogueStarted(host.dialogue);  // focused with no dialogue on the manager
-  EXPECT_TRUE(MapInputGate::DialogoOAcercamiento());
-  w.world.engine().Destroy(&d->gameObject());
-  w.Step();
-  EXPECT_FALSE(MapInputGate::DialogoOAcercamiento());
 }
 
 TEST_F(DialogueCameraDirectorTest, WithoutAMainCameraTheDirectorWarnsAndStaysOff) {
@@ -207,6 +188,75 @@ TEST_F(DialogueCameraDirectorTest, ASecondDirectorDestroysItsObject) {
   w.Step();
   EXPECT_EQ(DialogueCameraDirector::Instance(), primero);
   EXPECT_EQ(w.world.engine().FindObjectsOfType<DialogueCameraDirector>().size(), 1u);
+}
+
+// A speaker without a model: the route guide's target building is framed
+// when it is near enough in metres, world units per metre being the map's.
+TEST(DialogueCameraDirectorBuildingTest, ASpeakerWithoutAModelFramesTheTargetBuildingOnlyWithinNinetyMetres) {
+  struct Caso {
+    float metros;
+    bool enfoca;
+  };
+  for (const Caso c : {Caso{60, true}, Caso{120, false}}) {
+    SCOPED_TRACE(c.metros);
+    test::DialogueCameraWorld mundo;
+    mundo.map->SetZoom(20);
+    engine::GameObject* edificio = mundo.AddTargetBuilding(c.metros);
+    const float upm = edificio->GetComponent<GeoAnchoredBuilding>()->UnitsPerMeter();
+    ASSERT_GT(upm, 1.5f) << "a reach counted in world units would miss the 60 m building";
+    const engine::Vector3 p = edificio->transform().position();
+    ASSERT_NEAR(std::hypot(p.x, p.z) / upm, c.metros, 1);
+    engine::GameObject* o = mundo.world.engine().CreateObject("DialogueCameraDirector");
+    auto* director = o->AddComponent<DialogueCameraDirector>();
+    mundo.Step();
+    const engine::Vector3 antes = mundo.camera->transform().position();
+
+    ASSERT_TRUE(mundo.dialogues->StartDialogue(test::DialogueCameraWorld::Dialogo("Voz sin cuerpo")));
+    mundo.StepFor(0.7);
+    EXPECT_EQ(director->EnDialogo(), c.enfoca);
+    EXPECT_EQ(director->EnfocaEdificio(), c.enfoca);
+    EXPECT_EQ(director->HablanteActual(), c.enfoca ? &edificio->transform() : nullptr);
+    EXPECT_EQ(director->CameraOverrideActive(), c.enfoca);
+    EXPECT_FALSE(director->GiroActivo()) << "a building does not turn";
+    if (!c.enfoca) {
+      EXPECT_TRUE(mundo.orbit->enabled());
+      EXPECT_LT(engine::Vector3::Distance(mundo.camera->transform().position(), antes), 1e-3f);
+      EXPECT_FALSE(director->GiroDelJugadorActivo());
+    }
+  }
+}
+
+TEST_F(DialogueCameraDirectorTest, AnExceptionInAStepReleasesTheCameraToTheMapAndTheDialogueGoesOn) {
+  engine::GameObject* cuerpo = w.world.engine().CreateObject("Sombrero", &host.object->transform());
+  cuerpo->AddComponent<engine::MeshFilter>()->sharedMesh = engine::BuiltinMeshes::Get(engine::PrimitiveType::Cube);
+  auto* falla = cuerpo->AddComponent<CuerpoQueFalla>();
+  w.map->SetZoom(18);
+  AddDirector([](DialogueCameraDirector& c) { c.esperaTilesTrasZoom = 0; });
+  falla->director = d;
+  Hablar(host);
+  w.StepFor(0.2);  // inside the zoom change
+  ASSERT_TRUE(d->ControlaLaCamara());
+  w.StepFor(0.4);
+  ASSERT_EQ(falla->director, nullptr) << "the approach measured the speaker";
+  EXPECT_TRUE(w.log.contains("[DialogueCameraDirector] malla ilegible"));
+  EXPECT_TRUE(w.log.contains(
+      "[DialogueCameraDirector] Una secuencia de camara fallo: se devuelve la camara al mapa."));
+  EXPECT_FALSE(d->CameraOverrideActive());
+  EXPECT_FALSE(d->secuencia.IsRunning());
+  EXPECT_TRUE(w.orbit->enabled());
+  EXPECT_LT(engine::Vector3::Distance(Camara().position(), orbitPos), 0.01f);
+  EXPECT_NEAR(w.camera->fieldOfView, 60, 1e-4f);
+  EXPECT_TRUE(w.dialogues->IsDialogueActive());
+  EXPECT_TRUE(d->EnDialogo()) << "focused while its dialogue runs";
+
+  // Its end still returns cleanly, and the next dialogue is framed again.
+  Callar();
+  w.StepFor(1);
+  EXPECT_FALSE(d->ControlaLaCamara());
+  Hablar(host);
+  w.StepFor(0.45 + 0.1 + 0.7);
+  EXPECT_EQ(d->Blend(), 1);
+  EXPECT_LT(engine::Vector3::Distance(Camara().position(), Encuadre(host)), 0.01f);
 }
 
 }  // namespace

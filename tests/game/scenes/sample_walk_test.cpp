@@ -85,6 +85,8 @@ TEST_F(RouteWalkTest, TheRouteIsWalkedEndToEndAndEveryVisitReachesTheServer) {
     EXPECT_TRUE(log.contains("[Ruta] La guia lleva a " + name + ordinal + "."));
     EXPECT_TRUE(log.contains("[Ruta] Llegada a " + name + "."));
     EXPECT_TRUE(log.contains("[Jugador] Toca " + name + " en la pantalla ("));
+    // Each host's close-up as it settled: the dialogue zoom, the tile wait, the heading and its blocked sight lines.
+    EXPECT_TRUE(log.contains("[Ruta] Camara de dialogo en " + name + ": zoom "));
     EXPECT_TRUE(log.contains("[Ruta] Visita guardada: " + name + ordinal + " para el jugador " +
                              std::to_string(jugador) + "."));
     EXPECT_TRUE(engine::Prefs::HasKey(std::string("RM_Visited_u") + std::to_string(jugador) +
@@ -92,6 +94,12 @@ TEST_F(RouteWalkTest, TheRouteIsWalkedEndToEndAndEveryVisitReachesTheServer) {
                                       RouteManager::Instance()->spawnedBuildings()[i]->Definition->ResolvedId()));
   }
   EXPECT_EQ(Visits(), 4);
+  EXPECT_EQ(log.count(engine::LogLevel::Info, " lineas de vista tapadas."), 4);
+  EXPECT_EQ(log.count(engine::LogLevel::Info, "[Ruta] Nubaro se aparta ("), 4);
+  // The camera comes back to the map after every host but perhaps the last, whose
+  // return the guide's closing words may still hold when the walk ends.
+  EXPECT_GE(log.count(engine::LogLevel::Info, "[Ruta] Camara de vuelta al mapa: zoom "), 3);
+  EXPECT_FALSE(log.contains("[DialogueCameraDirector] Una secuencia de camara fallo"));
   EXPECT_TRUE(log.contains("[Ruta] Dialogo: Sargento Honorato: "));
   EXPECT_TRUE(log.contains("[Ruta] Dialogo: Nubaro: "));
   // Each host speaks with its own voice, and the end of its dialogue waits for it.
