@@ -288,7 +288,9 @@ TEST_F(LauncherTest, ARestartReloadsTheSceneBehindTheFadeAndKeepsTheMapHidden) {
   Load();
   Open(kCount, true, "noche");
   const int firstHandle = Loaded(kCount)->handle();
-  const engine::GameObject* firstChrome = Chrome();
+  // Ids, not addresses: a new chrome may well be built where the old one was.
+  ASSERT_NE(Chrome(), nullptr);
+  const engine::ObjectId firstChrome = Chrome()->id();
   MinigameSessionScore::Add(25);
   launcher->RestartCurrentMinigame();
   bool mapSeen = false;
@@ -301,8 +303,8 @@ TEST_F(LauncherTest, ARestartReloadsTheSceneBehindTheFadeAndKeepsTheMapHidden) {
   EXPECT_NE(Loaded(kCount)->handle(), firstHandle) << "a fresh copy of the scene";
   EXPECT_EQ(ActiveScene(), kCount);
   EXPECT_EQ(MinigameCamera()->clearFlags, engine::CameraClearFlags::Skybox);
-  EXPECT_NE(Chrome(), nullptr);
-  EXPECT_NE(Chrome(), firstChrome);
+  ASSERT_NE(Chrome(), nullptr);
+  EXPECT_NE(Chrome()->id(), firstChrome);
   EXPECT_EQ(MinigameSessionScore::Context().value_or(""), "Count.noche");
   EXPECT_EQ(MinigameThemeRequest::Pending().value_or(""), "noche");
   EXPECT_EQ(MinigameSessionScore::Current(), 25) << "the reloaded game resets its own score";
