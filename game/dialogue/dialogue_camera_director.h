@@ -150,13 +150,11 @@ class DialogueCameraDirector : public engine::Component {
   // --- sequencing (dialogue_camera_director.cpp) -----------------------------------------
   void ApplyOverrides();  // the pose, before every frame is drawn
   void SetMapOrbitEnabled(bool on);
-  bool BlendEnCurso() const { return cameraOverrideActive && blend < 1; }
   float Blend() const { return blend; }
   float ZoomDelJugador() const { return zoomDelJugador; }
   float ZoomObjetivoActivo() const { return zoomObjetivoActivo; }
   bool ZoomDialogoListo() const { return zoomDialogoListo; }
   bool CameraOverrideActive() const { return cameraOverrideActive; }
-  int PuntosTapadosAlElegir() const { return puntosTapadosAlElegir_; }
   // What the last approach decided, for the main job's report: the zoom
   // reached, the seconds the tile wait took (-1 none), the yaw and its
   // blocked sight lines.
@@ -271,7 +269,6 @@ class DialogueCameraDirector : public engine::Component {
   double sinDialogoDesde = -1;
   double proximaRevisionOclusion_ = 0;
   double _proximaRevisionMirada = 0;
-  int puntosTapadosAlElegir_ = 0;
   UltimoAcercamiento ultimo_;
   engine::PhaseHookId hook_ = 0;
   engine::Ref<DialogueManager> suscrito_;

@@ -58,7 +58,7 @@ bool DialogueCameraDirector::PasoDeBlend(float& t, double duracion) {
     return false;
   }
   t += static_cast<float>(engine::Time::unscaledDeltaTime()) / static_cast<float>(std::max(duracion, 0.0001));
-  blend = engine::SmoothStep01(engine::Clamp01(t));
+  blend = Suave(t);
   return true;
 }
 
@@ -102,7 +102,6 @@ engine::Routine DialogueCameraDirector::SecuenciaAcercar(engine::Transform* spea
   focusRotation = engine::Quaternion::Euler(pitch, yaw, 0);
   ultimo_.yaw = yaw;
   ultimo_.lineasTapadas = PuntosTapados(hablante.get(), focusRotation);
-  puntosTapadosAlElegir_ = ultimo_.lineasTapadas;
   if (girarPersonajeHaciaCamara && !enfoqueEdificio) IniciarGiroHaciaCamara(hablante.get(), yaw);
   SetMapOrbitEnabled(false);
   TomarPoseInicialDelBlend();

@@ -11,11 +11,11 @@
 #include "engine/base/matrix.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
-#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform_space.h"
 #include "game/dialogue/character_animation_dialogue_connector.h"
+#include "game/dialogue/cuerpos_visibles.h"
 #include "game/dialogue/encuadre_dialogo.h"
 #include "game/map/geo_anchored_building.h"
 #include "game/map/geo_billboard_instance.h"
@@ -51,10 +51,7 @@ class Tipos {
 
  private:
   static Tipo Clasificar(const engine::Component& c) {
-    // Line, trail and sprite renderers are drawn effects, not bodies.
-    if (dynamic_cast<const engine::MeshRenderer*>(&c) != nullptr ||
-        dynamic_cast<const engine::SkinnedMeshRenderer*>(&c) != nullptr)
-      return kCuerpo;
+    if (const auto* r = dynamic_cast<const engine::Renderer*>(&c)) return CuerposVisibles::EsCuerpo(*r) ? kCuerpo : kOtro;
     if (dynamic_cast<const RouteHostCharacter*>(&c) != nullptr) return kAnfitrion;
     if (dynamic_cast<const CharacterAnimationDialogueConnector*>(&c) != nullptr) return kHablante;
     if (dynamic_cast<const GeoAnchoredBuilding*>(&c) != nullptr) return kEdificio;
