@@ -2,6 +2,8 @@
 
 #include "engine/device/proc_files.h"
 
+#include <array>
+
 namespace engine {
 
 MemorySampler::MemorySampler(MemorySamplerOptions options) : options_(std::move(options)) {}
@@ -19,8 +21,13 @@ MemorySample MemorySampler::FromProcText(std::string_view smapsRollup, std::stri
 
 MemorySample MemorySampler::Sample() const {
   if (scripted_) return *scripted_;
-  const std::optional<std::string> smaps = ReadProcFile(options_.smapsRollupPath);
-  const std::optional<std::string> meminfo = ReadProcFile(options_.meminfoPath);
+  // On the stack: the map's memory guard samples every few seconds of a
+  // steady frame, which allocates nothing. Both fields come early in their
+  // files (Pss in the first lines, MemAvailable third).
+  std::array<char, 4096> smapsBuffer;
+  std::array<char, 4096> meminfoBuffer;
+  const std::optional<std::string_view> smaps = ReadProcFileInto(options_.smapsRollupPath, smapsBuffer);
+  const std::optional<std::string_view> meminfo = ReadProcFileInto(options_.meminfoPath, meminfoBuffer);
   if (!smaps || !meminfo) return {};
   return FromProcText(*smaps, *meminfo);
 }

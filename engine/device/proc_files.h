@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,11 @@ std::optional<std::int64_t> ParseProcFieldKB(std::string_view text, std::string_
 // The whole file, or nullopt when it cannot be read. /proc files report a
 // size of 0, so this reads until the end rather than by size.
 std::optional<std::string> ReadProcFile(const std::string& path);
+
+// The file's first bytes, up to the buffer's size, read into `buffer` without
+// touching the heap (for readings taken while the game runs); nullopt when it
+// cannot be read. Enough for the fields that open a /proc file: a field cut
+// by the end of the buffer fails to parse rather than reading short.
+std::optional<std::string_view> ReadProcFileInto(const std::string& path, std::span<char> buffer);
 
 }  // namespace engine

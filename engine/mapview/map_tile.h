@@ -11,10 +11,13 @@
 // While the network is known to be down an Idle tile that the cache lacks
 // stays Idle, waiting for the network, and is not counted as pending.
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "engine/render/texture.h"
 
@@ -54,11 +57,34 @@ class MapTile : public std::enable_shared_from_this<MapTile> {
   // Idle until the network is back: not in the cache, and downloads would fail.
   bool waitingForNetwork() const { return waitingForNetwork_; }
 
-  // Per-owner pins: a pinned tile is never unloaded as unused.
-  void Block(const void* owner) { blockers_.insert(owner); }
-  void Unblock(const void* owner) { blockers_.erase(owner); }
-  bool isBlocked() const { return !blockers_.empty(); }
-  bool IsBlockedBy(const void* owner) const { return blockers_.count(owner) != 0; }
+  // Per-owner pins: a pinned tile is never unloaded as unused. A tile has
+  // few owners, kept in place: pinning the tiles that scroll into view
+  // allocates nothing.
+  void Block(const void* owner) {
+    if (IsBlockedBy(owner)) return;
+    if (blockerCount_ < kInlineBlockers) {
+      blockers_[blockerCount_++] = owner;
+    } else {
+      moreBlockers_.push_back(owner);
+    }
+  }
+  void Unblock(const void* owner) {
+    for (std::size_t i = 0; i < blockerCount_; ++i) {
+      if (blockers_[i] != owner) continue;
+      blockers_[i] = blockers_[--blockerCount_];
+      if (!moreBlockers_.empty()) {
+        blockers_[blockerCount_++] = moreBlockers_.back();
+        moreBlockers_.pop_back();
+      }
+      return;
+    }
+    std::erase(moreBlockers_, owner);
+  }
+  bool isBlocked() const { return blockerCount_ != 0; }
+  bool IsBlockedBy(const void* owner) const {
+    return std::find(blockers_.begin(), blockers_.begin() + blockerCount_, owner) != blockers_.begin() + blockerCount_ ||
+           std::find(moreBlockers_.begin(), moreBlockers_.end(), owner) != moreBlockers_.end();
+  }
 
  private:
   friend class TileManager;
@@ -72,7 +98,10 @@ class MapTile : public std::enable_shared_from_this<MapTile> {
   double retryAtSec_ = 0;
   bool used_ = false;
   int wantedRank_ = 0;
-  std::unordered_set<const void*> blockers_;
+  static constexpr std::size_t kInlineBlockers = 4;
+  std::array<const void*, kInlineBlockers> blockers_{};
+  std::size_t blockerCount_ = 0;
+  std::vector<const void*> moreBlockers_;  // past the inline ones, rare
 };
 
 }  // namespace engine

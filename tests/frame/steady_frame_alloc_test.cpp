@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/device/memory_sampler.h"
 #include "engine/mapview/map_view.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/sphere_collider.h"
@@ -61,6 +62,17 @@ TEST(AllocationCountTest, CountsEveryFormOfNewOnItsOwnThreadOnly) {
   EXPECT_EQ(ownFreed, 4u);
   EXPECT_EQ(withThread - own, 1u) << "the thread's start-up state is made here; its string is not counted";
   EXPECT_EQ(count.allocations(), withThread) << "nothing after Stop";
+}
+
+TEST(SteadyFrameTest, AMemorySampleAllocatesNothing) {
+  // The map's memory guard samples every two seconds of the steady frame.
+  engine::MemorySampler sampler;
+  ASSERT_TRUE(sampler.Sample().valid);
+  AllocationCount count;
+  const engine::MemorySample sample = sampler.Sample();
+  count.Stop();
+  EXPECT_TRUE(sample.valid);
+  EXPECT_EQ(count.allocations(), 0u) << count.Where();
 }
 
 TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {

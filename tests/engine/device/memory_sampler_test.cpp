@@ -80,6 +80,18 @@ TEST(MemorySamplerTest, ReadsTheFilesAndFailsSoftlyWhenOneIsMissing) {
   EXPECT_GT(live.pssKB, 0);
 }
 
+TEST(MemorySamplerTest, AFieldPastTheReadBufferReadsInvalidNotShort) {
+  // The reading keeps the first 4 KiB of each file: a field beyond them, or
+  // cut in two by the buffer's end, must not parse as a smaller figure.
+  TempFolder temp;
+  WriteFile(temp / "meminfo", kMeminfo);
+  for (std::size_t padding : {std::size_t{5000}, std::size_t{4096 - 8}}) {
+    SCOPED_TRACE(padding);
+    WriteFile(temp / "smaps_rollup", std::string(padding - 1, 'x') + "\nPss:  123456 kB\n");
+    EXPECT_FALSE(MemorySampler({temp / "smaps_rollup", temp / "meminfo"}).Sample().valid);
+  }
+}
+
 TEST(MemorySamplerTest, ScriptedSampleIsAnsweredUntilCleared) {
   TempFolder temp;
   MemorySampler sampler({temp / "missing", temp / "missing"});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -242,6 +243,25 @@ TEST(TileManagerTest, PinnedTilesSurviveUnloadUntilTheirLastOwnerLetsGo) {
   tile->Unblock(&ownerB);
   map.view->tileManager().UnloadUnusedTiles();
   EXPECT_EQ(map.Tile(16, kX, kY), nullptr);
+}
+
+TEST(MapTileTest, OwnersPastTheInlineOnesAreKeptAndReleasedInAnyOrder) {
+  std::array<int, 7> owners{};
+  for (const std::array<int, 7> order : {std::array{0, 1, 2, 3, 4, 5, 6}, std::array{6, 5, 4, 3, 2, 1, 0},
+                                         std::array{0, 5, 2, 6, 1, 4, 3}}) {
+    engine::MapTile tile(16, kX, kY);
+    for (int& owner : owners) {
+      tile.Block(&owner);
+      tile.Block(&owner);  // twice is once
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      ASSERT_TRUE(tile.isBlocked());
+      tile.Unblock(&owners[order[i]]);
+      EXPECT_FALSE(tile.IsBlockedBy(&owners[order[i]]));
+      for (std::size_t j = i + 1; j < order.size(); ++j) EXPECT_TRUE(tile.IsBlockedBy(&owners[order[j]]));
+    }
+    EXPECT_FALSE(tile.isBlocked());
+  }
 }
 
 }  // namespace
