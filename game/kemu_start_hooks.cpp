@@ -30,6 +30,7 @@
 #include "game/map/geo_anchored_building.h"
 #include "game/map/kemu_tile_texture_optimizer.h"
 #include "game/map/map_input_gate.h"
+#include "game/map/map_memory_guardian.h"
 #include "game/map/map_player_controller.h"
 #include "game/map/map_zoom_scale_reference.h"
 #include "game/minigames/minigame_music_bus.h"
@@ -87,6 +88,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"GeoAnchorOrigin.ResetForNewRun", GeoAnchorOrigin::ResetForNewRun},
     {"GeoAnchoredBuilding.ResetStatics", GeoAnchoredBuilding::ResetStatics},
     {"MapInputGate.ResetStatics", MapInputGate::ResetStatics},
+    {"MapMemoryGuardian.ResetStatics", MapMemoryGuardian::ResetStatics},
     {"KemuTileTextureOptimizer.ReiniciarEstaticos", KemuTileTextureOptimizer::ReiniciarEstaticos},
     {"MapZoomScaleReference.ResetStatics", MapZoomScaleReference::ResetStatics},
     {"MapPlayerController.ResetStatics", MapPlayerController::ResetStatics},

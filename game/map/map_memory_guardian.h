@@ -81,12 +81,16 @@ class MapMemoryGuardian : public engine::Component {
   void TryBindMap();
   Pressure Measure() const;
   void ApplyPressure(Pressure p, bool immediate);
+  void ReaccionSoft(Pressure previous, bool immediate);
+  void ReaccionHard(Pressure previous, bool immediate);
+  void ReaccionSana();
   void Escalar();
   void Restore();
   void Breadcrumb();
   bool Interacting() const;
   void OnLowMemory();
   void OnApplicationPause(bool paused);
+  void ConectarDiagnostico();
 
   engine::Ref<engine::MapView> map_;
   engine::Ref<engine::TileSetControl> tileSetControl_;
