@@ -5,9 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/base/allocator_counters.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture_memory.h"
+#include "game/core/kemu_diagnostico_pantalla.h"
 #include "tests/game/map/map_memory_guardian_world.h"
 
 namespace kemu::test {
@@ -252,6 +260,31 @@ TEST(MapMemoryGuardianTest, SnapshotAndBreadcrumbs) {
   w.StepTo(24);
   EXPECT_EQ(w.log.countContaining(" MEM pss=n/aMB"), 3);
   EXPECT_NE(w.guardian->Snapshot().find(" tiles=-1 dl=-1 zoom=-1 "), std::string::npos);
+}
+
+// The whole MB after `label` in the overlay's text, or -1.
+long long FigureAfter(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + label.size());
+}
+
+TEST(MapMemoryGuardianTest, TheOverlayShowsTheGuardiansFiguresAndPressure) {
+  GuardWorld w;
+  const auto texture = std::make_shared<engine::Texture2D>(2048, 2048);  // 16 MB of texels
+  KemuDiagnosticoPantalla::Configurar(true);
+  w.StepTo(20);
+  w.Script(kHard);
+  w.StepTo(22.5);
+  const std::string vivo = KemuDiagnosticoPantalla::Instancia()->vivo;
+  EXPECT_NE(vivo.find("presion=Hard"), std::string::npos) << vivo;
+  constexpr std::int64_t kMB = 1048576;
+  const engine::AllocatorCounters heap = engine::ReadAllocatorCounters();
+  // The heap moves a little between the overlay's reading and this one.
+  EXPECT_NEAR(FigureAfter(vivo, "motor="), heap.allocatedBytes / kMB, 2) << vivo;
+  EXPECT_NEAR(FigureAfter(vivo, "heap="), heap.allocatedBytes / kMB, 2) << vivo;
+  const std::string reserved = vivo.substr(vivo.find("heap="));
+  EXPECT_NEAR(FigureAfter(reserved, "/"), heap.reservedBytes / kMB, 2) << vivo;
+  EXPECT_EQ(FigureAfter(vivo, "gpu="), engine::TextureMemory::LiveBytes() / kMB) << vivo;
 }
 
 TEST(MapMemoryGuardianTest, OneGuardianStartsTheForensicSessionAndLetsGoWhenDestroyed) {
