@@ -56,7 +56,7 @@ class MapMemoryGuardian : public engine::Component {
   // The map set-up's download count on readiness. While a trim holds, the
   // guardian records it as the count to put back and answers true: the
   // caller leaves the tile manager's count alone. False otherwise (no
-  // guardian, or level 0).
+  // guardian, no map bound, or level 0).
   static bool TomarDescargas(int descargas);
 
   // The one-line memory snapshot: "pss=...MB avail=...MB thr=...MB alloc=...MB
