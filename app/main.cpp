@@ -19,6 +19,7 @@
 #include "engine/scene/engine.h"
 #include "game/accounts/kemu_inicio_de_consola.h"
 #include "game/core/kemu_app_options.h"
+#include "game/core/low_memory_rehearsal.h"
 #include "game/kemu_start_hooks.h"
 #include "game/map/gps_track_replay.h"
 #include "game/scenes/kemu_scenes.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     scenes.jugadorGuionado = true;
     scenes.minijuegoDeMuestra = true;
   }
+  if (args.options.lowMemoryAt > 0) kemu::InstallLowMemoryAt(engine, args.options.lowMemoryAt);
   kemu::RegisterStartHooks(engine);
   kemu::KemuInicioDeConsola::RegistrarArranque(
       engine, {args.options.backend, args.options.caFile, args.options.loginEmail, std::move(password)});

@@ -30,6 +30,7 @@
 #include "game/map/geo_anchored_building.h"
 #include "game/map/kemu_tile_texture_optimizer.h"
 #include "game/map/map_input_gate.h"
+#include "game/map/map_memory_guardian.h"
 #include "game/map/map_player_controller.h"
 #include "game/map/map_zoom_scale_reference.h"
 #include "game/minigames/minigame_music_bus.h"
@@ -87,6 +88,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"GeoAnchorOrigin.ResetForNewRun", GeoAnchorOrigin::ResetForNewRun},
     {"GeoAnchoredBuilding.ResetStatics", GeoAnchoredBuilding::ResetStatics},
     {"MapInputGate.ResetStatics", MapInputGate::ResetStatics},
+    {"MapMemoryGuardian.ResetStatics", MapMemoryGuardian::ResetStatics},
     {"KemuTileTextureOptimizer.ReiniciarEstaticos", KemuTileTextureOptimizer::ReiniciarEstaticos},
     {"MapZoomScaleReference.ResetStatics", MapZoomScaleReference::ResetStatics},
     {"MapPlayerController.ResetStatics", MapPlayerController::ResetStatics},
@@ -138,9 +140,8 @@ void RegisterBeforeSceneLoad(engine::StartHooks& h) {
 
 void RegisterAfterSceneLoad(engine::StartHooks& h) {
   const auto wave = HookWave::AfterSceneLoad;
-  // Stands in for the map memory guard, which opens the forensic session
-  // once it exists.
-  h.Add(wave, "KemuDeviceMemory.StartForensics", KemuDeviceMemory::StartForensics);
+  // The guardian opens the forensic session as it is made.
+  h.Add(wave, "MapMemoryGuardian.Bootstrap", MapMemoryGuardian::Bootstrap);
   h.Add(wave, "KemuTouchGuard.Crear", KemuTouchGuard::Crear);
   h.Add(wave, "KemuSessionKeeper.Arrancar", KemuSessionKeeper::Arrancar);
 }

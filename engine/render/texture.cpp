@@ -39,6 +39,7 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, int mipCount)
   if (alphaStride > 0)
     for (auto& level : levels_)
       for (std::size_t i = alphaAt; i < level.size(); i += alphaStride) level[i] = 255;
+  memory_.Set(static_cast<std::int64_t>(StoredBytes()));
 }
 
 int Texture2D::LevelWidth(int level) const { return std::max(1, width_ >> std::max(0, level)); }
@@ -103,6 +104,17 @@ std::span<const std::uint8_t> Texture2D::GetPixelData(int level) const {
 std::span<std::uint8_t> Texture2D::MutablePixelData(int level) {
   if (!CheckCpuAccess("MutablePixelData") || level < 0 || level >= mipCount_) return {};
   return levels_[static_cast<std::size_t>(level)];
+}
+
+bool Texture2D::AdoptPixelData(std::vector<std::uint8_t>&& texels) {
+  if (!CheckTexelWrite("AdoptPixelData")) return false;
+  if (texels.size() != levels_[0].size()) {
+    Log::Error("[Texture2D] AdoptPixelData on '" + name_ + "': " + std::to_string(texels.size()) +
+               " bytes for a level of " + std::to_string(levels_[0].size()) + ".");
+    return false;
+  }
+  levels_[0] = std::move(texels);
+  return true;
 }
 
 std::span<const std::uint8_t> Texture2D::GpuLevelData(int level) const {
@@ -206,6 +218,7 @@ TextureResult Texture2D::Compress(bool highQuality) {
     level = EncodeBlocks(*target, format_, level, LevelWidth(l), LevelHeight(l), highQuality);
   }
   format_ = *target;
+  memory_.Set(static_cast<std::int64_t>(StoredBytes()));
   ++applyCount_;  // compression uploads the result
   return {};
 }
@@ -214,6 +227,7 @@ void Texture2D::Destroy() {
   destroyed_ = true;
   readable = false;
   for (auto& level : levels_) std::vector<std::uint8_t>().swap(level);
+  memory_.Set(0);
 }
 
 std::size_t Texture2D::StoredBytes() const {

@@ -18,6 +18,7 @@
 
 #include "engine/base/math.h"
 #include "engine/render/texture_format.h"
+#include "engine/render/texture_memory.h"
 
 namespace engine {
 
@@ -78,7 +79,11 @@ class Texture2D {
   std::span<const std::uint8_t> GpuLevelData(int level = 0) const;
   // Raw bytes of the top mip level (RGBA32: r, g, b, a per texel).
   const std::vector<std::uint8_t>& rawData() const { return levels_[0]; }
-  std::vector<std::uint8_t>& mutableRawData() { return levels_[0]; }
+  // Takes `texels` as the top level without a copy. Refused (false, logged)
+  // unless they are exactly the level's size in the texture's plain format
+  // and the texture is readable: the level's size is what the texel reads
+  // and the texture memory count rely on.
+  bool AdoptPixelData(std::vector<std::uint8_t>&& texels);
 
   // Uploads pending pixel changes, rebuilding the mip chain from level 0 when
   // `updateMipmaps` (a block format keeps the levels it was compressed with);
@@ -124,6 +129,7 @@ class Texture2D {
   std::vector<std::vector<std::uint8_t>> levels_;
   int applyCount_ = 0;
   bool destroyed_ = false;
+  TextureMemory::Share memory_;  // follows every change of the levels' sizes
 };
 
 struct SpriteBorder {

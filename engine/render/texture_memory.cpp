@@ -1,11 +1,14 @@
 #include "engine/render/texture_memory.h"
 
+#include <atomic>
+
 namespace engine {
 namespace {
-std::int64_t liveBytes = 0;
-}
+// Atomic only so that a texture let go on another thread cannot tear the sum.
+std::atomic<std::int64_t> liveBytes{0};
+}  // namespace
 
-std::int64_t TextureMemory::LiveBytes() { return liveBytes; }
-void TextureMemory::Add(std::int64_t deltaBytes) { liveBytes += deltaBytes; }
+std::int64_t TextureMemory::LiveBytes() { return liveBytes.load(std::memory_order_relaxed); }
+void TextureMemory::Add(std::int64_t deltaBytes) { liveBytes.fetch_add(deltaBytes, std::memory_order_relaxed); }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "game/core/kemu_app_options.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/base/text_excerpt.h"
@@ -56,11 +57,18 @@ std::string ProblemaDeAudioWav(const std::string& path) {
   return {};
 }
 
+// The whole of `v` as a finite number.
+bool ParseNumber(const std::string& v, double& out) {
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+  return ec == std::errc() && end == v.data() + v.size() && std::isfinite(out);
+}
+
 }  // namespace
 
 const char* KemuAppArgs::Usage() {
   return "usage: kemu [--frames N] [--data-dir DIR] [--track FILE [--track-speed X]] [--offline]\n"
-         "            [--backend URL] [--ca-file FILE] [--login EMAIL] [--audio-wav FILE] [--help]\n"
+         "            [--backend URL] [--ca-file FILE] [--login EMAIL] [--audio-wav FILE]\n"
+         "            [--low-memory-at S] [--help]\n"
          "  --frames N      stop after N frames (N >= 0) and exit 0\n"
          "  --data-dir DIR  folder for the files that outlive a run (forensic log, session state, preferences)\n"
          "  --track FILE    replay a recorded walk (CSV lat,lon[,accuracy][,seconds] or GPX) as the\n"
@@ -72,6 +80,8 @@ const char* KemuAppArgs::Usage() {
          "  --ca-file FILE  PEM certificates the backend is trusted by, in place of the system's\n"
          "  --login EMAIL   sign in as EMAIL; the password is read from the KEMU_PASSWORD variable\n"
          "  --audio-wav FILE also write the sound mix to FILE (16-bit WAV, 48 kHz stereo)\n"
+         "  --low-memory-at S raise the system's low-memory notification once, S seconds (above 0)\n"
+         "                  after start, to see the map memory guardian's hard purge and trim\n"
          "  --help          show this text\n";
 }
 
@@ -91,16 +101,22 @@ KemuAppArgs KemuAppArgs::Parse(const std::vector<std::string>& args) {
       continue;
     }
     if (a != "--frames" && a != "--data-dir" && a != "--track" && a != "--track-speed" && a != "--backend" &&
-        a != "--ca-file" && a != "--login" && a != "--audio-wav")
+        a != "--ca-file" && a != "--login" && a != "--audio-wav" && a != "--low-memory-at")
       return Error("kemu: unknown option " + engine::QuotedExcerpt(a) + ".");
     if (i + 1 >= args.size()) return Error("kemu: option " + engine::QuotedExcerpt(a) + " needs a value.");
     const std::string& v = args[++i];
     if (a == "--track-speed") {
       double x = 0;
-      auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
-      if (ec != std::errc() || end != v.data() + v.size() || !(x >= 1 && x <= 20))
+      if (!ParseNumber(v, x) || !(x >= 1 && x <= 20))
         return Error("kemu: --track-speed needs a number from 1 to 20 (got " + engine::QuotedExcerpt(v) + ").");
       out.options.trackSpeed = x;
+      continue;
+    }
+    if (a == "--low-memory-at") {
+      double s = 0;
+      if (!ParseNumber(v, s) || !(s > 0))
+        return Error("kemu: --low-memory-at needs a number of seconds above 0 (got " + engine::QuotedExcerpt(v) + ").");
+      out.options.lowMemoryAt = s;
       continue;
     }
     if (a == "--track") {

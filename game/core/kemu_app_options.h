@@ -18,6 +18,9 @@ struct KemuAppOptions {
   // command line (where other users and the shell history see it).
   std::string loginEmail;
   std::string audioWav;  // also write the mix to this 16-bit WAV file; empty: none
+  // Raise the engine's low-memory notification once, this many seconds of
+  // unscaled time after start, as a phone short of memory would; -1: never.
+  double lowMemoryAt = -1;
 };
 
 struct KemuAppArgs {

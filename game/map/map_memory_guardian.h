@@ -56,7 +56,7 @@ class MapMemoryGuardian : public engine::Component {
   // The map set-up's download count on readiness. While a trim holds, the
   // guardian records it as the count to put back and answers true: the
   // caller leaves the tile manager's count alone. False otherwise (no
-  // guardian, or level 0).
+  // guardian, no map bound, or level 0).
   static bool TomarDescargas(int descargas);
 
   // The one-line memory snapshot: "pss=...MB avail=...MB thr=...MB alloc=...MB
@@ -81,12 +81,16 @@ class MapMemoryGuardian : public engine::Component {
   void TryBindMap();
   Pressure Measure() const;
   void ApplyPressure(Pressure p, bool immediate);
+  void ReaccionSoft(Pressure previous, bool immediate);
+  void ReaccionHard(Pressure previous, bool immediate);
+  void ReaccionSana();
   void Escalar();
   void Restore();
   void Breadcrumb();
   bool Interacting() const;
   void OnLowMemory();
   void OnApplicationPause(bool paused);
+  void ConectarDiagnostico();
 
   engine::Ref<engine::MapView> map_;
   engine::Ref<engine::TileSetControl> tileSetControl_;

@@ -23,6 +23,7 @@
 #include "game/map/kemu_tile_texture_optimizer.h"
 #include "game/map/map_geo_metrics.h"
 #include "game/map/map_input_gate.h"
+#include "game/map/map_memory_guardian.h"
 #include "game/map/map_player_controller.h"
 #include "game/map/map_zoom_scale_reference.h"
 #include "game/map/rumbal_map_setup.h"
@@ -181,7 +182,11 @@ void RumbalMapSetup::DeclararListo(double t, int pending, int queued, bool clean
   mapInteractionReady = true;
   precargaCompleta = true;
   Optimizer::ModoCargaInicial = false;
-  engine::TileManager::SetMaxConcurrentDownloads(effectiveMaxDownloads);
+  // Under a memory trim the guardian keeps one download at a time and takes
+  // this count as the one to put back; raising it here would undo the trim,
+  // and the restore would bring back the load's count.
+  if (!MapMemoryGuardian::TomarDescargas(effectiveMaxDownloads))
+    engine::TileManager::SetMaxConcurrentDownloads(effectiveMaxDownloads);
   if (auto* input = input_.get()) input->SetEnabled(true);
   const std::string segundos = Decimal(t, "%.1f");
   engine::Log::Info("[MapSetup] Mapa listo en " + segundos + "s (descargas=" + std::to_string(pending) + ", cola=" +

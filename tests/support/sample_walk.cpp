@@ -5,6 +5,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/net/network_reachability.h"
+#include "game/core/low_memory_rehearsal.h"
 #include "game/kemu_start_hooks.h"
 #include "game/map/gps_track_replay.h"
 #include "game/scenes/kemu_scenes.h"
@@ -26,6 +27,14 @@ void KeepSoundWithTheClock(engine::Engine& engine) {
 
 }  // namespace
 
+engine::MemorySample SampleWalkMemory() {
+  engine::MemorySample sample;
+  sample.valid = true;
+  sample.pssKB = std::int64_t{300} * 1024;
+  sample.availableKB = std::int64_t{4000} * 1024;
+  return sample;
+}
+
 std::string BootSampleWalk(TestWorld& world, const SampleWalkOptions& options) {
   // The engine reads the system's interfaces again once this world is gone.
   engine::NetworkReachability::Force(engine::Reachability::NotReachable);
@@ -43,6 +52,8 @@ std::string BootSampleWalk(TestWorld& world, const SampleWalkOptions& options) {
   KemuInicioDeConsola::RegistrarArranque(world.engine(), options.cuenta);
   RegisterScenes(world.engine().scenes().registry(), scenes);
   KeepSoundWithTheClock(world.engine());
+  world.engine().memorySampler().Script(SampleWalkMemory());
+  if (options.lowMemoryAt > 0) InstallLowMemoryAt(world.engine(), options.lowMemoryAt);
   world.engine().Boot(PrimeraEscena);
   return {};
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "engine/device/memory_sampler.h"
 #include "game/accounts/kemu_inicio_de_consola.h"
 #include "tests/support/test_world.h"
 
@@ -16,7 +17,13 @@ namespace kemu::test {
 struct SampleWalkOptions {
   double speed = 4;                           // track seconds per second; default 4
   KemuInicioDeConsola::Arranque cuenta = {};  // backend and sign-in; default none
+  double lowMemoryAt = -1;                    // as `kemu --low-memory-at S`; default -1: never
 };
+
+// What every memory sample of the walk reads, as a roomy Linux machine gives
+// it (no threshold, no low flag), so that no walk depends on the memory of
+// the machine it runs on: pss 300 MB, 4000 MB available.
+engine::MemorySample SampleWalkMemory();
 
 // Installs the walk, registers hooks and scenes and boots; an empty string, or
 // why the walk could not be installed.

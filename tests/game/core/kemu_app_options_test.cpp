@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,22 @@
 
 namespace kemu {
 namespace {
+
+struct Refused {
+  std::vector<std::string> args;
+  const char* says;
+};
+
+// Each command line is an error (status 2) whose message holds `says`.
+void ExpectRefused(std::span<const Refused> cases) {
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const KemuAppArgs a = KemuAppArgs::Parse(c.args);
+    EXPECT_EQ(a.outcome, KemuAppArgs::Outcome::Error);
+    EXPECT_EQ(a.exitCode(), 2);
+    EXPECT_NE(a.message.find(c.says), std::string::npos) << a.message;
+  }
+}
 
 TEST(KemuAppArgsTest, ParsesFlagsAndRejectsBadOnes) {
   using O = KemuAppArgs::Outcome;
@@ -72,6 +89,26 @@ TEST(KemuAppArgsTest, TrackAndOffline) {
   EXPECT_FALSE(KemuAppArgs::Parse({}).options.offline);
 }
 
+TEST(KemuAppArgsTest, LowMemoryAtTakesPositiveSeconds) {
+  EXPECT_EQ(KemuAppArgs::Parse({}).options.lowMemoryAt, -1) << "never, unless asked";
+  const KemuAppArgs ok = KemuAppArgs::Parse({"--low-memory-at", "30", "--frames", "5"});
+  ASSERT_EQ(ok.outcome, KemuAppArgs::Outcome::Run) << ok.message;
+  EXPECT_DOUBLE_EQ(ok.options.lowMemoryAt, 30.0);
+  EXPECT_DOUBLE_EQ(KemuAppArgs::Parse({"--low-memory-at", "0.25"}).options.lowMemoryAt, 0.25);
+  const Refused refused[] = {
+      {{"--low-memory-at"}, "option '--low-memory-at' needs a value"},
+      {{"--low-memory-at", "soon"}, "--low-memory-at needs a number of seconds above 0 (got 'soon')"},
+      {{"--low-memory-at", "30s"}, "(got '30s')"},
+      {{"--low-memory-at", ""}, "(got '')"},
+      {{"--low-memory-at", "0"}, "(got '0')"},
+      {{"--low-memory-at", "-5"}, "(got '-5')"},
+      {{"--low-memory-at", "inf"}, "(got 'inf')"},
+      {{"--low-memory-at", "nan"}, "(got 'nan')"},
+  };
+  ExpectRefused(refused);
+  EXPECT_NE(std::string(KemuAppArgs::Usage()).find("--low-memory-at S"), std::string::npos);
+}
+
 TEST(KemuAppArgsTest, AudioWav) {
   test::TempFolder folder;
   const std::string file = folder / "mezcla.wav";
@@ -80,22 +117,13 @@ TEST(KemuAppArgsTest, AudioWav) {
   EXPECT_EQ(ok.options.audioWav, file);
   EXPECT_EQ(KemuAppArgs::Parse({"--audio-wav", "mezcla.wav"}).options.audioWav, "mezcla.wav") << "beside the program";
   EXPECT_TRUE(KemuAppArgs::Parse({}).options.audioWav.empty());
-  struct Case {
-    std::vector<std::string> args;
-    const char* says;
-  };
-  const Case refused[] = {
+  const Refused refused[] = {
       {{"--audio-wav"}, "option '--audio-wav' needs a value"},
       {{"--audio-wav", ""}, "--audio-wav needs a file name"},
       {{"--audio-wav", folder.path()}, "is a folder, not a file"},
       {{"--audio-wav", folder / "no/existe.wav"}, "its folder does not exist"},
   };
-  for (const Case& c : refused) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    const KemuAppArgs a = KemuAppArgs::Parse(c.args);
-    EXPECT_EQ(a.outcome, KemuAppArgs::Outcome::Error);
-    EXPECT_NE(a.message.find(c.says), std::string::npos) << a.message;
-  }
+  ExpectRefused(refused);
 }
 
 TEST(KemuAppArgsTest, BackendCaFileAndLogin) {
@@ -112,11 +140,7 @@ TEST(KemuAppArgsTest, BackendCaFileAndLogin) {
   EXPECT_EQ(ok.options.caFile, pem);
   EXPECT_EQ(ok.options.loginEmail, "nina@example.org");
 
-  struct Case {
-    std::vector<std::string> args;
-    const char* says;
-  };
-  const Case refused[] = {
+  const Refused refused[] = {
       {{"--backend", "http://api.example.org"}, "must start with https://"},
       {{"--backend", "https://"}, "has no host"},
       {{"--backend", "https://api.example.org/api"}, "nothing after the host and port"},
@@ -139,13 +163,7 @@ TEST(KemuAppArgsTest, BackendCaFileAndLogin) {
       {{"--login", "a@b@example.org"}, "needs an e-mail address"},
       {{"--password", "secret"}, "unknown option '--password'"},
   };
-  for (const Case& c : refused) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    const KemuAppArgs a = KemuAppArgs::Parse(c.args);
-    EXPECT_EQ(a.outcome, KemuAppArgs::Outcome::Error);
-    EXPECT_EQ(a.exitCode(), 2);
-    EXPECT_NE(a.message.find(c.says), std::string::npos) << a.message;
-  }
+  ExpectRefused(refused);
   EXPECT_NE(std::string(KemuAppArgs::Usage()).find("KEMU_PASSWORD"), std::string::npos)
       << "the usage says where the password comes from";
 }

@@ -19,6 +19,7 @@
 #include "engine/base/log.h"
 #include "engine/mapview/tile_set_control.h"
 #include "engine/store/preference_store.h"
+#include "game/core/kemu_device_memory.h"
 #include "game/map/geo_anchored_building.h"
 #include "game/routes/geo_point.h"
 #include "game/routes/route_guide_manager.h"
@@ -50,11 +51,12 @@ class RouteWalkTest : public ::testing::Test {
   }
 
   // Boots a run of the main job on the shared data folder, signed in.
-  void Boot(std::chrono::system_clock::time_point wall) {
+  void Boot(std::chrono::system_clock::time_point wall, double lowMemoryAt = -1) {
     world.emplace(test::TestWorldOptions{.dataPath = data.path()});
     world->clock().SetWall(wall);
     test::SampleWalkOptions options;
     options.speed = 8;
+    options.lowMemoryAt = lowMemoryAt;
     options.cuenta = {server.origin(), std::string(KEMU_SOURCE_DIR) + "/tests/support/fixtures/loopback_cert.pem",
                       loopback::kSampleEmail, kPassword};
     ASSERT_EQ(test::BootSampleWalk(*world, options), "");
@@ -64,6 +66,10 @@ class RouteWalkTest : public ::testing::Test {
   bool StepUntil(Pred done, int frames) {
     for (int i = 0; i < frames && !done(); ++i) test::StepAfterAnswers(*world, kDt);
     return done();
+  }
+  // The unscaled time of the frame that first logged `text`; -1 if none did within `frames`.
+  double When(const std::string& text, int frames) {
+    return StepUntil([&] { return log.contains(text); }, frames) ? world->engine().times().unscaledTime : -1;
   }
   int Visits() const { return log.count(engine::LogLevel::Info, "[Ruta] Visita guardada: "); }
 
@@ -158,6 +164,40 @@ TEST_F(RouteWalkTest, ARunStoppedMidRouteIsResumedByTheNextOne) {
   EXPECT_EQ(log.count(engine::LogLevel::Info, "[Jugador] Pulsa el boton de la ruta"), 1) << "only the first run";
   EXPECT_EQ(Visits(), 4);
   EXPECT_EQ(backend.BestScores(jugador).size(), 4u);
+}
+
+// As `kemu --low-memory-at 30` on the sample walk: the notification forces 15 s
+// of hard pressure, which trims the map at once and again 12 s later; 20 s
+// after the forced pressure ends (Linux reports no threshold, so the sampled
+// memory is healthy) the trim is put back. Breadcrumbs every 8 s all along.
+TEST_F(RouteWalkTest, TheGuardianWatchesTheWalkAndAnswersALowMemoryNotification) {
+  Boot(engine::ManualClock().WallNow(), 30);
+  const std::string figures = "pss=300MB avail=4000MB thr=0MB alloc=";
+  EXPECT_GE(When("[MapMemoryGuardian] Guardian enlazado al mapa. " + figures, 400), 0);
+  const std::string g = "[MapMemoryGuardian] ";
+  const double notified = When("recibido -> purga fuerte", 1000);
+  EXPECT_NEAR(notified, 30, kDt);
+  EXPECT_TRUE(log.contains("[App] Aviso de memoria baja del sistema a los 30.0 s (--low-memory-at)."));
+  EXPECT_TRUE(log.contains(g + "Presion HARD -> purga fuerte + recorte temporal. " + figures));
+  EXPECT_TRUE(log.contains(g + "Recorte NIVEL 1: descargas "));
+  EXPECT_TRUE(log.contains("->1, cache memoria off, cola ")) << "at once";
+  const double nivel2 = When(g + "Recorte NIVEL 2: presion HARD sostenida 12s -> parentLevels ", 400);
+  EXPECT_GE(nivel2, notified + 12 - 1e-6);
+  EXPECT_LE(nivel2, notified + 14 + kDt) << "at the first measurement after 12 s (every 2 s)";
+  const double restored = When(g + "Memoria sana 20s -> recorte nivel 2 restaurado (tiles nuevos vuelven a ", 800);
+  EXPECT_GE(restored, notified + 15 + 20 - 1e-6);
+  EXPECT_LE(restored, notified + 15 + 20 + 2 + kDt) << "20 s after the first healthy measurement";
+  EXPECT_EQ(log.count(engine::LogLevel::Info, "recibido -> purga fuerte"), 1);
+
+  const int breadcrumbs = log.count(engine::LogLevel::Info, "MEM " + figures);
+  EXPECT_GE(breadcrumbs, static_cast<int>(restored / 8) - 1) << "one every 8 s";
+  EXPECT_LE(breadcrumbs, static_cast<int>(restored / 8) + 1);
+  EXPECT_TRUE(log.contains(" pres=Hard recorte=1 ")) << "the breadcrumbs follow the trim";
+  EXPECT_TRUE(log.contains(" pres=None recorte=2 ")) << "held through the calm before the restore";
+  const std::string forensics = test::ReadFile(data / KemuDeviceMemory::LogFileName);
+  for (const std::string& line : {"MEM " + figures, g + "Recorte NIVEL 2: ", g + "Memoria sana 20s"})
+    EXPECT_NE(forensics.find(line), std::string::npos) << line << " in the forensic file";
+  EXPECT_EQ(log.count(engine::LogLevel::Error, ""), 0);
 }
 
 TEST_F(RouteWalkTest, EveryBuildingStandsOnItsFileCentreWithItsHostBesideItsDoor) {
