@@ -284,7 +284,9 @@ TEST(MapMemoryGuardianTest, TheOverlayShowsTheGuardiansFiguresAndPressure) {
   EXPECT_NEAR(FigureAfter(vivo, "heap="), heap.allocatedBytes / kMB, 2) << vivo;
   const std::string reserved = vivo.substr(vivo.find("heap="));
   EXPECT_NEAR(FigureAfter(reserved, "/"), heap.reservedBytes / kMB, 2) << vivo;
+  EXPECT_GT(FigureAfter(vivo, "motor="), 0) << vivo;
   EXPECT_EQ(FigureAfter(vivo, "gpu="), engine::TextureMemory::LiveBytes() / kMB) << vivo;
+  EXPECT_GE(FigureAfter(vivo, "gpu="), 16) << vivo;
 }
 
 TEST(MapMemoryGuardianTest, OneGuardianStartsTheForensicSessionAndLetsGoWhenDestroyed) {
