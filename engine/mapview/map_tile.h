@@ -11,10 +11,12 @@
 // While the network is known to be down an Idle tile that the cache lacks
 // stays Idle, waiting for the network, and is not counted as pending.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "engine/render/texture.h"
 
@@ -54,11 +56,32 @@ class MapTile : public std::enable_shared_from_this<MapTile> {
   // Idle until the network is back: not in the cache, and downloads would fail.
   bool waitingForNetwork() const { return waitingForNetwork_; }
 
-  // Per-owner pins: a pinned tile is never unloaded as unused.
-  void Block(const void* owner) { blockers_.insert(owner); }
-  void Unblock(const void* owner) { blockers_.erase(owner); }
-  bool isBlocked() const { return !blockers_.empty(); }
-  bool IsBlockedBy(const void* owner) const { return blockers_.count(owner) != 0; }
+  // Per-owner pins: a pinned tile is never unloaded as unused. Pinning
+  // again by the same owner changes nothing.
+  void Block(const void* owner) {
+    if (IsBlockedBy(owner)) return;
+    if (inPlace_ < kBlockersInPlace)
+      blockers_[inPlace_++] = owner;
+    else
+      moreBlockers_.push_back(owner);
+  }
+  void Unblock(const void* owner) {
+    for (int i = 0; i < inPlace_; ++i) {
+      if (blockers_[i] != owner) continue;
+      blockers_[i] = blockers_[--inPlace_];
+      if (!moreBlockers_.empty()) {
+        blockers_[inPlace_++] = moreBlockers_.back();
+        moreBlockers_.pop_back();
+      }
+      return;
+    }
+    std::erase(moreBlockers_, owner);
+  }
+  bool isBlocked() const { return inPlace_ > 0; }
+  bool IsBlockedBy(const void* owner) const {
+    return std::find(blockers_.begin(), blockers_.begin() + inPlace_, owner) != blockers_.begin() + inPlace_ ||
+           std::find(moreBlockers_.begin(), moreBlockers_.end(), owner) != moreBlockers_.end();
+  }
 
  private:
   friend class TileManager;
@@ -72,7 +95,14 @@ class MapTile : public std::enable_shared_from_this<MapTile> {
   double retryAtSec_ = 0;
   bool used_ = false;
   int wantedRank_ = 0;
-  std::unordered_set<const void*> blockers_;
+  // A tile has one owner as a rule (the zoom retention pins the tiles a walk
+  // brings in): the first owners are kept in place, so pinning allocates
+  // nothing; only more than that go to the heap. The heap ones fill a slot
+  // in place as it frees, so isBlocked reads the slots alone.
+  static constexpr int kBlockersInPlace = 2;
+  std::array<const void*, kBlockersInPlace> blockers_{};
+  int inPlace_ = 0;
+  std::vector<const void*> moreBlockers_;
 };
 
 }  // namespace engine

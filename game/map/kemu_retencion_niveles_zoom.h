@@ -9,10 +9,12 @@
 // pressure, and the next revision pins again what is near.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "engine/base/recycling_allocator.h"
 #include "engine/mapview/map_tile.h"
 #include "engine/mapview/map_view.h"
 #include "engine/scene/component.h"
@@ -45,6 +47,7 @@ class KemuRetencionNivelesZoom : public engine::Component {
   bool DentroDelRango(const engine::MapTile& tile) const;
 
   // One revision now; the component runs one every `intervalo` by itself.
+  // Nothing while suspended or disabled: those states hold no pins.
   void Revisar();
 
   int executionOrder() const override { return 100; }
@@ -56,8 +59,16 @@ class KemuRetencionNivelesZoom : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // Unpins the retained tiles that are gone, disposed, out of range or no
+  // longer near the centre (cx, cy) at view level z.
+  void SoltarLosQueSalieron(int z, double centroTx, double centroTy);
+
   engine::Ref<engine::MapView> map_;
-  std::map<std::uint64_t, std::weak_ptr<engine::MapTile>> retenidos_;
+  // Tiles are pinned and released as the view moves: the entries' nodes are
+  // recycled, so a walk across the map allocates nothing once warm.
+  using MapaDeRetenidos = std::map<std::uint64_t, std::weak_ptr<engine::MapTile>, std::less<std::uint64_t>,
+                              engine::RecyclingAllocator<std::pair<const std::uint64_t, std::weak_ptr<engine::MapTile>>>>;
+  MapaDeRetenidos retenidos_;
   std::vector<std::uint64_t> aSoltar_;  // reused: a revision allocates nothing once steady
   double proximaRevision_ = 0;          // unscaled s
   bool suspendido_ = false;

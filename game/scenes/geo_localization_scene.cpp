@@ -13,6 +13,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/store/data_folder.h"
 #include "game/map/gps_location_service.h"
+#include "game/map/kemu_retencion_niveles_zoom.h"
 #include "game/map/map_player_controller.h"
 #include "game/map/map_status_printer.h"
 #include "game/map/rumbal_map_setup.h"
@@ -47,6 +48,7 @@ void CrearMapa(engine::Engine& engine, engine::GameObject& player) {
   map->AddComponent<engine::CameraOrbit>();
   map->AddComponent<engine::MapInputController>();
   map->AddComponent<RumbalMapSetup>();
+  map->AddComponent<KemuRetencionNivelesZoom>();
   map->AddComponent<MapPlayerController>()->playerTransform = &player.transform();
   map->AddComponent<MapStatusPrinter>();
 }

@@ -229,17 +229,25 @@ TEST(TileManagerTest, PinnedTilesSurviveUnloadUntilTheirLastOwnerLetsGo) {
   MapFixture map(server.urlTemplate());
   ASSERT_TRUE(PumpUntil(map.world, [&] { return map.Loaded(16, kX, kY); }));
   engine::MapTile* tile = map.Tile(16, kX, kY);
-  int ownerA = 0, ownerB = 0;
+  // More owners than are kept in place, one of them pinning twice.
+  int ownerA = 0, ownerB = 0, ownerC = 0;
   tile->Block(&ownerA);
   tile->Block(&ownerB);
+  tile->Block(&ownerC);
+  tile->Block(&ownerA);
   map.CentreOnTile(16, kX + 4, kY);
   map.world.Step();
   map.view->tileManager().UnloadUnusedTiles();
   ASSERT_EQ(map.Tile(16, kX, kY), tile);
-  tile->Unblock(&ownerA);
-  map.view->tileManager().UnloadUnusedTiles();
-  ASSERT_EQ(map.Tile(16, kX, kY), tile);
+  for (int* owner : {&ownerA, &ownerC}) {
+    tile->Unblock(owner);
+    EXPECT_FALSE(tile->IsBlockedBy(owner));
+    map.view->tileManager().UnloadUnusedTiles();
+    ASSERT_EQ(map.Tile(16, kX, kY), tile);
+  }
+  EXPECT_TRUE(tile->IsBlockedBy(&ownerB));
   tile->Unblock(&ownerB);
+  EXPECT_FALSE(tile->isBlocked());
   map.view->tileManager().UnloadUnusedTiles();
   EXPECT_EQ(map.Tile(16, kX, kY), nullptr);
 }

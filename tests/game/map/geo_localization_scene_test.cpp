@@ -7,6 +7,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/scene/scene_manager.h"
+#include "game/map/kemu_retencion_niveles_zoom.h"
 #include "game/map/map_status_printer.h"
 #include "tests/game/map/live_map_fixture.h"
 
@@ -53,6 +54,15 @@ TEST(GeoLocalizationSceneTest, BootsOnAScriptedFixAndReportsTheMapReady) {
   EXPECT_LT(engine::Vector3::Distance(player->transform().position(), onMesh), 0.05f);
   EXPECT_GT(kemu::MapZoomScaleReference::ReferenceUnitsPerMeter(), 0.5f) << "derived from this device's mesh";
   EXPECT_EQ(log.count(engine::LogLevel::Error, "[MapPlayerController]"), 0);
+  // The zoom steps' levels stay loaded around the view, and only those.
+  auto* retencion = map->GetComponent<kemu::KemuRetencionNivelesZoom>();
+  ASSERT_NE(retencion, nullptr);
+  EXPECT_EQ(kemu::KemuRetencionNivelesZoom::Instance(), retencion);
+  EXPECT_GT(retencion->Retenidos(), 0);
+  for (const auto& t : map->GetComponent<engine::MapView>()->tileManager().tiles())
+    if (t->IsBlockedBy(retencion)) {
+      EXPECT_TRUE(t->zoom() == 19 || t->zoom() == 20) << t->zoom();
+    }
 }
 
 }  // namespace
