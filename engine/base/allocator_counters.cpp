@@ -11,7 +11,14 @@
 #endif
 
 #ifdef KEMU_SANITIZER_ALLOCATOR
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+// GCC ships no header for them, though its ASan and TSan runtimes export both.
+#include <cstddef>
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" std::size_t __sanitizer_get_heap_size();
+#endif
 #else
 #include <malloc.h>
 #endif

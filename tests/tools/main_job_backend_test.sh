@@ -69,6 +69,15 @@ expect "$first" "[RouteMinigameLauncher] Minijuego cerrado, mapa restaurado."
 expect "$first" "[Ruta] De vuelta en el mapa: camara encendida, mapa libre, pantalla 1080x2340 (vertical)."
 expect "$first" "[Ruta] La guia lleva a Museo Oceanográfico (3/4)."
 if grep -qF "[Ruta] Ruta completada" "$first"; then echo "the first run was to stop mid-route"; cat "$first"; exit 1; fi
+# The memory guardian watches the map with this machine's figures (Linux has
+# no low-memory threshold), in the output and in the forensic file.
+expect "$first" "[MapMemoryGuardian] Guardian enlazado al mapa. pss="
+real='MEM pss=[1-9][0-9]*MB avail=[1-9][0-9]*MB thr=0MB alloc=[1-9][0-9]*MB gfx=[0-9]+MB tiles='
+for where in "$first" "$work/data/kemu_forensics.log"; do
+  if [[ $(grep -cE -- "$real" "$where" || true) -lt 2 ]]; then
+    echo "no memory breadcrumbs with real figures every 8 s in $where:"; grep -F "MEM " "$where" || true; exit 1
+  fi
+done
 
 # The second run resumes the guide towards the third building and ends the tour.
 second=$work/second.txt
