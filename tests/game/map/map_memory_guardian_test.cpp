@@ -16,6 +16,7 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
+#include "game/map/kemu_retencion_niveles_zoom.h"
 #include "tests/game/map/map_memory_guardian_world.h"
 
 namespace kemu::test {
@@ -135,6 +136,35 @@ TEST(MapMemoryGuardianTest, SustainedHardPressureTrimsInTwoLevelsAndPurgesAtMost
   EXPECT_EQ(w.GuardianLines("Presion HARD"), 1) << "logged when hard pressure begins, not at every measurement";
   EXPECT_EQ(w.GuardianLines("Recorte NIVEL"), 2);
   EXPECT_NE(w.guardian->Snapshot().find(" pres=Hard recorte=2 tile=1024->512px"), std::string::npos);
+}
+
+// A tile the retention pins after the view zoomed away from its level stays
+// through a soft purge; a hard purge releases the pins first, so it goes.
+TEST(MapMemoryGuardianTest, OnlyAHardPurgeReleasesTheZoomRetention) {
+  struct Case {
+    const char* name;
+    Mem mem;
+    bool released;
+  };
+  for (const Case& c : {Case{"soft", kSoft, false}, Case{"hard", kHard, true}}) {
+    SCOPED_TRACE(c.name);
+    GuardWorld w;
+    auto* retencion = w.map->AddComponent<kemu::KemuRetencionNivelesZoom>();
+    retencion->zoomMin = 14;
+    retencion->zoomMax = 16;
+    w.StepTo(5);
+    const engine::MapTile* pinned = nullptr;
+    for (const auto& t : w.view->tileManager().tiles())
+      if (t->zoom() == 16 && t->IsBlockedBy(retencion)) pinned = t.get();
+    ASSERT_NE(pinned, nullptr);
+    const int x = pinned->x(), y = pinned->y();
+    w.view->SetZoom(15);  // its level is no longer wanted, but it is still near the view
+    w.StepTo(19);
+    ASSERT_NE(w.view->tileManager().Find(16, x, y), nullptr);
+    w.Script(c.mem);
+    w.StepTo(20.25);  // the purge at 20
+    EXPECT_EQ(w.view->tileManager().Find(16, x, y) == nullptr, c.released);
+  }
 }
 
 TEST(MapMemoryGuardianTest, TwentySecondsOfCalmRestoreWhatTheTrimTook) {
@@ -284,7 +314,9 @@ TEST(MapMemoryGuardianTest, TheOverlayShowsTheGuardiansFiguresAndPressure) {
   EXPECT_NEAR(FigureAfter(vivo, "heap="), heap.allocatedBytes / kMB, 2) << vivo;
   const std::string reserved = vivo.substr(vivo.find("heap="));
   EXPECT_NEAR(FigureAfter(reserved, "/"), heap.reservedBytes / kMB, 2) << vivo;
+  EXPECT_GT(FigureAfter(vivo, "motor="), 0) << vivo;
   EXPECT_EQ(FigureAfter(vivo, "gpu="), engine::TextureMemory::LiveBytes() / kMB) << vivo;
+  EXPECT_GE(FigureAfter(vivo, "gpu="), 16) << vivo;
 }
 
 TEST(MapMemoryGuardianTest, OneGuardianStartsTheForensicSessionAndLetsGoWhenDestroyed) {
