@@ -4,7 +4,7 @@
 
 namespace engine {
 namespace {
-// Atomic only so that a texture let go on another thread cannot tear the sum.
+// Atomic: a texture may be made or let go off the main thread.
 std::atomic<std::int64_t> liveBytes{0};
 }  // namespace
 

@@ -2,7 +2,7 @@
 // The bytes held by live textures, as a graphics driver counts what it has
 // allocated: every Texture2D adds its stored levels when made and keeps the
 // count true as it is resized, given mips or a new format, and destroyed.
-// Main thread only, like the textures themselves.
+// Atomic, so that a texture made or dropped off the main thread keeps it whole.
 
 #include <cstdint>
 

@@ -21,6 +21,7 @@
 #include "engine/scene/time.h"
 #include "game/accounts/connectivity_service.h"
 #include "game/dialogue/dialogue_manager.h"
+#include "game/map/map_memory_guardian.h"
 #include "game/routes/route_guide_manager.h"
 #include "game/routes/route_manager.h"
 #include "tests/frame/counting_allocator.h"
@@ -113,6 +114,12 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
     connectivity->settings.intervaloConConexion = 3600;
     connectivity->settings.intervaloSinConexion = 3600;
   }
+  // The memory guard measures every two seconds of the measured frames; its
+  // breadcrumbs, every eight, are writes to the forensic file of their own.
+  auto* guardian = kemu::MapMemoryGuardian::Instance();
+  ASSERT_NE(guardian, nullptr);
+  ASSERT_TRUE(guardian->enlazado());
+  guardian->breadcrumbInterval = 3600;
   w.StepFor(3.0, kDt);  // the probe still due runs, the route's buffers reach their size
   const engine::GeoPoint before = map->center();
   const engine::TilePoint tileBefore = map->CenterTile(map->zoomLevel());
