@@ -4,6 +4,7 @@
 #include "engine/device/desktop_motion_setting.h"
 #include "engine/device/proc_files.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -35,7 +36,8 @@ std::string NewDeviceId() {
 }
 
 int SystemMemoryMB() {
-  const std::optional<std::string> text = ReadProcFile("/proc/meminfo");
+  std::array<char, 4096> buffer;  // MemTotal is the file's first line
+  const std::optional<std::string_view> text = ReadProcFileInto("/proc/meminfo", buffer);
   const int megabytes = text ? DeviceInfo::MemTotalMB(*text) : 0;
   if (megabytes <= 0) Log::Warning("[Device] Could not read MemTotal from /proc/meminfo; the RAM size is unknown (0).");
   return megabytes;

@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -30,15 +28,6 @@ std::optional<std::int64_t> ParseProcFieldKB(std::string_view text, std::string_
     return value;
   }
   return std::nullopt;
-}
-
-std::optional<std::string> ReadProcFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(text).str();
 }
 
 std::optional<std::string_view> ReadProcFileInto(const std::string& path, std::span<char> buffer) {
