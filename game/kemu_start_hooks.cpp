@@ -14,6 +14,7 @@
 #include "game/core/kemu_audio_manager.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
+#include "game/core/kemu_haptics.h"
 #include "game/core/kemu_scene_transition.h"
 #include "game/core/kemu_sfx.h"
 #include "game/core/kemu_sfx_runner.h"
@@ -69,6 +70,7 @@ constexpr ProcessReset kProcessResets[] = {
     // core
     {"KemuDeviceMemory.ResetStatics", KemuDeviceMemory::ResetStatics},
     {"KemuAccessibility.ResetStatics", KemuAccessibility::ResetStatics},
+    {"KemuHaptics.ResetStatics", KemuHaptics::ResetStatics},
     {"KemuDiagnosticoPantalla.ResetStatics", KemuDiagnosticoPantalla::ResetStatics},
     {"KemuSceneTransition.ResetStatics", KemuSceneTransition::ResetStatics},
     {"AddressableSceneLoader.ResetStatics", AddressableSceneLoader::ResetStatics},
@@ -136,6 +138,7 @@ void RegisterBeforeSceneLoad(engine::StartHooks& h) {
   h.Add(wave, "KemuUIHooks.anfitrionPersistente", [] {
     KemuUIHooks::Get().anfitrionPersistente = []() -> engine::Component* { return GameManager::Existente(); };
   });
+  h.Add(wave, "KemuUIHooks.hapticoError", [] { KemuUIHooks::Get().hapticoError = KemuHaptics::Error; });
 }
 
 void RegisterAfterSceneLoad(engine::StartHooks& h) {

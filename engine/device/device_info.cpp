@@ -5,6 +5,7 @@
 #include "engine/device/proc_files.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -85,6 +86,31 @@ DeviceInfo::DeviceInfo(DeviceInfoOptions options, const DataFolder* folder) : fo
   if (!SetScreenSize(options.screenWidth, options.screenHeight)) SetScreenSize(1080, 2340);
   SetScreenTurnDelay(options.screenTurnSeconds);
   motion_ = options.motion;
+  SetDotsPerInch(options.dotsPerInch);
+  if (options.safeArea) SetStartingSafeArea(*options.safeArea);
+}
+
+void DeviceInfo::SetStartingSafeArea(Rect areaPx) {
+  const bool inside = areaPx.width > 0 && areaPx.height > 0 && areaPx.x >= 0 && areaPx.y >= 0 &&
+                      areaPx.xMax() <= static_cast<float>(screenWidth_) &&
+                      areaPx.yMax() <= static_cast<float>(screenHeight_);
+  if (!inside) {
+    Log::Warning("[Device] Safe area refused: it must be a non-empty rectangle inside the " +
+                 std::to_string(screenWidth_) + " x " + std::to_string(screenHeight_) +
+                 " screen; the whole screen is used.");
+    return;
+  }
+  SetSafeArea(areaPx);
+}
+
+bool DeviceInfo::SetDotsPerInch(float dotsPerInch) {
+  if (!std::isfinite(dotsPerInch) || dotsPerInch < 0) {
+    Log::Warning("[Device] Screen density " + std::to_string(dotsPerInch) +
+                 " dpi refused: it must be 0 (unknown) or a finite number of dots per inch.");
+    return false;
+  }
+  dotsPerInch_ = dotsPerInch;
+  return true;
 }
 
 std::optional<bool> DeviceInfo::ReadSystemReducesMotion() {

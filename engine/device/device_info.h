@@ -52,6 +52,10 @@ struct DeviceInfoOptions {
   // takes a moment to turn; 0 turns at once, ScreenNeverTurns keeps the size.
   double screenTurnSeconds = 0.3;  // default 0.3
   SystemMotion motion = SystemMotion::Desktop;  // default: the desktop's setting
+  float dotsPerInch = 0;  // the screen's density; default 0 = unknown
+  // In pixels, origin bottom left; default unset = the whole screen. One that
+  // is empty or reaches outside the screen is refused (logged).
+  std::optional<Rect> safeArea = std::nullopt;
 };
 
 // A turn delay under which the screen keeps its size whatever orientation is set.
@@ -81,6 +85,10 @@ class DeviceInfo {
   // In pixels, origin bottom left; the whole screen until one is set.
   Rect safeArea() const;
   void SetSafeArea(Rect areaPx);
+  // The screen's density in dots per inch; 0 when unknown.
+  float dotsPerInch() const { return dotsPerInch_; }
+  // False (and logged) for a negative or NaN density; the old one stays.
+  bool SetDotsPerInch(float dotsPerInch);
 
   // The orientation last set. Setting one of the four fixed orientations
   // turns the screen to it screenTurnDelay() seconds later (at the first
@@ -122,12 +130,14 @@ class DeviceInfo {
 
  private:
   void FinishTurn();
+  void SetStartingSafeArea(Rect areaPx);
 
   const DataFolder* folder_ = nullptr;
   int systemMemoryMB_ = 0;
   int processorCount_ = 0;
   int screenWidth_ = 1080;
   int screenHeight_ = 2340;
+  float dotsPerInch_ = 0;
   bool safeAreaSet_ = false;
   Rect safeArea_;
   ScreenOrientation orientation_ = ScreenOrientation::Portrait;

@@ -64,6 +64,7 @@ void Engine::InstallServices(const EngineOptions& options) {
   device_ = std::make_unique<DeviceInfo>(options.device, dataFolder_.get());
   memory_ = std::make_unique<MemorySampler>(options.memory);
   urlOpener_ = std::make_unique<UrlOpener>(options.urlOpener);
+  vibrator_ = std::make_unique<Vibrator>(options.vibrator);
   if (options.secureStore == SecureStoreKind::Memory) {
     secureStore_ = std::make_unique<MemorySecureStore>();
   } else {
@@ -75,6 +76,7 @@ void Engine::InstallServices(const EngineOptions& options) {
   Device::Use(device_.get());
   Memory::Use(memory_.get());
   Browser::Use(urlOpener_.get());
+  Vibration::Use(vibrator_.get());
   Secrets::Use(secureStore_.get());
   HttpClient::Use(http_.get());
   // Added before any other, so answers arrive ahead of the work the game's
@@ -90,6 +92,7 @@ void Engine::UninstallServices() {
   if (Device::Current() == device_.get()) Device::Use(nullptr);
   if (Memory::Current() == memory_.get()) Memory::Use(nullptr);
   if (Browser::Current() == urlOpener_.get()) Browser::Use(nullptr);
+  if (Vibration::Installed() == vibrator_.get()) Vibration::Use(nullptr);
   if (Secrets::Current() == secureStore_.get()) Secrets::Use(nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/device/device_info.h"
 #include "engine/device/memory_sampler.h"
 #include "engine/device/url_opener.h"
+#include "engine/device/vibrator.h"
 #include "engine/store/secure_store.h"
 #include "engine/net/http_client.h"
 #include "engine/scene/audio_options.h"
@@ -52,6 +53,7 @@ struct EngineOptions {
   DeviceInfoOptions device;                 // RAM, cores, screen; defaults read from the machine
   MemorySamplerOptions memory;              // /proc files of the memory sample
   UrlOpenerOptions urlOpener;               // how web addresses open; default launches xdg-open
+  VibratorOptions vibrator;                 // what vibrating does; default records and logs each call
   SecureStoreKind secureStore = SecureStoreKind::SecretService;  // where secrets are kept; default the desktop's
   bool offline = false;                     // only loopback requests are sent (HttpClient::SetOffline); default false
   std::optional<std::uint64_t> randomSeed;  // seed of random(); default unset = from the time
@@ -75,6 +77,7 @@ class Engine {
   DeviceInfo& device() { return *device_; }
   MemorySampler& memorySampler() { return *memory_; }
   UrlOpener& urlOpener() { return *urlOpener_; }
+  Vibrator& vibrator() { return *vibrator_; }
   SecureStore& secureStore() { return *secureStore_; }
   HttpClient& http() { return *http_; }
 
@@ -225,6 +228,7 @@ class Engine {
   std::unique_ptr<DeviceInfo> device_;
   std::unique_ptr<MemorySampler> memory_;
   std::unique_ptr<UrlOpener> urlOpener_;
+  std::unique_ptr<Vibrator> vibrator_;
   std::unique_ptr<SecureStore> secureStore_;
   std::unique_ptr<Clock> ownedClock_;
   Clock* clock_;

@@ -3,6 +3,7 @@
 #include "engine/device/device_info.h"
 #include "engine/scene/time.h"
 #include "engine/store/preference_store.h"
+#include "game/core/kemu_haptics.h"
 
 namespace kemu {
 namespace {
@@ -21,7 +22,21 @@ EstadoAccesibilidad& Estado() {
 
 int ValorMovimiento() { return engine::Prefs::GetInt(KemuAccessibility::kClaveMovimiento, kSeguirSistema); }
 
+void GuardarYAvisar() {
+  engine::Prefs::Save();  // a failed save is logged by the store; the choice still holds for this run
+  KemuAccessibility::OnCambio().InvokeIsolated("[Accesibilidad] OnCambio");
+}
+
 }  // namespace
+
+bool KemuAccessibility::VibracionActiva() { return engine::Prefs::GetInt(kClaveVibracion, 1) == 1; }
+
+void KemuAccessibility::SetVibracionActiva(bool activa) {
+  if (VibracionActiva() == activa) return;
+  engine::Prefs::SetInt(kClaveVibracion, activa ? 1 : 0);
+  GuardarYAvisar();
+  if (activa) KemuHaptics::Confirmacion(true);
+}
 
 bool KemuAccessibility::ReducirMovimiento() {
   switch (ValorMovimiento()) {
@@ -38,8 +53,7 @@ void KemuAccessibility::SetReducirMovimiento(bool reducir) {
   const int valor = reducir ? kReducir : kNoReducir;
   if (ValorMovimiento() == valor) return;
   engine::Prefs::SetInt(kClaveMovimiento, valor);
-  engine::Prefs::Save();  // a failed save is logged by the store; the choice still holds for this run
-  OnCambio().InvokeIsolated("[Accesibilidad] OnCambio");
+  GuardarYAvisar();
 }
 
 bool KemuAccessibility::ReducirMovimientoElegido() { return ValorMovimiento() == kReducir; }

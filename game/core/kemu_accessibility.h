@@ -2,6 +2,7 @@
 // The player's accessibility settings, kept in the preference store. Reduced
 // motion follows the system's animation setting until the player chooses.
 //
+//   "kemu_a11y_vibracion" (int, default 1): 1 haptics on, any other value off.
 //   "kemu_a11y_movimiento" (int, default 0): 0 follow the system, 1 reduce,
 //   2 do not reduce.
 //
@@ -14,6 +15,11 @@ namespace kemu {
 
 class KemuAccessibility {
  public:
+  static bool VibracionActiva();
+  // An unchanged value writes nothing and raises nothing. Switching on fires
+  // the confirmation pattern past the setting, so the player feels the change.
+  static void SetVibracionActiva(bool activa);
+
   static bool ReducirMovimiento();
   // Stores 1 or 2 (never 0: once chosen, the system no longer counts); an
   // unchanged value writes nothing and raises nothing.
@@ -29,6 +35,7 @@ class KemuAccessibility {
   // listeners of OnCambio forgotten.
   static void ResetStatics();
 
+  static constexpr const char* kClaveVibracion = "kemu_a11y_vibracion";
   static constexpr const char* kClaveMovimiento = "kemu_a11y_movimiento";
   static constexpr double kIntervaloLecturaSistema = 5.0;
 };

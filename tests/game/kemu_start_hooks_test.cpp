@@ -20,6 +20,7 @@
 #include "game/core/kemu_audio_runner.h"
 #include "game/core/kemu_device_memory.h"
 #include "game/core/kemu_diagnostico_pantalla.h"
+#include "game/core/kemu_haptics.h"
 #include "game/core/kemu_scene_transition.h"
 #include "game/core/kemu_touch_guard.h"
 #include "game/core/localization_settings.h"
@@ -113,6 +114,7 @@ void LeaveStaticsBehind() {
   modal.title = "abierto";
   ASSERT_NE(KemuModalKit::Show(modal), nullptr);
   KemuUIHooks::Get().hapticoError = [] {};
+  KemuHaptics::Error();
   MinigameSessionScore::SetContext("juego_contar.nubaro");
   MinigameSessionScore::Add(12);
   MinigameSessionScore::OnChanged().Subscribe([](int) {});
@@ -153,6 +155,8 @@ void ExpectStaticsAsAtStartUp(CoreWorld& w) {
   EXPECT_NE(BakedRouteLegs::Load(), nullptr);
   EXPECT_EQ(KemuModalKit::Current(), nullptr);
   EXPECT_FALSE(KemuUIHooks::Get().hapticoError);
+  EXPECT_EQ(KemuHaptics::Conteo(), 0);
+  EXPECT_EQ(KemuHaptics::UltimoPatron(), "");
   EXPECT_EQ(MinigameSessionScore::Current(), 0);
   EXPECT_EQ(MinigameSessionScore::Best(), 0);
   EXPECT_EQ(MinigameSessionScore::Context(), std::nullopt);

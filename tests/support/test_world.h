@@ -39,6 +39,8 @@ struct TestWorldOptions {
   std::uint64_t randomSeed = 20240611;  // the engine's random source; fixed so every run draws the same
   // The system's reduced-motion answer; default Full, so no test follows this machine's desktop.
   engine::SystemMotion systemMotion = engine::SystemMotion::Full;
+  // The vibrator's backend; default records each call with its amplitudes.
+  engine::VibratorMode vibrator = engine::VibratorMode::Record;
 };
 
 class TestWorld {
@@ -89,6 +91,7 @@ class TestWorld {
     e.device.processorCount = o.processorCount;
     e.device.motion = o.systemMotion;
     e.urlOpener.mode = engine::UrlOpenMode::Record;
+    e.vibrator.mode = o.vibrator;
     e.secureStore = engine::SecureStoreKind::Memory;
     e.offline = true;
     e.randomSeed = o.randomSeed;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace engine {
 namespace {
 
@@ -58,6 +60,36 @@ TEST(DeviceInfoTest, SafeAreaFollowsTheScreenUntilSet) {
   EXPECT_FALSE(device.SetScreenSize(0, 720));
   EXPECT_EQ(device.screenWidth(), 1600);
   EXPECT_EQ(log.count(LogLevel::Warning, "must be positive"), 1);
+}
+
+TEST(DeviceInfoTest, DesktopRunSetsDensityAndSafeAreaUnlessTheyAreUnusable) {
+  EXPECT_FLOAT_EQ(DeviceInfo({.systemMemoryMB = 0, .processorCount = 0}).dotsPerInch(), 0) << "unknown by default";
+  const DeviceInfo phone({.systemMemoryMB = 0, .processorCount = 0, .screenWidth = 720, .screenHeight = 1600,
+                          .dotsPerInch = 320, .safeArea = Rect{0, 80, 720, 1440}});
+  EXPECT_FLOAT_EQ(phone.dotsPerInch(), 320);
+  EXPECT_EQ(phone.safeArea(), (Rect{0, 80, 720, 1440}));
+
+  const struct {
+    float dpi;
+    Rect area;
+  } refused[] = {
+      {-1, {0, 0, 0, 1600}},                                // empty
+      {std::numeric_limits<float>::quiet_NaN(), {0, 0, 721, 1600}},  // wider than the screen
+      {std::numeric_limits<float>::infinity(), {-1, 0, 100, 100}},   // left of it
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.dpi);
+    LogCapture log;
+    DeviceInfo device({.systemMemoryMB = 0, .processorCount = 0, .screenWidth = 720, .screenHeight = 1600,
+                       .dotsPerInch = c.dpi, .safeArea = c.area});
+    EXPECT_FLOAT_EQ(device.dotsPerInch(), 0);
+    EXPECT_EQ(device.safeArea(), (Rect{0, 0, 720, 1600})) << "the whole screen";
+    EXPECT_EQ(log.count(LogLevel::Warning, "dpi refused"), 1);
+    EXPECT_EQ(log.count(LogLevel::Warning, "Safe area refused"), 1);
+  }
+  DeviceInfo device({.systemMemoryMB = 0, .processorCount = 0, .dotsPerInch = 420});
+  EXPECT_FALSE(device.SetDotsPerInch(-3));
+  EXPECT_FLOAT_EQ(device.dotsPerInch(), 420) << "the old density stays";
 }
 
 TEST(DeviceInfoTest, IdentifierIsRandomAndStableAcrossRestarts) {
