@@ -3,18 +3,17 @@
 // or from code; a button reacts only while it and its groups are interactable.
 
 #include "engine/base/event.h"
-#include "engine/scene/component.h"
+#include "engine/ui/canvas/selectable.h"
 
 namespace engine {
 
-class Button : public Component {
+class Button : public Selectable {
  public:
-  bool interactable = true;
   Event<> onClick;  // raised in the input phase of the frame of the tap
 
-  bool IsInteractable() const;
   // Raises onClick when interactable; returns whether it did.
   bool Click();
+  bool OnPointerClick(Vector2 /*screenPoint*/) override { return Click(); }
 };
 
 }  // namespace engine

@@ -4,17 +4,31 @@
 
 #include "engine/device/device_info.h"
 #include "engine/scene/game_object.h"
+#include "engine/ui/canvas/rect_transform.h"
 
 namespace engine {
 
 Vector2 Canvas::screenSize() { return Device::Get().screenSize(); }
 
+Canvas* Canvas::rootCanvas() const {
+  Canvas* root = nullptr;
+  for (const Transform* t = &transform(); t; t = t->parent())
+    if (auto* found = t->gameObject().GetComponent<Canvas>()) root = found;
+  return root;
+}
+
 float Canvas::scaleFactor() const {
-  const auto* scaler = gameObject().GetComponent<CanvasScaler>();
+  const Canvas* root = rootCanvas();
+  if (root->renderMode == RenderMode::WorldSpace) return 1.0f;
+  const auto* scaler = root->gameObject().GetComponent<CanvasScaler>();
   return scaler ? scaler->ScaleFor(screenSize()) : 1.0f;
 }
 
 Rect Canvas::rootRect() const {
+  if (isWorldSpace()) {
+    const auto* rt = gameObject().GetComponent<RectTransform>();
+    return rt ? Rect{0, 0, rt->sizeDelta.x, rt->sizeDelta.y} : Rect{};
+  }
   const Vector2 screen = screenSize();
   const float s = scaleFactor();
   return {0, 0, screen.x / s, screen.y / s};

@@ -5,9 +5,9 @@
 
 #include "engine/input/input.h"
 #include "engine/scene/engine.h"
-#include "engine/ui/canvas/button.h"
 #include "engine/ui/canvas/graphic.h"
 #include "engine/ui/canvas/input_field.h"
+#include "engine/ui/canvas/selectable.h"
 #include "engine/ui/canvas/ui_hit_test.h"
 #include "engine/ui/document/document_panel.h"
 #include "engine/ui/document/shown_documents.h"
@@ -40,9 +40,9 @@ GameObject* TopmostHit(Engine& engine, Vector2 point) {
   return hits.empty() ? nullptr : &hits.front()->gameObject();
 }
 
-Button* ButtonUnder(Engine& engine, Vector2 point) {
+Selectable* ControlUnder(Engine& engine, Vector2 point) {
   GameObject* top = TopmostHit(engine, point);
-  return top ? top->GetComponentInParent<Button>() : nullptr;
+  return top ? top->GetComponentInParent<Selectable>() : nullptr;
 }
 
 }  // namespace
@@ -69,24 +69,24 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
 void EventSystem::Process(Input& input) {
   for (const Touch& touch : input.touches()) {
     if (touch.phase == TouchPhase::Began) PointerDown(touch.fingerId, touch.position);
+    if (touch.phase == TouchPhase::Moved) PointerMoved(touch.fingerId, touch.position);
     if (touch.phase == TouchPhase::Ended) PointerUp(touch.fingerId, touch.position);
     if (touch.phase == TouchPhase::Cancelled) PointerCancelled(touch.fingerId);
   }
   if (input.mouseAsTouch || !input.mousePresent) return;  // a driven finger is among the touches
   if (input.GetMouseButtonDown(MouseButton::Left)) PointerDown(kMousePointer, input.mousePosition());
+  else if (input.GetMouseButton(MouseButton::Left)) PointerMoved(kMousePointer, input.mousePosition());
   if (input.GetMouseButtonUp(MouseButton::Left)) PointerUp(kMousePointer, input.mousePosition());
 }
 
 void EventSystem::PointerDown(int pointer, Vector2 point) {
   Engine& engine = gameObject().engine();
   GameObject* top = TopmostHit(engine, point);
-  auto* field = top ? top->GetComponentInParent<InputField>() : nullptr;
-  auto* button = top ? top->GetComponentInParent<Button>() : nullptr;
-  GameObject* selectable = field ? &field->gameObject() : button ? &button->gameObject() : nullptr;
-  SetSelectedGameObject(selectable);
-  if (field) field->ActivateInputField();
+  Selectable* control = top ? top->GetComponentInParent<Selectable>() : nullptr;
+  SetSelectedGameObject(control ? &control->gameObject() : nullptr);
+  if (control) control->OnPointerDown(point);
   PointerCancelled(pointer);
-  Press press{pointer, Ref<Button>(button), {}, nullptr};
+  Press press{pointer, Ref<Selectable>(control), {}, nullptr};
   if (top == nullptr) {
     const ShownDocuments::Hit hit = ShownDocuments::For(engine).TopmostAt(point);
     press.document = Ref<UIDocument>(hit.document);
@@ -95,15 +95,25 @@ void EventSystem::PointerDown(int pointer, Vector2 point) {
   presses_.push_back(press);
 }
 
-void EventSystem::PointerUp(int pointer, Vector2 point) {
-  const auto press = std::find_if(presses_.begin(), presses_.end(), [pointer](const Press& p) { return p.pointer == pointer; });
+std::vector<EventSystem::Press>::iterator EventSystem::FindPress(int pointer) {
+  return std::find_if(presses_.begin(), presses_.end(), [pointer](const Press& p) { return p.pointer == pointer; });
+}
+
+void EventSystem::PointerMoved(int pointer, Vector2 point) {
+  const auto press = FindPress(pointer);
   if (press == presses_.end()) return;
-  Button* pressed = press->button.get();
+  if (Selectable* control = press->control.get()) control->OnDrag(point);
+}
+
+void EventSystem::PointerUp(int pointer, Vector2 point) {
+  const auto press = FindPress(pointer);
+  if (press == presses_.end()) return;
+  Selectable* pressed = press->control.get();
   UIDocument* document = press->document.get();
   const VisualElement* element = press->element;
   presses_.erase(press);
   Engine& engine = gameObject().engine();
-  if (pressed && ButtonUnder(engine, point) == pressed) UIHitTest::Tap(engine, point);
+  if (pressed && ControlUnder(engine, point) == pressed) UIHitTest::Tap(engine, point);
   if (document == nullptr || element == nullptr || TopmostHit(engine, point) != nullptr) return;
   const ShownDocuments::Hit hit = ShownDocuments::For(engine).TopmostAt(point);
   if (hit.document == document && hit.element == element)

@@ -2,13 +2,15 @@
 // The way pointer input reaches the canvas UI. Each frame, in the input phase
 // (after the input state settled), the current event system turns this
 // frame's touches, and the left mouse button unless it drives a finger, into
-// presses and releases: a release over the same button that its press went
-// down on taps it (UIHitTest::Tap), so a finger that slides off a button
-// before lifting does not click it.
+// presses, moves and releases. The nearest control (Selectable) above the
+// topmost element under a press takes it (OnPointerDown) and every move of
+// that finger or held mouse button until the release (OnDrag); a release
+// over the same control that its press went down on taps it (UIHitTest::Tap),
+// so a finger that slides off a button before lifting does not click it.
 //
-// A press also sets the selected interface object: the nearest input field or
-// button above the topmost element under the point (an input field selected
-// this way takes the focus), or none when the press is over no such element.
+// A press also sets the selected interface object: that control (an input
+// field takes the focus on its press), or none when the press is over no
+// control.
 // Selecting another object, by a press or from code, takes the focus from the
 // input field selected before.
 //
@@ -31,8 +33,8 @@
 
 namespace engine {
 
-class Button;
 class Input;
+class Selectable;
 class UIDocument;
 class VisualElement;
 struct Vector2;
@@ -58,12 +60,14 @@ class EventSystem : public Component {
  private:
   struct Press {
     int pointer = 0;
-    Ref<Button> button;  // the button the press went down on; empty for none
+    Ref<Selectable> control;  // the control the press went down on; empty for none
     Ref<UIDocument> document;  // the document it went down on, when no canvas was hit
     const VisualElement* element = nullptr;  // compared, never read: it may be gone by the release
   };
   void PointerDown(int pointer, Vector2 point);
+  void PointerMoved(int pointer, Vector2 point);
   void PointerUp(int pointer, Vector2 point);
+  std::vector<Press>::iterator FindPress(int pointer);
   void PointerCancelled(int pointer);
 
   std::vector<Press> presses_;

@@ -1,5 +1,7 @@
 #include "engine/ui/canvas/graphic.h"
 
+#include <algorithm>
+
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas/canvas.h"
 #include "engine/ui/canvas/rect_transform.h"
@@ -10,6 +12,19 @@ namespace engine {
 RectTransform* Graphic::rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
 
 Canvas* Graphic::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }
+
+Rect Graphic::RaycastScreenRect() const {
+  const RectTransform* rt = rectTransform();
+  if (!rt) return {};
+  const Rect r = rt->ScreenRect();
+  const Canvas* own = canvas();
+  const float s = own ? own->scaleFactor() : 1.0f;
+  const RaycastPadding& p = raycastPadding;
+  const float x = r.x + p.left * s, y = r.y + p.bottom * s;
+  const float w = std::max(0.0f, r.width - (p.left + p.right) * s);
+  const float h = std::max(0.0f, r.height - (p.bottom + p.top) * s);
+  return {x, y, w, h};
+}
 
 std::string Text::shownText() const {
   const RectTransform* rt = ellipsis ? rectTransform() : nullptr;

@@ -14,10 +14,24 @@ namespace engine {
 class Canvas;
 class RectTransform;
 
+// Insets of the zone in which an element takes pointer hits, from each edge
+// of its rect, in canvas units. Negative insets grow the zone beyond the rect
+// (a small icon that is easier to hit); the drawing never changes.
+struct RaycastPadding {
+  float left = 0, bottom = 0, right = 0, top = 0;
+  bool operator==(const RaycastPadding&) const = default;
+};
+
 class Graphic : public Component {
  public:
   Color color = Color::white();
   bool raycastTarget = true;  // takes pointer hits
+  RaycastPadding raycastPadding;
+
+  // The zone that takes pointer hits, in screen pixels: the screen rect with
+  // the padding applied; empty (zero size) when the padding swallows it. The
+  // element has none without a rect transform.
+  Rect RaycastScreenRect() const;
 
   RectTransform* rectTransform() const;
   Canvas* canvas() const;  // the nearest canvas above (or on) this element

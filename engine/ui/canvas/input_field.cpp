@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "engine/scene/game_object.h"
-#include "engine/ui/canvas/canvas_group.h"
 #include "engine/ui/canvas/graphic.h"
 
 namespace engine {
@@ -40,10 +39,6 @@ void InputField::SetTextWithoutNotify(std::string_view value) {
 
 std::string InputField::DisplayText() const {
   return contentType == ContentType::Password ? std::string(text_.size(), '*') : text_;
-}
-
-bool InputField::IsInteractable() const {
-  return interactable && isActiveAndEnabled() && GroupsInteractable(gameObject());
 }
 
 void InputField::ActivateInputField() {

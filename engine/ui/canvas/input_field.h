@@ -12,15 +12,14 @@
 #include <string_view>
 
 #include "engine/base/event.h"
-#include "engine/scene/component.h"
 #include "engine/scene/ref.h"
+#include "engine/ui/canvas/selectable.h"
 
 namespace engine {
 
-class Graphic;
 class Text;
 
-class InputField : public Component {
+class InputField : public Selectable {
  public:
   enum class ContentType { Standard, EmailAddress, Pin, Password };
   enum class LineType { SingleLine, MultiLineSubmit };
@@ -28,11 +27,9 @@ class InputField : public Component {
   ContentType contentType = ContentType::Standard;
   LineType lineType = LineType::SingleLine;
   int characterLimit = 0;  // characters; 0 = no limit
-  bool interactable = true;
   bool restoreOriginalTextOnEscape = true;  // Escape puts back the text the field had on focus
   bool selectAllOnFocus = true;             // focusing selects the whole text
   bool hideMobileInput = false;             // hides the platform's text box above the soft keyboard
-  Ref<Graphic> targetGraphic;               // background that shows the field's state
   Ref<Text> textComponent;                  // shows the (masked) text
   Ref<Text> placeholder;                    // shown while the text is empty
 
@@ -46,11 +43,12 @@ class InputField : public Component {
   // What the text label shows: the text, or one '*' per character for a password.
   std::string DisplayText() const;
 
-  bool IsInteractable() const;
   bool isFocused() const { return focused_; }
   // Gives the field the focus (when interactable) so that typing reaches it.
   void ActivateInputField();
   void DeactivateInputField();
+  // A press on the field focuses it.
+  void OnPointerDown(Vector2 /*screenPoint*/) override { ActivateInputField(); }
 
   // Keyboard input into the focused field; ignored otherwise.
   void Type(std::string_view characters);

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/scene/engine.h"
-#include "engine/ui/canvas/button.h"
 #include "engine/ui/canvas/canvas.h"
 #include "engine/ui/canvas/canvas_group.h"
 #include "engine/ui/canvas/graphic.h"
 #include "engine/ui/canvas/rect_transform.h"
+#include "engine/ui/canvas/selectable.h"
 #include "engine/ui/canvas/ui_hit_providers.h"
 
 namespace engine {
@@ -15,8 +15,7 @@ namespace {
 
 bool IsHit(const Graphic& g, Vector2 p) {
   if (!g.raycastTarget || !g.isActiveAndEnabled()) return false;
-  const RectTransform* rt = g.rectTransform();
-  return rt && GroupsBlockRaycasts(g.gameObject()) && rt->ScreenRect().Contains(p);
+  return g.rectTransform() && GroupsBlockRaycasts(g.gameObject()) && g.RaycastScreenRect().Contains(p);
 }
 
 // Graphics below `t` in drawing order (parents before children, siblings in order).
@@ -31,7 +30,7 @@ void CollectDrawOrder(Transform& t, std::vector<Graphic*>& out) {
 std::vector<Graphic*> UIHitTest::RaycastAll(Engine& engine, Vector2 p) {
   std::vector<Canvas*> canvases;
   for (Canvas* c : engine.FindObjectsOfType<Canvas>())
-    if (c->isActiveAndEnabled() && c->receivesPointerHits && !c->transform().parent()) canvases.push_back(c);
+    if (c->isActiveAndEnabled() && c->receivesPointerHits && c->isRootCanvas() && !c->isWorldSpace()) canvases.push_back(c);
   std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder > b->sortingOrder;
     return a->creationIndex() > b->creationIndex();
@@ -53,8 +52,8 @@ bool UIHitTest::IsScreenPointOverUI(Engine& engine, Vector2 p) {
 bool UIHitTest::Tap(Engine& engine, Vector2 p) {
   auto hits = RaycastAll(engine, p);
   if (hits.empty()) return false;
-  Button* b = hits.front()->gameObject().GetComponentInParent<Button>();
-  return b && b->Click();
+  Selectable* s = hits.front()->gameObject().GetComponentInParent<Selectable>();
+  return s && s->OnPointerClick(p);
 }
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 #pragma once
 // Pointer hits over every canvas: canvases by sorting order (higher first),
 // inside a canvas the later-drawn element first. An element is a hit when it
-// is active, a raycast target, its screen rect holds the point and no
-// opacity group above it stops pointer hits.
+// is active, a raycast target, its touch zone (the screen rect with its
+// raycast padding) holds the point and no opacity group above it stops
+// pointer hits. Only screen-space root canvases take screen points.
 
 #include <vector>
 
@@ -19,7 +20,8 @@ class UIHitTest {
   static std::vector<Graphic*> RaycastAll(Engine& engine, Vector2 screenPoint);
   // Canvases, then every registered provider (ui_hit_providers.h).
   static bool IsScreenPointOverUI(Engine& engine, Vector2 screenPoint);
-  // Clicks the topmost hit's nearest button; returns whether one took it.
+  // Taps the topmost hit's nearest control (Selectable::OnPointerClick);
+  // returns whether one took it.
   static bool Tap(Engine& engine, Vector2 screenPoint);
 };
 
