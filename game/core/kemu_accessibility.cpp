@@ -67,6 +67,15 @@ bool KemuAccessibility::SistemaPideReducirMovimiento() {
   return e.sistemaReduce;
 }
 
+bool KemuAccessibility::TextoGrande() { return engine::Prefs::GetInt(kClaveTextoGrande, 0) == 1; }
+
+void KemuAccessibility::SetTextoGrande(bool grande) {
+  if (TextoGrande() == grande) return;
+  engine::Prefs::SetInt(kClaveTextoGrande, grande ? 1 : 0);
+  engine::Prefs::Save();  // a failed save is logged by the store; the choice still holds for this run
+  OnCambio().InvokeIsolated("[Accesibilidad] OnCambio");
+}
+
 engine::Event<>& KemuAccessibility::OnCambio() {
   static engine::Event<> ev;
   return ev;

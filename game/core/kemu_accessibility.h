@@ -3,6 +3,7 @@
 // motion follows the system's animation setting until the player chooses.
 //
 //   "kemu_a11y_vibracion" (int, default 1): 1 haptics on, any other value off.
+//   "kemu_a11y_texto_grande" (int, default 0): 1 large text.
 //   "kemu_a11y_movimiento" (int, default 0): 0 follow the system, 1 reduce,
 //   2 do not reduce.
 //
@@ -27,6 +28,11 @@ class KemuAccessibility {
   // True only when the player chose to reduce motion (the key holds 1).
   static bool ReducirMovimientoElegido();
   static bool SistemaPideReducirMovimiento();
+
+  // Large text: an unchanged value writes nothing and raises nothing.
+  static bool TextoGrande();
+  static void SetTextoGrande(bool grande);
+  static constexpr const char* kClaveTextoGrande = "kemu_a11y_texto_grande";
 
   // Raised after a setting changed and was saved.
   static engine::Event<>& OnCambio();

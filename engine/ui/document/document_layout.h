@@ -4,12 +4,19 @@
 // the root element; each element is an object of
 //
 //   "name"      string, optional: what Q() finds it by
-//   "kind"      "element" (default), "label", "button", "toggle", "dropdown", "radio"
+//   "kind"      "element" (default), "label", "button", "toggle", "dropdown", "radio",
+//               "scroll" (a scroll view: its children go to its content)
 //   "classes"   list of style class names, optional
 //   "text"      string, optional: what a label or button shows
 //   "picking"   "position" (default) or "ignore": whether pointers hit it
 //   "enabled"   bool, default true
 //   "children"  list of elements, optional
+//
+// and on a scroll view only
+//
+//   "scrollMode"          "vertical" (default), "horizontal" or "both"
+//   "verticalScroller"    "auto" (default), "visible" or "hidden"
+//   "horizontalScroller"  the same
 //
 // Any other field, a kind not in the list, or nesting deeper than
 // kMaxLayoutDepth is an error naming the file and the field
@@ -20,6 +27,7 @@
 #include <vector>
 
 #include "engine/store/asset_reader.h"
+#include "engine/ui/document/scroll_view.h"
 #include "engine/ui/document/visual_element.h"
 
 namespace engine {
@@ -33,6 +41,9 @@ struct DocumentNode {
   std::string text;
   PickingMode picking = PickingMode::Position;
   bool enabled = true;
+  ScrollViewMode scrollMode = ScrollViewMode::Vertical;
+  ScrollerVisibility verticalScroller = ScrollerVisibility::Auto;
+  ScrollerVisibility horizontalScroller = ScrollerVisibility::Auto;
   std::vector<DocumentNode> children;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/ui/document/scroll_view.h"
 #include "engine/ui/document/visual_element.h"
 #include "engine/ui/text/text_measure.h"
 
@@ -31,8 +32,21 @@ float Clamp(float v, Length min, Length max, float base) {
 
 float Minus(float a, float b) { return std::isnan(a) ? kNaN : std::max(0.0f, a - b); }
 
+// A scroll view's scrollers lie over it and take no room.
+bool IsScroller(const VisualElement& e) {
+  const VisualElement* p = e.parent();
+  return p != nullptr && p->kind() == ElementKind::ScrollView && p->children().front().get() != &e;
+}
+
 bool InFlow(const VisualElement& e) {
-  return e.computedStyle().display != DisplayStyle::None && e.computedStyle().position != PositionType::Absolute;
+  return e.computedStyle().display != DisplayStyle::None && e.computedStyle().position != PositionType::Absolute &&
+         !IsScroller(e);
+}
+
+bool SameEdge(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool SameRect(Rect a, Rect b) {
+  return SameEdge(a.x, b.x) && SameEdge(a.y, b.y) && SameEdge(a.width, b.width) && SameEdge(a.height, b.height);
 }
 
 bool IsRow(const ComputedStyle& s) { return s.flexDirection == FlexDirection::Row; }
@@ -41,6 +55,25 @@ bool IsRow(const ComputedStyle& s) { return s.flexDirection == FlexDirection::Ro
 
 void DocumentLayoutEngine::Layout(VisualElement& tree, Vector2 size) {
   Arrange(tree, {0, 0, std::max(0.0f, size.x), std::max(0.0f, size.y)});
+  RaiseGeometryChanged();
+}
+
+void DocumentLayoutEngine::Place(VisualElement& e, Rect box) {
+  if (!e.geometryChanged_.Empty() && !SameRect(e.worldBound_, box)) changes_.push_back({&e, e.lifetime(), e.worldBound_});
+  e.worldBound_ = box;
+  e.resolved_.width = box.width;
+  e.resolved_.height = box.height;
+}
+
+void DocumentLayoutEngine::RaiseGeometryChanged() {
+  // Taken first: a listener may change the tree and lay it out again.
+  std::vector<Change> changes = std::move(changes_);
+  changes_.clear();
+  for (const Change& c : changes) {
+    if (c.alive.expired() || !c.e->attachedToPanel()) continue;
+    GeometryChangedEvent event{c.e, c.oldRect, c.e->worldBound_};
+    c.e->geometryChanged_.InvokeIsolated("[UIDocument] geometryChanged", event);
+  }
 }
 
 DocumentLayoutEngine::BoxSize DocumentLayoutEngine::TextSize(VisualElement& e, float wrapWidth) {
@@ -94,23 +127,68 @@ DocumentLayoutEngine::BoxSize DocumentLayoutEngine::Measure(VisualElement& e, fl
 }
 
 void DocumentLayoutEngine::Collapse(VisualElement& e, Vector2 at) {
-  e.worldBound_ = {at.x, at.y, 0, 0};
-  e.resolved_.width = e.resolved_.height = 0;
+  Place(e, {at.x, at.y, 0, 0});
   for (auto& child : e.children_) Collapse(*child, at);
 }
 
+namespace {
+
+Rect ContentBox(const VisualElement& e, Rect box) {
+  const EdgeSizes& p = e.computedStyle().padding;
+  return {box.x + p.left, box.y + p.top, std::max(0.0f, box.width - p.left - p.right),
+          std::max(0.0f, box.height - p.top - p.bottom)};
+}
+
+}  // namespace
+
 void DocumentLayoutEngine::Arrange(VisualElement& e, Rect box) {
-  e.worldBound_ = box;
-  e.resolved_.width = box.width;
-  e.resolved_.height = box.height;
-  const EdgeSizes& p = e.computed_.padding;
-  const Rect content{box.x + p.left, box.y + p.top, std::max(0.0f, box.width - p.left - p.right),
-                     std::max(0.0f, box.height - p.top - p.bottom)};
+  Place(e, box);
+  const Rect content = ContentBox(e, box);
+  if (e.kind_ == ElementKind::ScrollView) {
+    ArrangeScrollView(static_cast<ScrollView&>(e), content);
+    return;
+  }
   ArrangeFlow(e, content);
   for (auto& child : e.children_) {
     if (child->computed_.display == DisplayStyle::None) Collapse(*child, {content.x, content.y});
     else if (child->computed_.position == PositionType::Absolute) ArrangeAbsolute(*child, box);
   }
+}
+
+void DocumentLayoutEngine::ArrangeScrollView(ScrollView& view, Rect content) {
+  VisualElement& viewport = *view.viewport_;
+  VisualElement& inner = *view.content_;
+  Place(viewport, content);
+  const Rect window = ContentBox(viewport, content);
+  const bool freeX = view.mode_ != ScrollViewMode::Vertical;
+  const bool freeY = view.mode_ != ScrollViewMode::Horizontal;
+  // The content keeps the size of what it holds along the axes it scrolls on.
+  const BoxSize natural =
+      Measure(inner, window.width, window.height, freeX ? kNaN : window.width, freeY ? kNaN : window.height);
+  const float overX = std::max(0.0f, natural.width - window.width);
+  const float overY = std::max(0.0f, natural.height - window.height);
+  view.scrollOffset_ = {std::clamp(view.scrollOffset_.x, 0.0f, overX), std::clamp(view.scrollOffset_.y, 0.0f, overY)};
+  Arrange(inner, {window.x - view.scrollOffset_.x, window.y - view.scrollOffset_.y, natural.width, natural.height});
+
+  auto shown = [](ScrollerVisibility v, float over) {
+    return v == ScrollerVisibility::AlwaysVisible || (v == ScrollerVisibility::Auto && over > 0);
+  };
+  const Rect box = view.worldBound_;
+  const float vw = Resolve(view.vertical_->computed_.width, box.width);
+  const float hh = Resolve(view.horizontal_->computed_.height, box.height);
+  const float thickV = std::isnan(vw) ? ScrollView::kScrollerThickness : vw;
+  const float thickH = std::isnan(hh) ? ScrollView::kScrollerThickness : hh;
+  ArrangeScroller(*view.vertical_, shown(view.verticalVisibility_, overY),
+                  {box.xMax() - thickV, box.y, thickV, box.height});
+  ArrangeScroller(*view.horizontal_, shown(view.horizontalVisibility_, overX),
+                  {box.x, box.yMax() - thickH, box.width, thickH});
+}
+
+void DocumentLayoutEngine::ArrangeScroller(VisualElement& scroller, bool shown, Rect box) {
+  if (scroller.computed_.display == DisplayStyle::None) shown = false;
+  scroller.resolved_.display = shown ? DisplayStyle::Flex : DisplayStyle::None;
+  if (shown) Arrange(scroller, box);
+  else Collapse(scroller, {box.x, box.y});
 }
 
 void DocumentLayoutEngine::ArrangeFlow(VisualElement& e, Rect content) {

@@ -15,7 +15,13 @@
 //
 // Not displayed elements (display: none) take no space; their boxes, and
 // those of everything inside them, are empty. Hidden elements keep theirs.
+// A scroll view (engine/ui/document/scroll_view.h) lays out its parts itself.
+//
+// Once the whole tree is laid out, every element whose box changed hears
+// geometryChanged(), in tree order; one destroyed or detached by an earlier
+// listener is skipped.
 
+#include <memory>
 #include <vector>
 
 #include "engine/base/math.h"
@@ -23,6 +29,7 @@
 namespace engine {
 
 class VisualElement;
+class ScrollView;
 
 class DocumentLayoutEngine {
  public:
@@ -43,7 +50,19 @@ class DocumentLayoutEngine {
   void Arrange(VisualElement& e, Rect box);
   void ArrangeFlow(VisualElement& e, Rect content);
   void ArrangeAbsolute(VisualElement& child, Rect box);
-  static void Collapse(VisualElement& e, Vector2 at);
+  void ArrangeScrollView(ScrollView& view, Rect content);
+  void ArrangeScroller(VisualElement& scroller, bool shown, Rect box);
+  void Collapse(VisualElement& e, Vector2 at);
+  // Sets the laid-out box, noting the change for those who listen.
+  void Place(VisualElement& e, Rect box);
+  void RaiseGeometryChanged();
+
+  struct Change {
+    VisualElement* e;
+    std::weak_ptr<const bool> alive;
+    Rect oldRect;
+  };
+  std::vector<Change> changes_;
 
   // One in-flow child while its parent lays it out.
   struct FlowItem {

@@ -6,6 +6,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/document/click_dispatch.h"
 #include "engine/ui/document/document_layout_engine.h"
+#include "engine/ui/document/element_scheduler.h"
 #include "engine/ui/document/style_resolver.h"
 #include "engine/ui/document/visual_element.h"
 
@@ -86,6 +87,11 @@ void DocumentPanel::Layout() {
   m.tree.dirty_ = false;
   for (const auto& child : m.tree.children()) m.resolver.Resolve(*child, m.sheets, &m.tree.computedStyle());
   m.layout.Layout(m.tree, panelSize);
+}
+
+void DocumentPanel::RunScheduled() {
+  const FrameTimes& t = impl_->engine.times();
+  ElementScheduler::RunDue(impl_->tree, t.unscaledTime, t.frameCount);
 }
 
 VisualElement* DocumentPanel::Pick(Vector2 panelPoint) {

@@ -45,6 +45,9 @@ class DocumentPanel {
   // Lays the tree out now for the current screen (the panel also does it
   // once per frame before anything reads it).
   void Layout();
+  // Runs the due items its elements scheduled (a shown document's panel does
+  // it once per frame, just before its layout pass).
+  void RunScheduled();
   // The topmost shown, pickable element under a panel point; null when none.
   VisualElement* Pick(Vector2 panelPoint);
   // Delivers a click at a panel point to the element Pick finds:

@@ -27,9 +27,16 @@ ShownDocuments::Hit ShownDocuments::TopmostAt(Vector2 screenPoint) const {
   return best;
 }
 
-void ShownDocuments::LayOutAll() const {
-  for (UIDocument* d : shown_)
-    if (DocumentPanel* p = d->panel()) p->Layout();
+void ShownDocuments::LayOutAll() {
+  // A copy: a scheduled action may show or hide documents.
+  const std::vector<UIDocument*> shown = shown_;
+  for (UIDocument* d : shown) {
+    if (std::find(shown_.begin(), shown_.end(), d) == shown_.end()) continue;
+    if (DocumentPanel* p = d->panel()) {
+      p->RunScheduled();
+      p->Layout();
+    }
+  }
 }
 
 }  // namespace engine

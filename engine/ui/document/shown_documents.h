@@ -1,7 +1,8 @@
 #pragma once
 // The documents shown in one engine, for the event system (which hands
 // clicks to the topmost one under a pointer) and for the frame's layout pass
-// (after Update, before LateUpdate, in the physics phase).
+// (after Update, before LateUpdate, in the physics phase), which first runs
+// what their elements scheduled.
 
 #include <vector>
 
@@ -20,6 +21,8 @@ class ShownDocuments : public EngineModuleState {
 
   void Add(UIDocument* document);
   void Remove(UIDocument* document);
+  // In the order they were shown.
+  const std::vector<UIDocument*>& documents() const { return shown_; }
 
   struct Hit {
     UIDocument* document = nullptr;
@@ -31,7 +34,7 @@ class ShownDocuments : public EngineModuleState {
   Hit TopmostAt(Vector2 screenPoint) const;
 
  private:
-  void LayOutAll() const;
+  void LayOutAll();
   std::vector<UIDocument*> shown_;
 };
 

@@ -12,6 +12,7 @@ constexpr std::pair<ElementKind, std::string_view> kKindNames[] = {
     {ElementKind::Element, "VisualElement"}, {ElementKind::Label, "Label"},
     {ElementKind::Button, "Button"},         {ElementKind::Toggle, "Toggle"},
     {ElementKind::DropdownField, "DropdownField"}, {ElementKind::RadioButton, "RadioButton"},
+    {ElementKind::ScrollView, "ScrollView"},
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -183,7 +184,7 @@ class SheetReader {
       const std::string_view kind = Ident(text, i);
       if (!KindFromSelectorName(kind, part.kind))
         return Fail(line, "unknown element kind \"" + std::string(kind) +
-                              "\" (VisualElement, Label, Button, Toggle, DropdownField, RadioButton)");
+                              "\" (VisualElement, Label, Button, Toggle, DropdownField, RadioButton, ScrollView)");
       part.anyKind = false;
     }
     while (i < text.size() && (text[i] == '.' || text[i] == '#')) {

@@ -6,7 +6,7 @@
 //   .panel, #dialogue-root > Label.big { width: 50%; color: #ffcc00; }
 //
 // Selectors: a kind (VisualElement, Label, Button, Toggle, DropdownField,
-// RadioButton), a name (#a) and classes (.a), alone or together in one
+// RadioButton, ScrollView), a name (#a) and classes (.a), alone or together in one
 // compound (Button.a.b), `*`, joined by descendant (space) or child (>)
 // combinators; lists with commas. Where rules disagree the more specific
 // selector wins (names, then classes, then kinds), then the later rule (a

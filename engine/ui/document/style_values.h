@@ -14,7 +14,7 @@ namespace engine {
 
 struct Sprite;
 
-enum class ElementKind { Element, Label, Button, Toggle, DropdownField, RadioButton };
+enum class ElementKind { Element, Label, Button, Toggle, DropdownField, RadioButton, ScrollView };
 enum class DisplayStyle { Flex, None };
 enum class Visibility { Visible, Hidden };
 

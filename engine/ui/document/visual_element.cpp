@@ -49,7 +49,19 @@ bool VisualElement::isShown() const {
   return resolved_.visibility == Visibility::Visible;
 }
 
+bool VisualElement::isDisplayed() const {
+  for (const VisualElement* e = this; e; e = e->parent_)
+    if (e->style_.display.value_or(e->resolved_.display) == DisplayStyle::None) return false;
+  return true;
+}
+
+std::weak_ptr<const bool> VisualElement::lifetime() const {
+  if (!alive_) alive_ = std::make_shared<const bool>(true);
+  return alive_;
+}
+
 VisualElement& VisualElement::Add(std::unique_ptr<VisualElement> child) {
+  if (contentTarget_) return contentTarget_->Add(std::move(child));
   child->parent_ = this;
   MarkDirty();
   children_.push_back(std::move(child));

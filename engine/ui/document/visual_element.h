@@ -66,6 +66,14 @@ struct ResolvedStyle {
 };
 
 using CallbackId = std::uint64_t;
+using ScheduledItemId = std::uint64_t;
+
+// An element's laid-out rectangle moved or changed size at a layout pass.
+struct GeometryChangedEvent {
+  class VisualElement* target = nullptr;
+  Rect oldRect;  // NaN edges at the first layout
+  Rect newRect;
+};
 
 class VisualElement {
  public:
@@ -110,8 +118,28 @@ class VisualElement {
   // last layout.
   bool isShown() const;
 
+  // Itself and every ancestor not display: none: as the inline style says
+  // now, else as the last layout resolved it.
+  bool isDisplayed() const;
+
   // The laid-out box in panel units; NaN edges before the first layout.
   Rect worldBound() const { return worldBound_; }
+  // Raised after a layout pass for each element whose box changed in it (the
+  // first layout included), once the whole tree is laid out.
+  Event<const GeometryChangedEvent&>& geometryChanged() { return geometryChanged_; }
+
+  // --- scheduler -----------------------------------------------------------------
+  // Runs `action` once, on a later frame than this one and once `delayMs` of
+  // the engine's unscaled time have passed, while the element is attached to
+  // a shown document's panel (the items of a detached element wait).
+  ScheduledItemId Schedule(std::function<void()> action, double delayMs);
+  // An item not yet run never runs; unknown or spent ids are ignored.
+  void CancelScheduled(ScheduledItemId id);
+  bool HasScheduled(ScheduledItemId id) const;
+
+  // Expires when the element is destroyed, so holders of a raw pointer can
+  // tell whether it still stands.
+  std::weak_ptr<const bool> lifetime() const;
 
   // --- the tree ----------------------------------------------------------------
   VisualElement* parent() const { return parent_; }
@@ -120,6 +148,7 @@ class VisualElement {
   std::unique_ptr<VisualElement> RemoveChild(VisualElement& child);
   // The panel this element is attached to; null when detached.
   DocumentPanel* panel() const;
+  bool attachedToPanel() const { return panel() != nullptr; }
 
   // The first descendant (or itself) named `name`; null when none.
   VisualElement* Q(std::string_view name);
@@ -136,16 +165,27 @@ class VisualElement {
   // toggle, drop-down field or radio button.
   Event<>& clicked() { return clicked_; }
 
+ protected:
+  void MarkDirty() { dirty_ = true; }
+  // Where Add puts children from now on (a scroll view's content).
+  void SetContentTarget(VisualElement* target) { contentTarget_ = target; }
+
  private:
   friend class DocumentPanel;
   friend class DocumentLayoutEngine;
   friend class StyleResolver;
   friend class ClickDispatch;
-  void MarkDirty() { dirty_ = true; }
+  friend class ElementScheduler;
   struct Callback {
     CallbackId id;
     TrickleDown phase;
     std::function<void(ClickEvent&)> fn;
+  };
+  struct ScheduledItem {
+    ScheduledItemId id;
+    std::int64_t afterFrame;  // runs on a later frame than this
+    double dueSeconds;        // unscaled time it is due at
+    std::function<void()> action;
   };
 
   ElementKind kind_;
@@ -166,6 +206,10 @@ class VisualElement {
   std::vector<Callback> callbacks_;
   CallbackId lastCallback_ = 0;
   Event<> clicked_;
+  Event<const GeometryChangedEvent&> geometryChanged_;
+  std::vector<ScheduledItem> scheduled_;
+  VisualElement* contentTarget_ = nullptr;
+  mutable std::shared_ptr<const bool> alive_;
 };
 
 }  // namespace engine

@@ -143,6 +143,11 @@ TEST(DocumentLayoutTest, BrokenLayoutsAreRefusedNamingTheField) {
       {R"({"classes": "a b"})", "l.json: field \"classes\""},
       {"{\n\"name\": \"a\",\n}", "l.json: not valid JSON"},
       {R"([1, 2])", "l.json: expected an element"},
+      {R"({"kind": "scroll", "verticalScroller": "never"})",
+       "l.json: field \"verticalScroller\": unknown scroller visibility \"never\" (auto, visible, hidden)"},
+      {R"({"kind": "scroll", "scrollMode": "diagonal"})", "l.json: field \"scrollMode\": unknown mode"},
+      {R"({"kind": "label", "horizontalScroller": "hidden"})",
+       "l.json: field \"horizontalScroller\": only a scroll view"},
   };
   DocumentWorld w;
   for (const Case& c : cases) {
