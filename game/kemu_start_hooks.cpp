@@ -10,6 +10,7 @@
 #include "game/core/addressable_scene_loader.h"
 #include "game/core/dialogue_localization.h"
 #include "game/core/game_manager.h"
+#include "game/accessibility/kemu_accessibility_runtime.h"
 #include "game/core/kemu_accessibility.h"
 #include "game/core/kemu_audio_manager.h"
 #include "game/core/kemu_device_memory.h"
@@ -146,6 +147,7 @@ void RegisterAfterSceneLoad(engine::StartHooks& h) {
   // The guardian opens the forensic session as it is made.
   h.Add(wave, "MapMemoryGuardian.Bootstrap", MapMemoryGuardian::Bootstrap);
   h.Add(wave, "KemuTouchGuard.Crear", KemuTouchGuard::Crear);
+  h.Add(wave, "KemuAccessibilityRuntime.Crear", KemuAccessibilityRuntime::Crear);
   h.Add(wave, "KemuSessionKeeper.Arrancar", KemuSessionKeeper::Arrancar);
 }
 

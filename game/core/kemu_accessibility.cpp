@@ -67,13 +67,17 @@ bool KemuAccessibility::SistemaPideReducirMovimiento() {
   return e.sistemaReduce;
 }
 
+float KemuAccessibility::PixelsPorDp() {
+  const float dpi = engine::Device::Get().dotsPerInch();
+  return dpi > 0 ? dpi / 160.0f : kPixelsPorDpSinDensidad;
+}
+
 bool KemuAccessibility::TextoGrande() { return engine::Prefs::GetInt(kClaveTextoGrande, 0) == 1; }
 
 void KemuAccessibility::SetTextoGrande(bool grande) {
   if (TextoGrande() == grande) return;
   engine::Prefs::SetInt(kClaveTextoGrande, grande ? 1 : 0);
-  engine::Prefs::Save();  // a failed save is logged by the store; the choice still holds for this run
-  OnCambio().InvokeIsolated("[Accesibilidad] OnCambio");
+  GuardarYAvisar();
 }
 
 engine::Event<>& KemuAccessibility::OnCambio() {

@@ -29,6 +29,13 @@ class KemuAccessibility {
   static bool ReducirMovimientoElegido();
   static bool SistemaPideReducirMovimiento();
 
+  // The screen's dots per inch over 160; 2.625 when the screen reports none.
+  static float PixelsPorDp();
+  // The smallest comfortable touch target: 48 dp in pixels.
+  static float AreaTactilMinimaPx() { return kAreaTactilMinimaDp * PixelsPorDp(); }
+  static constexpr float kAreaTactilMinimaDp = 48;
+  static constexpr float kPixelsPorDpSinDensidad = 2.625f;
+
   // Large text: an unchanged value writes nothing and raises nothing.
   static bool TextoGrande();
   static void SetTextoGrande(bool grande);

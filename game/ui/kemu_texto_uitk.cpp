@@ -1,7 +1,5 @@
 #include "game/ui/kemu_texto_uitk.h"
 
-#include <vector>
-
 #include "engine/ui/document/shown_documents.h"
 #include "engine/ui/document/ui_document.h"
 #include "engine/ui/document/visual_element.h"
@@ -12,9 +10,8 @@ namespace kemu {
 void KemuTextoUITK::Procesar(engine::Engine& engine) {
   auto* shown = engine.FindModuleState<engine::ShownDocuments>();
   if (shown == nullptr) return;
-  // A copy: nothing here shows or hides documents, but the list is not ours.
-  const std::vector<engine::UIDocument*> documents = shown->documents();
-  for (engine::UIDocument* d : documents)
+  // Nothing here shows or hides documents, so the list holds still.
+  for (engine::UIDocument* d : shown->documents())
     if (engine::VisualElement* root = d->rootVisualElement()) Aplicar(root->Q(kNombreRaiz));
 }
 

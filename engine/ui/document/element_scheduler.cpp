@@ -53,8 +53,9 @@ bool VisualElement::HasScheduled(ScheduledItemId id) const {
 }
 
 void ElementScheduler::RunDue(VisualElement& tree, double nowSeconds, std::int64_t frame) {
-  std::vector<DueItem> due;
-  std::function<void(VisualElement&)> walk = [&](VisualElement& e) {
+  std::vector<DueItem> due;  // empty, and so not allocated, on a frame with nothing due
+  // A generic lambda recurses without the allocation a std::function would make.
+  auto walk = [&](auto& self, VisualElement& e) -> void {
     for (auto it = e.scheduled_.begin(); it != e.scheduled_.end();) {
       if (it->afterFrame >= frame || it->dueSeconds > nowSeconds) {
         ++it;
@@ -63,9 +64,9 @@ void ElementScheduler::RunDue(VisualElement& tree, double nowSeconds, std::int64
       due.push_back({it->id, &e, e.lifetime(), std::move(it->action)});
       it = e.scheduled_.erase(it);
     }
-    for (auto& child : e.children_) walk(*child);
+    for (auto& child : e.children_) self(self, *child);
   };
-  walk(tree);
+  walk(walk, tree);
   if (due.empty()) return;
   std::sort(due.begin(), due.end(), [](const DueItem& a, const DueItem& b) { return a.id < b.id; });
   struct Running {

@@ -28,9 +28,10 @@ ShownDocuments::Hit ShownDocuments::TopmostAt(Vector2 screenPoint) const {
 }
 
 void ShownDocuments::LayOutAll() {
-  // A copy: a scheduled action may show or hide documents.
-  const std::vector<UIDocument*> shown = shown_;
-  for (UIDocument* d : shown) {
+  // A copy, as a scheduled action may show or hide documents; kept between
+  // frames so that a steady frame allocates nothing.
+  pass_.assign(shown_.begin(), shown_.end());
+  for (UIDocument* d : pass_) {
     if (std::find(shown_.begin(), shown_.end(), d) == shown_.end()) continue;
     if (DocumentPanel* p = d->panel()) {
       p->RunScheduled();

@@ -36,6 +36,7 @@ class ShownDocuments : public EngineModuleState {
  private:
   void LayOutAll();
   std::vector<UIDocument*> shown_;
+  std::vector<UIDocument*> pass_;  // LayOutAll's copy of shown_
 };
 
 }  // namespace engine
