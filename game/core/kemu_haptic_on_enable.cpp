@@ -1,3 +1,4 @@
+#include "game/core/one_per_object.h"
 #include "game/core/kemu_haptic_on_enable.h"
 
 #include "engine/base/log.h"
@@ -7,13 +8,7 @@
 namespace kemu {
 
 void KemuHapticOnEnable::Awake() {
-  for (const KemuHapticOnEnable* other : gameObject().GetComponents<KemuHapticOnEnable>()) {
-    if (other == this) break;
-    engine::Log::Warning("[KemuHapticOnEnable] " + gameObject().name() +
-                         ": ya tiene un KemuHapticOnEnable; se quita el segundo.");
-    gameObject().engine().Destroy(this);
-    return;
-  }
+  FirstOfKindOnObject(*this, "KemuHapticOnEnable");
 }
 
 void KemuHapticOnEnable::OnEnable() {

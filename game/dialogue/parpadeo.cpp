@@ -1,3 +1,4 @@
+#include "game/core/one_per_object.h"
 #include "game/dialogue/parpadeo.h"
 
 #include <algorithm>
@@ -53,12 +54,7 @@ engine::Renderer* Parpadeo::FindFaceRenderer(const engine::GameObject& root) {
 }
 
 void Parpadeo::Awake() {
-  for (const Parpadeo* other : gameObject().GetComponents<Parpadeo>()) {
-    if (other == this) break;
-    engine::Log::Warning("[Parpadeo] " + gameObject().name() + ": ya tiene un Parpadeo; se quita el segundo.");
-    gameObject().engine().Destroy(this);
-    return;
-  }
+  if (!FirstOfKindOnObject(*this, "Parpadeo")) return;
   if (!SetUp()) SetEnabled(false);
 }
 

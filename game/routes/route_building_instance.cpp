@@ -1,3 +1,4 @@
+#include "game/core/one_per_object.h"
 #include "game/routes/route_building_instance.h"
 
 #include <utility>
@@ -12,13 +13,7 @@
 namespace kemu {
 
 void RouteBuildingInstance::Awake() {
-  for (const RouteBuildingInstance* other : gameObject().GetComponents<RouteBuildingInstance>()) {
-    if (other == this) break;
-    engine::Log::Warning("[RouteBuildingInstance] " + gameObject().name() +
-                         ": ya tiene un RouteBuildingInstance; se quita el segundo.");
-    gameObject().engine().Destroy(this);
-    return;
-  }
+  FirstOfKindOnObject(*this, "RouteBuildingInstance");
 }
 
 void RouteBuildingInstance::Init(BuildingDefinitionRef definition, engine::Component* owner,
