@@ -58,7 +58,9 @@ void KemuAccessibilityRuntime::Update() {
 
 void KemuAccessibilityRuntime::AlTocarBoton() { KemuHaptics::Toque(); }
 void KemuAccessibilityRuntime::AlLlegar() { KemuHaptics::Llegada(); }
-void KemuAccessibilityRuntime::AlVisitar(RouteDefinitionRef, BuildingDefinitionRef, int, int) { KemuHaptics::Exito(); }
-void KemuAccessibilityRuntime::AlCompletarRuta(RouteDefinitionRef) { KemuHaptics::Celebracion(); }
+void KemuAccessibilityRuntime::AlVisitar(const RouteDefinitionRef&, const BuildingDefinitionRef&, int, int) {
+  KemuHaptics::Exito();
+}
+void KemuAccessibilityRuntime::AlCompletarRuta(const RouteDefinitionRef&) { KemuHaptics::Celebracion(); }
 
 }  // namespace kemu

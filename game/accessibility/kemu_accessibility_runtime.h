@@ -75,8 +75,8 @@ class KemuAccessibilityRuntime : public engine::Component {
   // --- handlers -------------------------------------------------------------------
   void AlTocarBoton();
   void AlLlegar();
-  void AlVisitar(RouteDefinitionRef route, BuildingDefinitionRef building, int visited, int total);
-  void AlCompletarRuta(RouteDefinitionRef route);
+  void AlVisitar(const RouteDefinitionRef& route, const BuildingDefinitionRef& building, int visited, int total);
+  void AlCompletarRuta(const RouteDefinitionRef& route);
 
   // --- read-outs for tests ----------------------------------------------------------
   bool estabaCerca() const { return _estabaCerca; }
