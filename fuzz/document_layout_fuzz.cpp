@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/ui/document/document_layout.h"
+#include "engine/ui/document/scroll_view.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -14,9 +15,13 @@ std::size_t CountNodes(const engine::DocumentNode& node) {
   return n;
 }
 
+// A scroll view's own parts (viewport, content container, scrollers) are not
+// in the file: what the file puts inside it hangs from its content container.
 std::size_t CountElements(const engine::VisualElement& e) {
   std::size_t n = 1;
-  for (const auto& child : e.children()) n += CountElements(*child);
+  const auto* scroll = dynamic_cast<const engine::ScrollView*>(&e);
+  const engine::VisualElement& holder = scroll ? scroll->contentContainer() : e;
+  for (const auto& child : holder.children()) n += CountElements(*child);
   return n;
 }
 

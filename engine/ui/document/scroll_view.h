@@ -32,6 +32,7 @@ class ScrollView : public VisualElement {
   ScrollViewMode mode() const { return mode_; }
   VisualElement& contentViewport() { return *viewport_; }
   VisualElement& contentContainer() { return *content_; }
+  const VisualElement& contentContainer() const { return *content_; }
   VisualElement& verticalScroller() { return *vertical_; }
   VisualElement& horizontalScroller() { return *horizontal_; }
 
