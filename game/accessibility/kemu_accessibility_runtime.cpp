@@ -45,7 +45,9 @@ void KemuAccessibilityRuntime::Awake() {
 }
 
 void KemuAccessibilityRuntime::OnDestroy() {
-  if (!duplicado_) Singleton::Release(*this);
+  if (duplicado_) return;
+  SoltarRuta();
+  Singleton::Release(*this);
 }
 
 void KemuAccessibilityRuntime::Update() {
@@ -58,7 +60,9 @@ void KemuAccessibilityRuntime::Update() {
 
 void KemuAccessibilityRuntime::AlTocarBoton() { KemuHaptics::Toque(); }
 void KemuAccessibilityRuntime::AlLlegar() { KemuHaptics::Llegada(); }
-void KemuAccessibilityRuntime::AlVisitar(RouteDefinitionRef, BuildingDefinitionRef, int, int) { KemuHaptics::Exito(); }
-void KemuAccessibilityRuntime::AlCompletarRuta(RouteDefinitionRef) { KemuHaptics::Celebracion(); }
+void KemuAccessibilityRuntime::AlVisitar(const RouteDefinitionRef&, const BuildingDefinitionRef&, int, int) {
+  KemuHaptics::Exito();
+}
+void KemuAccessibilityRuntime::AlCompletarRuta(const RouteDefinitionRef&) { KemuHaptics::Celebracion(); }
 
 }  // namespace kemu
