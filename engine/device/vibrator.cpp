@@ -23,6 +23,7 @@ std::string RepeatText(int repeat) {
 
 std::string Describe(const VibrationCall& call) {
   std::string line = "[Vibrador] ";
+  if (!call.name.empty()) line += call.name + ": ";
   switch (call.kind) {
     case VibrationKind::Default:
       return line + "Default vibration";
@@ -55,7 +56,8 @@ bool Vibrator::HasAmplitudeControl() {
   return options_.mode == VibratorMode::Record;
 }
 
-void Vibrator::VibrateWaveform(std::span<const std::int64_t> timingsMs, std::span<const int> amplitudes, int repeat) {
+void Vibrator::VibrateWaveform(std::span<const std::int64_t> timingsMs, std::span<const int> amplitudes, int repeat,
+                               std::string_view name) {
   FailIfThrowing("VibrateWaveform");
   if (options_.mode == VibratorMode::NoVibrator) Refuse("the system offers no vibrator");
   if (options_.mode == VibratorMode::RecordNoAmplitude) Refuse("this device takes no amplitudes (API level below 26)");
@@ -66,19 +68,21 @@ void Vibrator::VibrateWaveform(std::span<const std::int64_t> timingsMs, std::spa
   if (std::any_of(amplitudes.begin(), amplitudes.end(), [](int a) { return a < 0 || a > 255; }))
     throw std::invalid_argument("a waveform amplitude lies outside 0..255");
   Record({VibrationKind::Waveform, {timingsMs.begin(), timingsMs.end()}, {amplitudes.begin(), amplitudes.end()},
-          repeat});
+          repeat, std::string(name)});
 }
 
-void Vibrator::VibrateTimings(std::span<const std::int64_t> timingsMs, int repeat) {
+void Vibrator::VibrateTimings(std::span<const std::int64_t> timingsMs, int repeat, std::string_view name) {
   FailIfThrowing("VibrateTimings");
   if (options_.mode == VibratorMode::NoVibrator) Refuse("the system offers no vibrator");
   CheckTimings(timingsMs, repeat);
-  Record({VibrationKind::Timings, {timingsMs.begin(), timingsMs.end()}, {}, repeat});
+  Record({VibrationKind::Timings, {timingsMs.begin(), timingsMs.end()}, {}, repeat, std::string(name)});
 }
 
-void Vibrator::VibrateDefault() {
+void Vibrator::VibrateDefault(std::string_view name) {
   FailIfThrowing("VibrateDefault");
-  Record({});
+  VibrationCall call;
+  call.name = name;
+  Record(std::move(call));
 }
 
 void Vibrator::FailIfThrowing(const char* what) {
@@ -109,8 +113,8 @@ void Vibration::Use(Vibrator* vibrator) { Slot().Use(vibrator); }
 Vibrator* Vibration::Current() { return Slot().Get(); }
 Vibrator* Vibration::Installed() { return Slot().Peek(); }
 
-void Vibration::Default() {
-  if (Vibrator* vibrator = Current()) vibrator->VibrateDefault();
+void Vibration::Default(std::string_view name) {
+  if (Vibrator* vibrator = Current()) vibrator->VibrateDefault(name);
 }
 
 }  // namespace engine

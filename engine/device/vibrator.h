@@ -6,7 +6,8 @@
 // take amplitudes; older ones play the plain timings.
 //
 // A desktop has no vibrator: the backend records each call instead and logs
-// it on one line ("[Vibrador] ..."), so a run shows what a phone would feel.
+// it on one line ("[Vibrador] ..."), so a run shows what a phone would feel;
+// a caller may name what it plays, and the line begins with that name.
 // Calls the platform would reject (lists of different lengths, a negative
 // duration, an amplitude outside 0..255, a repeat index outside the steps)
 // throw std::invalid_argument naming the fault, as the platform does.
@@ -17,6 +18,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -46,6 +48,7 @@ struct VibrationCall {
   std::vector<std::int64_t> timingsMs;  // empty for Default
   std::vector<int> amplitudes;          // Waveform only
   int repeat = -1;                      // step to repeat from; -1 plays once
+  std::string name;                     // what the caller called it; may be empty
 };
 
 class Vibrator {
@@ -60,13 +63,15 @@ class Vibrator {
 
   // Plays `timingsMs` with `amplitudes` (0 is off for that step); `repeat` -1
   // plays once. Throws VibratorFailure without amplitude control or vibrator.
-  void VibrateWaveform(std::span<const std::int64_t> timingsMs, std::span<const int> amplitudes, int repeat = -1);
+  // `name` (any of these calls) only labels the recorded call and its line.
+  void VibrateWaveform(std::span<const std::int64_t> timingsMs, std::span<const int> amplitudes, int repeat = -1,
+                       std::string_view name = {});
   // Steps alternating off and on, starting with off. Throws VibratorFailure without a vibrator.
-  void VibrateTimings(std::span<const std::int64_t> timingsMs, int repeat = -1);
+  void VibrateTimings(std::span<const std::int64_t> timingsMs, int repeat = -1, std::string_view name = {});
   // The engine's plain default vibration. Asked of the system whatever it holds
   // (a device without a motor simply stays still), so it is recorded in every
   // mode but Throwing.
-  void VibrateDefault();
+  void VibrateDefault(std::string_view name = {});
 
   VibratorMode mode() const { return options_.mode; }
   // Every vibration handed to the device, in order.
@@ -95,7 +100,7 @@ class Vibration {
   static Vibrator* Current();
   static Vibrator* Installed();  // the installed one or nullptr, nothing logged
   // The default vibration on the current vibrator; errors reach the caller.
-  static void Default();
+  static void Default(std::string_view name = {});
 };
 
 }  // namespace engine

@@ -45,7 +45,9 @@ void KemuAccessibilityRuntime::Awake() {
 }
 
 void KemuAccessibilityRuntime::OnDestroy() {
-  if (!duplicado_) Singleton::Release(*this);
+  if (duplicado_) return;
+  SoltarRuta();
+  Singleton::Release(*this);
 }
 
 void KemuAccessibilityRuntime::Update() {

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/base/event.h"
 #include "engine/base/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
@@ -92,6 +93,15 @@ class KemuAccessibilityRuntime : public engine::Component {
  private:
   using Padding = std::array<float, 4>;  // left, bottom, right, top
 
+  // --- kemu_accessibility_route.cpp -------------------------------------------------
+  void EngancharRuta(RouteManager& rm);
+  void EngancharGuia(RouteGuideManager& rg);
+  // Whether the player, out of reach at edge distance d, has gone far enough
+  // for the next approach to vibrate again.
+  bool SeAlejo(RouteManager& rm, const RouteBuildingInstance& inst, float d) const;
+  // Drops this runtime's listeners from the route objects that still live.
+  void SoltarRuta();
+
   std::unordered_map<engine::ObjectId, Padding> _extraAplicado;  // by graphic object
   std::unordered_set<engine::ObjectId> _conToque;                // buttons with the tap haptic
   std::unordered_set<engine::ObjectId> _recoloreados;            // buttons checked for contrast
@@ -101,6 +111,10 @@ class KemuAccessibilityRuntime : public engine::Component {
   engine::Ref<RouteGuideManager> _rg;
   engine::Ref<RouteBuildingInstance> _instProx;
   bool _estabaCerca = false;
+  // This runtime's listeners on _rm's and _rg's events, dropped when it goes first.
+  engine::ListenerId _escuchaVisita = 0;
+  engine::ListenerId _escuchaCompletada = 0;
+  engine::ListenerId _escuchaLlegada = 0;
   double _proximoTexto = 0;
   bool duplicado_ = false;
 };

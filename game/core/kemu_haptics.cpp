@@ -63,9 +63,9 @@ void KemuHaptics::Disparar(std::string_view nombre, std::span<const std::int64_t
   e.ultimaVez = ahora;
   e.ultimoPatron = nombre;
   ++e.conteo;
-  if (AndroidPatron(tiempos, intensidades) || !importante) return;
+  if (AndroidPatron(tiempos, intensidades, nombre) || !importante) return;
   try {
-    engine::Vibration::Default();
+    engine::Vibration::Default(nombre);
   } catch (const std::exception&) {
     // A failing default vibration leaves the player without this one pattern; the game goes on.
   }
@@ -92,14 +92,15 @@ bool KemuHaptics::IniciarAndroid() {
   return e.vibrador != nullptr;
 }
 
-bool KemuHaptics::AndroidPatron(std::span<const std::int64_t> tiempos, std::span<const int> intensidades) {
+bool KemuHaptics::AndroidPatron(std::span<const std::int64_t> tiempos, std::span<const int> intensidades,
+                                std::string_view nombre) {
   if (!IniciarAndroid()) return false;
   engine::Vibrator& v = *Vibrador();
   try {
     if (Estado().conAmplitudes) {
-      v.VibrateWaveform(tiempos, intensidades, -1);
+      v.VibrateWaveform(tiempos, intensidades, -1, nombre);
     } else {
-      v.VibrateTimings(tiempos, -1);  // the same steps as off/on durations, at the device's one strength
+      v.VibrateTimings(tiempos, -1, nombre);  // the same steps as off/on durations, at the device's one strength
     }
     return true;
   } catch (const std::exception& ex) {

@@ -33,8 +33,10 @@ class KemuHaptics {
   // The common step of every pattern.
   static void Disparar(std::string_view nombre, std::span<const std::int64_t> tiempos,
                        std::span<const int> intensidades, bool importante, bool ignorarAjuste);
-  // Plays a waveform on the vibrator (setting it up first); false when it did not play.
-  static bool AndroidPatron(std::span<const std::int64_t> tiempos, std::span<const int> intensidades);
+  // Plays a waveform on the vibrator (setting it up first); false when it did
+  // not play. `nombre` labels what the vibrator records and logs.
+  static bool AndroidPatron(std::span<const std::int64_t> tiempos, std::span<const int> intensidades,
+                            std::string_view nombre = {});
   // Takes the engine's vibrator, once per run: a failed set-up is not tried again.
   static bool IniciarAndroid();
 

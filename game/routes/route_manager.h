@@ -154,6 +154,9 @@ class RouteManager : public engine::Component {
   float DistanciaAlEdificioMetros(const RouteBuildingInstance* building);
   float DistanciaALaEntradaMetros(const RouteBuildingInstance* building);
   bool EstaCercaParaInteractuar(const RouteBuildingInstance* building);
+  // The edge distance within which the player is near `building`: its own
+  // distanciaInteraccionMetros when above 0, else the manager's.
+  float LimiteInteraccionMetros(const RouteBuildingInstance* building) const;
 
   // --- keys (route_manager_keys.cpp) ----------------------------------------------
   // "u" + the signed-in player's id; "u0" for an id of 0 or below.

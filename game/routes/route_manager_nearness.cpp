@@ -70,13 +70,15 @@ float RouteManager::DistanciaALaEntradaMetros(const RouteBuildingInstance* build
   return std::hypot(a.x - b.x, a.z - b.z) / basis->unitsPerMeter;
 }
 
+float RouteManager::LimiteInteraccionMetros(const RouteBuildingInstance* building) const {
+  const BuildingDefinition* def = building ? building->Definition.get() : nullptr;
+  return def && def->distanciaInteraccionMetros > 0 ? def->distanciaInteraccionMetros : distanciaInteraccionMetros;
+}
+
 bool RouteManager::EstaCercaParaInteractuar(const RouteBuildingInstance* building) {
   const float edge = DistanciaAlEdificioMetros(building);
   if (edge < 0) return true;  // undetermined: the gate must not lock the player out
-  const BuildingDefinition* def = building->Definition.get();
-  const float limit = def && def->distanciaInteraccionMetros > 0 ? def->distanciaInteraccionMetros
-                                                                  : distanciaInteraccionMetros;
-  if (edge <= limit) return true;
+  if (edge <= LimiteInteraccionMetros(building)) return true;
   if (distanciaEntradaMetros <= 0) return false;
   const float door = DistanciaALaEntradaMetros(building);
   return door >= 0 && door <= distanciaEntradaMetros;

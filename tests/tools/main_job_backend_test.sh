@@ -69,6 +69,14 @@ expect "$first" "[RouteMinigameLauncher] Minijuego cerrado, mapa restaurado."
 expect "$first" "[Ruta] De vuelta en el mapa: camara encendida, mapa libre, pantalla 1080x2340 (vertical)."
 expect "$first" "[Ruta] La guia lleva a Museo Oceanográfico (3/4)."
 if grep -qF "[Ruta] Ruta completada" "$first"; then echo "the first run was to stop mid-route"; cat "$first"; exit 1; fi
+# The phone is felt as the vibrator takes each pattern: near the building the
+# walk comes to (it starts at the palace's door, which is no approach), the
+# guide's arrival, each visit.
+expect "$first" "[Vibrador] PuedeInteractuar: Waveform"
+expect "$first" "[Vibrador] Llegada: Waveform"
+if [[ $(count "$first" "[Vibrador] Exito: Waveform") -ne 2 ]]; then
+  echo "the first run's two visits were to vibrate"; grep -F "[Vibrador]" "$first"; exit 1
+fi
 # The memory guardian watches the map with this machine's figures (Linux has
 # no low-memory threshold), in the output and in the forensic file.
 expect "$first" "[MapMemoryGuardian] Guardian enlazado al mapa. pss="
@@ -90,6 +98,10 @@ expect "$second" "Puntaje guardado en el servidor: edificio 4 = 0"
 expect "$second" "[Ruta] Ruta completada: Monaco-Ville, la roca."
 expect "$second" "[Jugador] Ruta completa y puntajes enviados: fin del paseo."
 if grep -qF "[Jugador] Pulsa el boton de la ruta" "$second"; then echo "the guide was to resume by itself"; cat "$second"; exit 1; fi
+for pattern in PuedeInteractuar Llegada Exito Celebracion; do expect "$second" "[Vibrador] $pattern: Waveform"; done
+if [[ $(count "$second" "[Vibrador] Celebracion: ") -ne 1 ]]; then
+  echo "the tour's end was to be celebrated once"; grep -F "[Vibrador]" "$second"; exit 1
+fi
 if [[ $(count "$second" "[Ruta] Visita guardada: ") -ne 2 ]]; then
   echo "the second run was to store the two visits left"; cat "$second"; exit 1
 fi

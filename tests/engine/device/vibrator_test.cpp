@@ -88,6 +88,12 @@ TEST(VibratorTest, RecordsWhatWasPlayedAndLogsOneLinePerCall) {
   EXPECT_TRUE(log.contains("[Vibrador] Waveform (ms@amplitude): 0@0 28@150 70@0 28@150, once"));
   EXPECT_TRUE(log.contains("[Vibrador] Timings (ms, off first): 0 28 70 28, repeating from step 2"));
   EXPECT_TRUE(log.contains("[Vibrador] Default vibration"));
+
+  v.VibrateWaveform(kTimings, kAmplitudes, -1, "Llegada");
+  v.VibrateDefault("Exito");
+  EXPECT_EQ(v.calls()[3].name, "Llegada");
+  EXPECT_TRUE(log.contains("[Vibrador] Llegada: Waveform (ms@amplitude): 0@0 28@150 70@0 28@150, once"));
+  EXPECT_TRUE(log.contains("[Vibrador] Exito: Default vibration"));
 }
 
 TEST(VibratorTest, BadPatternsAreRejectedNamingTheFaultAndNothingIsRecorded) {

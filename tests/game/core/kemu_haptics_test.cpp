@@ -117,8 +117,16 @@ TEST(KemuHapticsTest, PatternsPlayAsTheDeviceAllowsAndImportantOnesFallBack) {
     }
     EXPECT_EQ(KemuHaptics::Conteo(), 3);
     std::vector<VibrationKind> kinds;
-    for (const VibrationCall& call : Calls()) kinds.push_back(call.kind);
+    std::vector<std::string> names;
+    for (const VibrationCall& call : Calls()) {
+      kinds.push_back(call.kind);
+      names.push_back(call.name);
+    }
     EXPECT_EQ(kinds, c.kinds);
+    const std::vector<std::string> played = c.kinds.size() == 3 ? std::vector<std::string>{"Exito", "Toque", "Error"}
+                                            : c.kinds.empty()   ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{"Exito", "Error"};
+    EXPECT_EQ(names, played) << "the device is told which pattern it plays, the fallback included";
     const engine::Vibrator& v = w.engine().vibrator();
     EXPECT_EQ(v.queries(), c.queries) << "the vibrator is set up once per run";
     EXPECT_EQ(v.failures(), c.failures);
