@@ -11,6 +11,7 @@ namespace kemu {
 namespace {
 
 struct EstadoHaptics {
+  EstadoHaptics() { ultimoPatron.reserve(32); }  // every pattern's name fits: naming one allocates nothing
   std::string ultimoPatron;
   int conteo = 0;
   double ultimaVez = -10;  // real time since start of the last pattern; far back, so the first is never held

@@ -19,7 +19,9 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/physics/trigger_listener.h"
 #include "engine/scene/time.h"
+#include "engine/store/preference_store.h"
 #include "game/accounts/connectivity_service.h"
+#include "game/core/kemu_accessibility.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/map/map_memory_guardian.h"
 #include "game/routes/route_guide_manager.h"
@@ -120,6 +122,10 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
   ASSERT_NE(guardian, nullptr);
   ASSERT_TRUE(guardian->enlazado());
   guardian->breadcrumbInterval = 3600;
+  // A haptic is an event handed to the system's vibrator (recorded and
+  // logged on this desktop), not the frame: the switch is off while the
+  // runtime still watches the way to the next building.
+  engine::Prefs::SetInt(kemu::KemuAccessibility::kClaveVibracion, 0);
   w.StepFor(3.0, kDt);  // the probe still due runs, the route's buffers reach their size
   const engine::GeoPoint before = map->center();
   const engine::TilePoint tileBefore = map->CenterTile(map->zoomLevel());
