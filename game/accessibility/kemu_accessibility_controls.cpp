@@ -56,7 +56,7 @@ bool EsClaro(engine::Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.
 std::optional<engine::Vector2> EscalaEnPixeles(const engine::Selectable& control, const engine::Graphic& grafico) {
   const engine::Canvas* propio = grafico.canvas();
   const engine::Canvas* raiz = propio != nullptr ? propio->rootCanvas() : nullptr;
-  if (raiz == nullptr || raiz->isWorldSpace()) return std::nullopt;
+  if (raiz == nullptr || raiz->renderMode == engine::Canvas::RenderMode::WorldSpace) return std::nullopt;
   const float k = std::abs(raiz->transform().lossyScale().x);
   if (k < kEscalaMinima) return std::nullopt;
   const engine::Vector3 escala = control.transform().lossyScale();
