@@ -91,5 +91,18 @@ TEST(KemuAccessibilityTest, SystemIsReadAtMostOnceEveryFiveSecondsFailuresInclud
   EXPECT_EQ(device.systemMotionReads(), 3);
 }
 
+TEST(KemuAccessibilityTest, TheMinimumTouchSizeFollowsTheScreenDensity) {
+  const struct {
+    float dpi, pxPorDp, minimoPx;
+  } cases[] = {{0, 2.625f, 126}, {160, 1, 48}, {420, 2.625f, 126}, {640, 4, 192}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    TestWorld w;
+    ASSERT_TRUE(w.engine().device().SetDotsPerInch(c.dpi));
+    EXPECT_FLOAT_EQ(KemuAccessibility::PixelsPorDp(), c.pxPorDp);
+    EXPECT_FLOAT_EQ(KemuAccessibility::AreaTactilMinimaPx(), c.minimoPx);
+  }
+}
+
 }  // namespace
 }  // namespace kemu
