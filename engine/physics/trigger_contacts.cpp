@@ -8,6 +8,7 @@
 #include "engine/base/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collider_overlap.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/trigger_listener.h"
 #include "engine/scene/game_object.h"
 
@@ -48,9 +49,7 @@ bool MayTrigger(const Collider& x, const Collider& y) {
 
 }  // namespace
 
-TriggerContacts::TriggerContacts(Engine& engine) {
-  engine.AddPhaseHook(FramePhase::Physics, [this] { Check(); });
-}
+TriggerContacts::TriggerContacts(Engine& engine) { PhysicsWorld::For(engine).SetTriggerContacts(this); }
 
 TriggerContacts::Pair TriggerContacts::MakePair(Collider* x, Collider* y) {
   if (y->creationIndex() < x->creationIndex()) std::swap(x, y);

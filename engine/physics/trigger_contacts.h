@@ -1,7 +1,8 @@
 #pragma once
 // The trigger contacts of one engine (what TriggerListener promises): the
 // colliders that are enabled on active objects, the pairs whose enter was
-// heard and whose exit was not yet, and the check of the physics phase.
+// heard and whose exit was not yet, and the check the physics world runs
+// after its fixed steps (physics_world.h).
 //
 // The check sorts the colliders' world boxes along x and sweeps them (the
 // broad phase), then tests the shapes of the pairs whose boxes meet. Its
@@ -24,7 +25,7 @@ class TriggerContacts final : public EngineModuleState {
  public:
   explicit TriggerContacts(Engine& engine);
 
-  // The engine's contacts, made (and hooked into its physics phase) on first use.
+  // The engine's contacts, made (and handed to its physics world) on first use.
   static TriggerContacts& For(Engine& engine) { return engine.ModuleState<TriggerContacts>(); }
 
   // A collider was enabled on an active object / is leaving (disabled,
@@ -35,6 +36,8 @@ class TriggerContacts final : public EngineModuleState {
   // The check of the physics phase.
   void Check();
 
+  // The colliders enabled on active objects, in the order they were enabled.
+  const std::vector<Collider*>& colliders() const { return colliders_; }
   std::size_t contactCount() const { return contacts_.size(); }
   bool AreTouching(const Collider& a, const Collider& b) const;
 

@@ -8,7 +8,8 @@
 // way is the one going: only the other object's listeners hear its exit.
 //
 // Contacts are checked once a frame, in the physics phase (after Update and
-// the routines, before LateUpdate), on the poses set so far. A listener may
+// the routines, before LateUpdate), after the fixed steps due have moved the
+// rigid bodies, on the poses set so far. A listener may
 // enable, disable or destroy colliders; changes count from the next check.
 
 namespace engine {
