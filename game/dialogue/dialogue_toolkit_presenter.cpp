@@ -12,6 +12,7 @@
 #include "game/core/kemu_gain_filter.h"
 #include "game/core/localization_settings.h"
 #include "game/core/scene_singleton.h"
+#include "game/dialogue/code_point_typing.h"
 #include "game/dialogue/dialogue_input_handler.h"
 #include "game/dialogue/dialogue_manager.h"
 
@@ -342,13 +343,7 @@ engine::Routine DialogueToolkitPresenter::TypeLine(std::string text, float speed
     for (const char32_t c : engine::DecodeUtf8(text)) {
       engine::AppendUtf8(_typeBuilder, c);
       SetLabel(_el.dialogueText, _typeBuilder);
-      const int units = c > 0xFFFF ? 2 : 1;
-      for (int u = 0; u < units; ++u) {
-        if (speed > 0)
-          co_await engine::WaitSeconds{speed};
-        else
-          co_await engine::NextFrame{};
-      }
+      co_await WaitAfterCodePoint(c, speed);
     }
   }
   SetContinueVisible(true);

@@ -1,12 +1,16 @@
 #include "engine/ui/canvas/event_system.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <string>
 
+#include "engine/base/log.h"
 #include "engine/input/input.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/canvas/graphic.h"
 #include "engine/ui/canvas/input_field.h"
+#include "engine/ui/canvas/pointer_handler.h"
 #include "engine/ui/canvas/selectable.h"
 #include "engine/ui/canvas/ui_hit_test.h"
 #include "engine/ui/document/document_panel.h"
@@ -45,6 +49,40 @@ Selectable* ControlUnder(Engine& engine, Vector2 point) {
   return top ? top->GetComponentInParent<Selectable>() : nullptr;
 }
 
+bool HasPointerHandler(const GameObject& object) {
+  for (const auto& c : object.components())
+    if (c->isActiveAndEnabled() && dynamic_cast<PointerHandler*>(c.get())) return true;
+  return false;
+}
+
+GameObject* PointerHandlerObject(GameObject* top) {
+  for (Transform* t = top ? &top->transform() : nullptr; t; t = t->parent())
+    if (HasPointerHandler(t->gameObject())) return &t->gameObject();
+  return nullptr;
+}
+
+// Every enabled handler on `object` hears `event`, each in isolation. Indexed,
+// and the object re-checked, because a handler may add components or destroy
+// the object at once.
+void TellPointerHandlers(const Ref<GameObject>& object, const PointerEventData& event, bool down) {
+  const char* what = down ? "OnPointerDown" : "OnPointerUp";
+  for (std::size_t i = 0; object.get() && i < object->components().size(); ++i) {
+    Component* c = object->components()[i].get();
+    auto* handler = c->isActiveAndEnabled() ? dynamic_cast<PointerHandler*>(c) : nullptr;
+    if (!handler) continue;
+    try {
+      if (down)
+        handler->OnPointerDown(event);
+      else
+        handler->OnPointerUp(event);
+    } catch (const std::exception& ex) {
+      Log::Error(std::string("[EventSystem] ") + what + " of '" + c->name() + "' failed: " + ex.what());
+    } catch (...) {
+      Log::Error(std::string("[EventSystem] ") + what + " of '" + c->name() + "' failed.");
+    }
+  }
+}
+
 }  // namespace
 
 EventSystem* EventSystem::current(Engine& engine) {
@@ -66,7 +104,27 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
   selected_ = object;
 }
 
+bool EventSystem::IsPressing(const Selectable& control) const {
+  return std::any_of(presses_.begin(), presses_.end(),
+                     [&control](const Press& p) { return p.control.get() == &control; });
+}
+
+void EventSystem::UpdateHover(const Input& input) {
+  if (input.mouseAsTouch || !input.mousePresent) {
+    hovered_ = {};
+    hoverLooked_ = false;
+    return;
+  }
+  const Vector2 point = input.mousePosition();
+  const bool buttonChanged = input.GetMouseButtonDown(MouseButton::Left) || input.GetMouseButtonUp(MouseButton::Left);
+  if (hoverLooked_ && point == hoverPoint_ && !buttonChanged) return;
+  hovered_ = Ref<Selectable>(ControlUnder(gameObject().engine(), point));
+  hoverPoint_ = point;
+  hoverLooked_ = true;
+}
+
 void EventSystem::Process(Input& input) {
+  UpdateHover(input);
   for (const Touch& touch : input.touches()) {
     if (touch.phase == TouchPhase::Began) PointerDown(touch.fingerId, touch.position);
     if (touch.phase == TouchPhase::Moved) PointerMoved(touch.fingerId, touch.position);
@@ -80,13 +138,16 @@ void EventSystem::Process(Input& input) {
 }
 
 void EventSystem::PointerDown(int pointer, Vector2 point) {
+  PointerCancelled(pointer);
   Engine& engine = gameObject().engine();
   GameObject* top = TopmostHit(engine, point);
   Selectable* control = top ? top->GetComponentInParent<Selectable>() : nullptr;
   SetSelectedGameObject(control ? &control->gameObject() : nullptr);
+  const Ref<GameObject> handlers(PointerHandlerObject(top));
+  const Ref<Selectable> pressed(control);
   if (control) control->OnPointerDown(point);
-  PointerCancelled(pointer);
-  Press press{pointer, Ref<Selectable>(control), {}, nullptr};
+  TellPointerHandlers(handlers, {pointer, point}, true);
+  Press press{pointer, pressed, {}, nullptr, handlers, point};
   if (top == nullptr) {
     const ShownDocuments::Hit hit = ShownDocuments::For(engine).TopmostAt(point);
     press.document = Ref<UIDocument>(hit.document);
@@ -102,6 +163,7 @@ std::vector<EventSystem::Press>::iterator EventSystem::FindPress(int pointer) {
 void EventSystem::PointerMoved(int pointer, Vector2 point) {
   const auto press = FindPress(pointer);
   if (press == presses_.end()) return;
+  press->lastPoint = point;
   if (Selectable* control = press->control.get()) control->OnDrag(point);
 }
 
@@ -111,7 +173,9 @@ void EventSystem::PointerUp(int pointer, Vector2 point) {
   Selectable* pressed = press->control.get();
   UIDocument* document = press->document.get();
   const VisualElement* element = press->element;
+  const Ref<GameObject> handlers = press->handlers;
   presses_.erase(press);
+  TellPointerHandlers(handlers, {pointer, point}, false);
   Engine& engine = gameObject().engine();
   if (pressed && ControlUnder(engine, point) == pressed) UIHitTest::Tap(engine, point);
   if (document == nullptr || element == nullptr || TopmostHit(engine, point) != nullptr) return;
@@ -121,7 +185,12 @@ void EventSystem::PointerUp(int pointer, Vector2 point) {
 }
 
 void EventSystem::PointerCancelled(int pointer) {
-  std::erase_if(presses_, [pointer](const Press& p) { return p.pointer == pointer; });
+  const auto press = FindPress(pointer);
+  if (press == presses_.end()) return;
+  const Ref<GameObject> handlers = press->handlers;
+  const Vector2 point = press->lastPoint;
+  presses_.erase(press);
+  TellPointerHandlers(handlers, {pointer, point}, false);
 }
 
 }  // namespace engine

@@ -8,6 +8,9 @@
 // over the same control that its press went down on taps it (UIHitTest::Tap),
 // so a finger that slides off a button before lifting does not click it.
 //
+// Components that implement PointerHandler (engine/ui/canvas/pointer_handler.h)
+// hear the press and its release besides, controls or not.
+//
 // A press also sets the selected interface object: that control (an input
 // field takes the focus on its press), or none when the press is over no
 // control.
@@ -22,12 +25,16 @@
 // overlap, the canvas wins, so canvas input behaves as it did before
 // documents existed.
 //
+// The control under the mouse (hoveredControl) is looked up again when the
+// mouse moves or its left button goes down or up; a finger hovers nothing.
+//
 // Only one system takes input: the first one enabled, of those still enabled
 // on active objects. A scene disables its system by deactivating its object;
 // with none enabled, taps reach no button.
 
 #include <vector>
 
+#include "engine/base/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 
@@ -37,7 +44,6 @@ class Input;
 class Selectable;
 class UIDocument;
 class VisualElement;
-struct Vector2;
 
 class EventSystem : public Component {
  public:
@@ -48,6 +54,11 @@ class EventSystem : public Component {
   // Selects `object` (null: none), taking the focus from the input field
   // selected before when that is another object.
   void SetSelectedGameObject(GameObject* object);
+
+  // Whether a pointer that went down on `control` is still held.
+  bool IsPressing(const Selectable& control) const;
+  // The control under the mouse; null without a mouse, or when it drives a finger.
+  Selectable* hoveredControl() const { return hovered_.get(); }
 
   // One frame of pointer input; the engine's input phase calls it on the
   // current system.
@@ -63,15 +74,22 @@ class EventSystem : public Component {
     Ref<Selectable> control;  // the control the press went down on; empty for none
     Ref<UIDocument> document;  // the document it went down on, when no canvas was hit
     const VisualElement* element = nullptr;  // compared, never read: it may be gone by the release
+    Ref<GameObject> handlers;  // the object whose pointer handlers heard the press; empty for none
+    Vector2 lastPoint;         // where the pointer was last seen
   };
   void PointerDown(int pointer, Vector2 point);
   void PointerMoved(int pointer, Vector2 point);
   void PointerUp(int pointer, Vector2 point);
   std::vector<Press>::iterator FindPress(int pointer);
+  // Ends the press of `pointer` without a tap; its handlers hear the release.
   void PointerCancelled(int pointer);
+  void UpdateHover(const Input& input);
 
   std::vector<Press> presses_;
   Ref<GameObject> selected_;
+  Ref<Selectable> hovered_;
+  Vector2 hoverPoint_;
+  bool hoverLooked_ = false;  // hovered_ was looked up at hoverPoint_
 };
 
 }  // namespace engine

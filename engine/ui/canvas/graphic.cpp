@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas/canvas.h"
 #include "engine/ui/canvas/rect_transform.h"
@@ -24,6 +25,21 @@ Rect Graphic::RaycastScreenRect() const {
   const float w = std::max(0.0f, r.width - (p.left + p.right) * s);
   const float h = std::max(0.0f, r.height - (p.bottom + p.top) * s);
   return {x, y, w, h};
+}
+
+double Graphic::UnscaledNow() const { return gameObject().engine().times().unscaledTime; }
+
+Color Graphic::tintColor() const {
+  if (tintDurationSec_ <= 0) return tintTo_;
+  const double t = (UnscaledNow() - tintStart_) / tintDurationSec_;
+  return Color::Lerp(tintFrom_, tintTo_, static_cast<float>(t));
+}
+
+void Graphic::CrossFadeTint(Color target, float durationSec) {
+  tintFrom_ = tintColor();
+  tintTo_ = target;
+  tintStart_ = UnscaledNow();
+  tintDurationSec_ = durationSec;
 }
 
 std::string Text::shownText() const {

@@ -28,6 +28,17 @@ class Graphic : public Component {
   bool raycastTarget = true;  // takes pointer hits
   RaycastPadding raycastPadding;
 
+  // The tint a control lays over this graphic to show its state, apart from
+  // `color` so that a state change never loses the authored colour: a
+  // renderer draws `color` multiplied by it, component by component. White
+  // until a control fades it. A fade runs on unscaled time from the tint
+  // shown when it starts (an interrupted fade goes on from where it was) and
+  // is read, not stepped: each read gives the tint of the current frame.
+  Color tintColor() const;
+  // Fades the tint to `target` over `durationSec` of unscaled time; at once
+  // when `durationSec` is 0 or less.
+  void CrossFadeTint(Color target, float durationSec);
+
   // The zone that takes pointer hits, in screen pixels: the screen rect with
   // the padding applied; empty (zero size) when the padding swallows it. The
   // element has none without a rect transform.
@@ -35,6 +46,14 @@ class Graphic : public Component {
 
   RectTransform* rectTransform() const;
   Canvas* canvas() const;  // the nearest canvas above (or on) this element
+
+ private:
+  double UnscaledNow() const;
+
+  Color tintFrom_ = Color::white();
+  Color tintTo_ = Color::white();
+  double tintStart_ = 0;      // unscaled seconds
+  float tintDurationSec_ = 0;
 };
 
 class Image : public Graphic {

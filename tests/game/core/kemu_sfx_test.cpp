@@ -25,6 +25,7 @@
 #include "game/core/kemu_audio_manager.h"
 #include "game/core/kemu_sfx_runner.h"
 #include "game/core/kemu_sfx_set.h"
+#include "game/dialogue/dialogue_tap_button.h"
 #include "tests/game/core/core_test_world.h"
 
 namespace kemu {
@@ -104,12 +105,6 @@ class Pulsador : public engine::Component {
   void Update() override {
     if (accion) std::exchange(accion, nullptr)();
   }
-};
-
-// Stands for the dialogue's tap-to-advance button.
-class BotonDeDialogo : public engine::Component {
- public:
-  std::string_view reportedTypeName() const override { return "DialogueTapButton"; }
 };
 
 struct KemuSfxTest : ::testing::Test {
@@ -311,7 +306,7 @@ TEST(KemuSfxDocumentTest, ClickWalksTowardTheRootThroughTwelveElements) {
 TEST_F(KemuSfxTest, ButtonsAreHookedOnceAndOnlyButtonsThatAreNotTheDialoguesTap) {
   engine::Button* boton = Boton();
   engine::Button* dialogo = Boton("Tap");
-  dialogo->gameObject().AddComponent<BotonDeDialogo>();
+  dialogo->gameObject().AddComponent<DialogueTapButton>();
   engine::Button* oculto = Boton("Oculto");
   oculto->gameObject().SetActive(false);
   w.AddScene("Otra");
