@@ -6,7 +6,6 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/store/asset_reader.h"
-#include "game/dialogue/character_animation_dialogue_connector.h"
 #include "game/dialogue/nubaro_onboarding_controller.h"
 #include "game/menu/kemu_main_menu_controller.h"
 
@@ -19,25 +18,12 @@ CharacterDialogueRef Cargar(engine::Engine& engine, const char* path) {
   return loaded.asset;
 }
 
-// The guide's model speaks both dialogues: the dialogue camera asks the
-// speaking components who talks.
-void DarVozAlGuia(engine::Engine& engine, const CharacterDialogueRef& bienvenida,
-                  const CharacterDialogueRef& despedida) {
-  engine::GameObject* modelo = engine.Find("NubaroModel");
-  if (!modelo) return;
-  auto* voz = modelo->GetComponent<CharacterAnimationDialogueConnector>();
-  if (!voz) voz = modelo->AddComponent<CharacterAnimationDialogueConnector>();
-  voz->ownDialogue = bienvenida;
-  if (despedida) voz->ownDialoguesExtra.push_back(despedida);
-}
-
 }  // namespace
 
 void MapSceneMenu::Build(engine::Engine& engine) {
   KemuMainMenuController::Build(engine);
   const CharacterDialogueRef bienvenida = Cargar(engine, Bienvenida);
   const CharacterDialogueRef despedida = Cargar(engine, Despedida);
-  DarVozAlGuia(engine, bienvenida, despedida);
   engine::GameObject* object = engine.CreateObject("NubaroOnboarding");
   object->SetActive(false);
   auto* tour = object->AddComponent<NubaroOnboardingController>();

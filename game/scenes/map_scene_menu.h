@@ -1,7 +1,10 @@
 #pragma once
 // The map scene's in-map menu and, beside it, the guide's first-run tour
-// through that menu, with its welcome and farewell on the guide's own
-// speaking component, so the dialogue camera frames the guide for them.
+// through that menu with its welcome and farewell. The guide's avatar has no
+// speaking component in this scene yet (giving it one wakes the guide's
+// personal space, whose sweeps allocate on every frame they run), so the
+// dialogue camera does not frame the guide for them, as for the guide's
+// route dialogues.
 
 namespace engine {
 class Engine;
