@@ -2,6 +2,7 @@
 // started, it is this building's turn, the player is near. Each gate is
 // answered by the tapped building's host, else by a notice.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "game/dialogue/tap_to_open_dialogue.h"
 #include "game/routes/route_host_character.h"
 #include "game/routes/route_manager.h"
+#include "game/ui/kemu_main_menu_hooks.h"
 
 namespace kemu {
 namespace {
@@ -23,17 +25,22 @@ namespace {
 struct GateLines {
   const char* spoken;  // the host's line
   const char* notice;  // the text shown when no host can speak
+  bool rutas;          // the in-map menu's routes view opens after the line or the notice
 };
 
-// By RouteManager::Gate. The start gates would also open the in-map menu's
-// routes view once the line ends or with the notice; the game has no in-map
-// menu yet, so neither opens anything and the notice goes to the log.
+// By RouteManager::Gate: the start gates send the player to the menu, where
+// the route is started.
 constexpr GateLines kGates[] = {
-    {"ruta.gate_iniciar_hablado", "ruta.gate_iniciar_modal"},  // Start
-    {"ruta.gate_iniciar_hablado", "ruta.gate_activa_modal"},   // StartGatedTap
-    {"ruta.gate_turno_hablado", "ruta.gate_turno_modal"},      // Turn
-    {"ruta.gate_lejos_hablado", "ruta.gate_lejos_modal"},      // Far
+    {"ruta.gate_iniciar_hablado", "ruta.gate_iniciar_modal", true},  // Start
+    {"ruta.gate_iniciar_hablado", "ruta.gate_activa_modal", true},   // StartGatedTap
+    {"ruta.gate_turno_hablado", "ruta.gate_turno_modal", false},     // Turn
+    {"ruta.gate_lejos_hablado", "ruta.gate_lejos_modal", false},     // Far
 };
+
+// Read when the line ends: the menu may have come or gone meanwhile.
+void AbrirRutasDelMenu() {
+  if (const auto& abrir = KemuMainMenuHooks::Get().abrirVistaDeRutas) abrir();
+}
 
 bool DialogueRuns() {
   const DialogueManager* m = DialogueManager::Instance();
@@ -140,8 +147,15 @@ void RouteManager::SpeakGate(RouteBuildingInstance* building, Gate gate, const s
   const std::string name = HostSpeech::ResolveSpeakerName(host, dialogue.get(), fallbackName);
   // The building's own name follows the language; a character's name does not.
   const std::string nameKey = def && name == fallbackName ? def->NameKey() : std::string();
-  if (HostSpeech::SpeakKey(host, name, nameKey, lines.spoken, args, {})) return;
-  engine::Log::Warning("[RouteManager] " + UIStrings::Format(lines.notice, args));
+  std::function<void()> alTerminar;
+  if (lines.rutas) alTerminar = AbrirRutasDelMenu;
+  if (HostSpeech::SpeakKey(host, name, nameKey, lines.spoken, args, std::move(alTerminar))) return;
+  const std::string aviso = UIStrings::Format(lines.notice, args);
+  if (const auto& mostrar = KemuMainMenuHooks::Get().mostrarAvisoDeRuta) {
+    mostrar(aviso, lines.rutas);
+    return;
+  }
+  engine::Log::Warning("[RouteManager] " + aviso);
 }
 
 void RouteManager::SubscribeDialogueEnded() {

@@ -14,7 +14,9 @@
 #include "engine/scene/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
+#include "engine/ui/document/visual_element.h"
 #include "game/accounts/kemu_progreso_sync.h"
+#include "game/dialogue/nubaro_onboarding_controller.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/map/rumbal_map_setup.h"
 #include "game/routes/minijuego_abierto.h"
@@ -86,6 +88,7 @@ void KemuJugadorGuionado::Update() {
     return;
   }
   ultimoAvance_ = engine::Time::realtimeSinceStartup();
+  if (SeguirElRecorridoInicial()) return;
   if (!rutaPedida_) return PulsarIniciarRuta(*rutas);
   TocarEdificioSiToca(*rutas);
   SalirSiTermino(*rutas);
@@ -100,6 +103,24 @@ void KemuJugadorGuionado::PulsarIniciarRuta(RouteManager& rutas) {
   if (rutas.HasActiveRoute()) return;
   engine::Log::Info(std::string(kTag) + "Pulsa el boton de la ruta en el menu.");
   rutas.StartActiveRoute();
+}
+
+// A first-time player is taught to start the route from the menu: the
+// scripted one presses whatever blinks, a moment after it began to.
+bool KemuJugadorGuionado::SeguirElRecorridoInicial() {
+  const NubaroOnboardingController* tour = NubaroOnboardingController::Instance();
+  if (!tour || !tour->EsperaLaRuta()) return false;
+  rutaPedida_ = true;  // the tour's route button starts it
+  engine::VisualElement* objetivo = tour->ObjetivoParpadeo();
+  if (objetivo != objetivoVisto_) {
+    objetivoVisto_ = objetivo;
+    objetivoDesde_ = engine::Time::realtimeSinceStartup();
+  }
+  if (!objetivo || engine::Time::realtimeSinceStartup() - objetivoDesde_ < segundosDeLectura) return true;
+  engine::Log::Info(std::string(kTag) + "Pulsa '" + objetivo->name() + "' en el menu.");
+  objetivoVisto_ = nullptr;
+  objetivo->clicked().Invoke();
+  return true;
 }
 
 void KemuJugadorGuionado::TocarEdificioSiToca(RouteManager& rutas) {

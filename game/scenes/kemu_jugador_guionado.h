@@ -1,7 +1,8 @@
 #pragma once
 // A scripted player for the headless main job, where nobody holds the phone:
-// once the map is ready it presses the menu's route button (unless the guide
-// resumed by itself), taps the current building on the screen each time the
+// as a first-time player it follows the guide's tour through the menu,
+// pressing what blinks; otherwise, once the map is ready, it presses the
+// menu's route button (unless the guide resumed by itself). It taps the current building on the screen each time the
 // guide reports the arrival there, as a player would, through the engine's
 // input, the camera and the ray the route manager reads, and reads every
 // dialogue line for a moment before tapping on, faster than the reading time
@@ -39,6 +40,7 @@ class KemuJugadorGuionado : public engine::Component {
 
  private:
   void PulsarIniciarRuta(RouteManager& rutas);
+  bool SeguirElRecorridoInicial();
   void TocarEdificioSiToca(RouteManager& rutas);
   // A click, the desktop's tap: pressed this frame at `pantalla`, released in the next.
   void Tocar(engine::Vector2 pantalla);
@@ -51,6 +53,8 @@ class KemuJugadorGuionado : public engine::Component {
   std::uint64_t llegada_ = 0;
   int llegadaA_ = -1;          // building index the guide last arrived at; -1 none
   bool rutaPedida_ = false;
+  const void* objetivoVisto_ = nullptr;  // the tour's blinking element last seen
+  double objetivoDesde_ = 0;             // real time it began to blink
   bool soltarPendiente_ = false;
   double ultimoToque_ = -1e9;   // real time of the last building tap
   double ultimoAvance_ = 0;     // real time of the last tap on the dialogue

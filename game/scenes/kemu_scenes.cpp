@@ -6,6 +6,7 @@
 #include "game/scenes/kemu_informe_de_ruta.h"
 #include "game/scenes/kemu_jugador_guionado.h"
 #include "game/scenes/kemu_minijuego_de_muestra.h"
+#include "game/scenes/map_scene_menu.h"
 #include "game/scenes/map_scene_routes.h"
 
 namespace kemu {
@@ -20,6 +21,7 @@ void RegisterScenes(engine::SceneRegistry& registry, const KemuSceneOptions& opt
   registry.Register(EscenaMapa, engine::SceneDef{[guionado, muestra](engine::Engine& e, engine::Scene& s) {
                                                    GeoLocalizationScene::Build(e, s);
                                                    MapSceneRoutes::Build(e, muestra);
+                                                   MapSceneMenu::Build(e);
                                                    if (!guionado) return;
                                                    KemuInformeDeRuta::Build(e);
                                                    KemuJugadorGuionado::Build(e);

@@ -97,7 +97,7 @@ TEST(SteadyFrameTest, GuidanceOnTheSampleWalkAllocatesNothing) {
                guide->LastRouteSource() == kemu::RouteSource::Baked &&
                !kemu::DialogueManager::Instance()->IsDialogueActive();
       },
-      3600, kDt));
+      7200, kDt));
   auto* map = w.engine().FindObjectOfType<engine::MapView>();
   ASSERT_NE(map, nullptr);
   // The walker stands at the first door a while before walking on.

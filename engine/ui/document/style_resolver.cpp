@@ -43,6 +43,14 @@ void ApplyInline(const InlineStyle& in, ComputedStyle& s) {
   if (in.width) s.width = Length::Px(*in.width);
   if (in.height) s.height = Length::Px(*in.height);
   if (in.backgroundImage) s.backgroundImage = *in.backgroundImage;
+  if (in.color) s.color = *in.color;
+  if (in.backgroundColor) s.backgroundColor = *in.backgroundColor;
+  if (in.borderTopColor) s.borderTopColor = *in.borderTopColor;
+  if (in.borderRightColor) s.borderRightColor = *in.borderRightColor;
+  if (in.borderBottomColor) s.borderBottomColor = *in.borderBottomColor;
+  if (in.borderLeftColor) s.borderLeftColor = *in.borderLeftColor;
+  if (in.scale) s.scale = *in.scale;
+  if (in.opacity) s.opacity = std::clamp(*in.opacity, 0.0f, 1.0f);
 }
 
 void CopyToResolved(const ComputedStyle& c, ResolvedStyle& r) {
@@ -57,6 +65,8 @@ void CopyToResolved(const ComputedStyle& c, ResolvedStyle& r) {
   r.borderRightColor = c.borderRightColor;
   r.borderBottomColor = c.borderBottomColor;
   r.backgroundImage = c.backgroundImage;
+  r.scale = c.scale;
+  r.opacity = c.opacity;
 }
 
 }  // namespace

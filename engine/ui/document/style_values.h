@@ -59,6 +59,8 @@ struct ComputedStyle {
   std::shared_ptr<const Sprite> backgroundImage;
   float fontSize = 14;  // pixels; inherited
   bool fontBold = false;  // inherited
+  Vector3 scale{1, 1, 1};
+  float opacity = 1;
 };
 
 }  // namespace engine

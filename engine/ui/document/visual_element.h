@@ -42,12 +42,25 @@ struct ClickEvent {
 };
 
 // What code sets on one element, over what the style sheet gives; unset
-// fields leave the sheet's value.
+// fields leave the sheet's value. Resetting a field to std::nullopt hands it
+// back to the sheets.
 struct InlineStyle {
   std::optional<DisplayStyle> display;
   std::optional<Visibility> visibility;
   std::optional<float> width, height;  // pixels
   std::optional<std::shared_ptr<const Sprite>> backgroundImage;  // set to null: no image
+  std::optional<Color> color;                                     // text colour
+  std::optional<Color> backgroundColor;
+  std::optional<Color> borderTopColor, borderRightColor, borderBottomColor, borderLeftColor;
+  std::optional<Vector3> scale;    // about the box's centre; 1 on every axis is the plain size
+  std::optional<float> opacity;    // 0..1, multiplies the element and what it holds
+  // Seconds, one per transitioned property; a single 0 asks for no smoothing,
+  // so code that animates a property each frame is shown as it sets it. The
+  // sheets declare no transitions yet, so the cascade has nothing to override.
+  std::optional<std::vector<float>> transitionDuration;
+
+  // Puts the four border colours at once.
+  void SetBorderColors(const Color& c) { borderTopColor = borderRightColor = borderBottomColor = borderLeftColor = c; }
   bool operator==(const InlineStyle&) const = default;
 };
 
@@ -63,6 +76,8 @@ struct ResolvedStyle {
   Color borderLeftColor{0, 0, 0, 0}, borderTopColor{0, 0, 0, 0}, borderRightColor{0, 0, 0, 0},
       borderBottomColor{0, 0, 0, 0};
   std::shared_ptr<const Sprite> backgroundImage;
+  Vector3 scale{1, 1, 1};
+  float opacity = 1;
 };
 
 using CallbackId = std::uint64_t;

@@ -16,7 +16,7 @@ namespace {
 TEST(ShippedDialoguesTest, EveryDialogueLoadsAndItsTranslationsMatchByIdAndLineCount) {
   test::CoreWorld w;
   w.Boot();
-  for (const char* id : {"nubaro_bienvenida", "nubaro_elige_ruta", "catedral_anfitriona"}) {
+  for (const char* id : {"nubaro_bienvenida", "nubaro_despedida", "nubaro_elige_ruta", "catedral_anfitriona"}) {
     SCOPED_TRACE(id);
     const std::string path = std::string("KeMuDialogues/") + id;
     auto loaded = engine::LoadAsset<CharacterDialogueSO>(path);

@@ -161,9 +161,39 @@ TEST_F(RouteWalkTest, ARunStoppedMidRouteIsResumedByTheNextOne) {
   ASSERT_TRUE(StepUntil([&] { return log.contains("[RouteManager] Retomando la guia"); }, 200));
   EXPECT_EQ(RouteManager::Instance()->CurrentBuildingIndex(), 2) << "two visits kept";
   ASSERT_TRUE(StepUntil([&] { return log.contains("[Ruta] Ruta completada: Monaco-Ville, la roca."); }, 6000));
-  EXPECT_EQ(log.count(engine::LogLevel::Info, "[Jugador] Pulsa el boton de la ruta"), 1) << "only the first run";
+  EXPECT_EQ(log.count(engine::LogLevel::Info, "[Jugador] Pulsa 'btn-ruta-accion' en el menu."), 1)
+      << "only the first run, through the guide's tour";
+  EXPECT_EQ(log.count(engine::LogLevel::Info, "[Jugador] Pulsa el boton de la ruta"), 0);
   EXPECT_EQ(Visits(), 4);
   EXPECT_EQ(backend.BestScores(jugador).size(), 4u);
+}
+
+// A first-time player: the guide's welcome, then the scripted player presses
+// each control of the menu as it blinks, starts the route from it and hears
+// the farewell with the route running. The next run skips the tour.
+TEST_F(RouteWalkTest, TheFirstRunTakesThePlayerThroughTheMenuAndTheNextSkipsTheTour) {
+  const auto start = engine::ManualClock().WallNow();
+  Boot(start);
+  ASSERT_TRUE(StepUntil([&] { return log.contains("[NubaroOnboarding] Paso: Terminado"); }, 3000));
+  std::size_t at = 0;
+  const std::vector<engine::LogLine> lines = log.lines();
+  for (const char* expected :
+       {"[NubaroOnboarding] Paso: Bienvenida", "[Ruta] Dialogo: Nubaro: ", "[NubaroOnboarding] Paso: PulsarBotonMenu",
+        "[Jugador] Pulsa 'menu-fab' en el menu.", "[NubaroOnboarding] Paso: PulsarRutas",
+        "[Jugador] Pulsa 'btn-ruta' en el menu.", "[NubaroOnboarding] Paso: PulsarEmpezarRuta",
+        "[Jugador] Pulsa 'btn-ruta-accion' en el menu.", "[NubaroOnboarding] Paso: Despedida",
+        "[NubaroOnboarding] Paso: Terminado"}) {
+    while (at < lines.size() && lines[at].text.find(expected) == std::string::npos) ++at;
+    EXPECT_LT(at, lines.size()) << expected << ": logged, after the line before it";
+  }
+  EXPECT_EQ(engine::Prefs::GetInt("kemu.onboarding.nubaro.v1." + std::to_string(jugador), 0), 1);
+  EXPECT_TRUE(RouteManager::Instance()->HasActiveRoute()) << "the route runs on after the farewell";
+  EXPECT_TRUE(log.contains("[Ruta] Dialogo: Nubaro: ¡Muy bien! La ruta ya está en marcha.")) << "the farewell was spoken";
+  world.reset();
+
+  Boot(start + std::chrono::minutes(5));
+  ASSERT_TRUE(StepUntil([&] { return log.contains("[NubaroOnboarding] Ya completado para este jugador"); }, 200));
+  EXPECT_EQ(log.count(engine::LogLevel::Info, "[NubaroOnboarding] Paso: Bienvenida"), 1) << "only the first run";
 }
 
 // As `kemu --low-memory-at 30` on the sample walk: the notification forces 15 s
