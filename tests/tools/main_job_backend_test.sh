@@ -47,7 +47,11 @@ first=$work/first.txt
 expect "$first" "[Cuenta] Sesion iniciada: jugador 1"
 expect "$first" "; la sesion vence el 20"
 expect "$first" "[Ruta] La ruta Monaco-Ville, la roca (ruta_monaco_ville) tiene 4 edificios."
-expect "$first" "[Jugador] Pulsa el boton de la ruta en el menu."
+# A first-time player is taken through the menu by the guide's tour.
+expect "$first" "[NubaroOnboarding] Paso: Bienvenida"
+expect "$first" "[Jugador] Pulsa 'menu-fab' en el menu."
+expect "$first" "[Jugador] Pulsa 'btn-ruta-accion' en el menu."
+expect "$first" "[NubaroOnboarding] Paso: Despedida"
 expect "$first" "[Ruta] Empieza la ruta Monaco-Ville, la roca."
 expect "$first" "[Ruta] La guia lleva a Palacio del Príncipe (1/4)."
 expect "$first" "[Ruta] Llegada a Palacio del Príncipe."
@@ -97,7 +101,8 @@ expect "$second" "[Ruta] Visita guardada: Fuerte Antoine (4/4) para el jugador 1
 expect "$second" "Puntaje guardado en el servidor: edificio 4 = 0"
 expect "$second" "[Ruta] Ruta completada: Monaco-Ville, la roca."
 expect "$second" "[Jugador] Ruta completa y puntajes enviados: fin del paseo."
-if grep -qF "[Jugador] Pulsa el boton de la ruta" "$second"; then echo "the guide was to resume by itself"; cat "$second"; exit 1; fi
+if grep -qF "[Jugador] Pulsa 'btn-ruta-accion'" "$second"; then echo "the guide was to resume by itself"; cat "$second"; exit 1; fi
+if grep -qF "[NubaroOnboarding] Paso: Bienvenida" "$second"; then echo "the tour was to be shown once"; cat "$second"; exit 1; fi
 for pattern in PuedeInteractuar Llegada Exito Celebracion; do expect "$second" "[Vibrador] $pattern: Waveform"; done
 if [[ $(count "$second" "[Vibrador] Celebracion: ") -ne 1 ]]; then
   echo "the tour's end was to be celebrated once"; grep -F "[Vibrador]" "$second"; exit 1
