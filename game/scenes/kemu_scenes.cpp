@@ -18,9 +18,10 @@ void RegisterScenes(engine::SceneRegistry& registry, const KemuSceneOptions& opt
       engine::SceneDef{[next](engine::Engine& e, engine::Scene& s) { KemuBootScene::Build(e, s, next); }, 0.0});
   const bool guionado = options.jugadorGuionado;
   const bool muestra = options.minijuegoDeMuestra;
-  registry.Register(EscenaMapa, engine::SceneDef{[guionado, muestra](engine::Engine& e, engine::Scene& s) {
+  const int caminata = options.caminataHacia;
+  registry.Register(EscenaMapa, engine::SceneDef{[guionado, muestra, caminata](engine::Engine& e, engine::Scene& s) {
                                                    GeoLocalizationScene::Build(e, s);
-                                                   MapSceneRoutes::Build(e, muestra);
+                                                   MapSceneRoutes::Build(e, muestra, caminata);
                                                    MapSceneMenu::Build(e);
                                                    if (!guionado) return;
                                                    KemuInformeDeRuta::Build(e);

@@ -21,6 +21,9 @@ struct KemuSceneOptions {
   bool jugadorGuionado = false;  // a scripted player walks the tour and the map scene reports it; default off
   // The stand-in minigame scene, opened at the sample route's cathedral; default off
   bool minijuegoDeMuestra = false;
+  // Development: the walk simulator walks the player to this building of the
+  // route (its index), in place of the device's position; default -1, off
+  int caminataHacia = -1;
 };
 
 void RegisterScenes(engine::SceneRegistry& registry, const KemuSceneOptions& options = {});

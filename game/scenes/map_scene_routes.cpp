@@ -10,6 +10,7 @@
 #include "game/dialogue/dialogue_camera_director.h"
 #include "game/dialogue/dialogue_manager.h"
 #include "game/dialogue/dialogue_toolkit_presenter.h"
+#include "game/routes/kemu_caminata_editor.h"
 #include "game/routes/route_catalog.h"
 #include "game/routes/route_guide_manager.h"
 #include "game/routes/route_manager.h"
@@ -18,7 +19,7 @@
 
 namespace kemu {
 
-void MapSceneRoutes::Build(engine::Engine& engine, bool minijuegoDeMuestra) {
+void MapSceneRoutes::Build(engine::Engine& engine, bool minijuegoDeMuestra, int caminataHacia) {
   CrearCuadroDeDialogo(engine);
   // Every dialogue of the tour becomes a close-up of its speaker; the
   // director adds the guide's personal space at its start.
@@ -46,6 +47,19 @@ void MapSceneRoutes::Build(engine::Engine& engine, bool minijuegoDeMuestra) {
   rutas->modoColocacion = BuildingPlacementMode::UbicacionRealAnclada;
   object->SetActive(true);
   CrearLanzador(engine, minijuegoDeMuestra);
+  if (caminataHacia >= 0 && !catalog.routes.empty()) CrearCaminata(engine, *catalog.routes.front(), caminataHacia);
+}
+
+void MapSceneRoutes::CrearCaminata(engine::Engine& engine, const RouteDefinition& ruta, int destino) {
+  auto* caminata = engine.CreateObject("KemuCaminataEditor")->AddComponent<KemuCaminataEditor>();
+  for (const BuildingDefinitionRef& edificio : ruta.buildings) caminata->destinos.push_back({edificio, false});
+  if (destino >= static_cast<int>(caminata->destinos.size())) {
+    engine::Log::Warning("[MapScene] La ruta no tiene edificio " + std::to_string(destino) +
+                         " para la caminata simulada.");
+    return;
+  }
+  caminata->alimentarUbicacion = true;
+  caminata->destinos[static_cast<std::size_t>(destino)].ir = true;  // it starts walking when the scene starts
 }
 
 void MapSceneRoutes::CrearLanzador(engine::Engine& engine, bool minijuegoDeMuestra) {

@@ -13,6 +13,7 @@ class Engine;
 namespace kemu {
 
 class DialogueManager;
+struct RouteDefinition;
 
 class MapSceneRoutes {
  public:
@@ -28,11 +29,15 @@ class MapSceneRoutes {
   // Adds them to the scene being built, with the minigame launcher; with
   // `minijuegoDeMuestra` the cathedral opens the stand-in minigame. A route
   // that does not load is logged and the map scene stays without a tour.
-  static void Build(engine::Engine& engine, bool minijuegoDeMuestra = false);
+  // With `caminataHacia` of 0 or more (a development setting) the walk
+  // simulator walks the player to that building of the route, feeding the
+  // location service.
+  static void Build(engine::Engine& engine, bool minijuegoDeMuestra = false, int caminataHacia = -1);
 
  private:
   static DialogueManager* CrearCuadroDeDialogo(engine::Engine& engine);
   static void CrearLanzador(engine::Engine& engine, bool minijuegoDeMuestra);
+  static void CrearCaminata(engine::Engine& engine, const RouteDefinition& ruta, int destino);
 };
 
 }  // namespace kemu

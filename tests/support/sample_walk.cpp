@@ -48,6 +48,7 @@ std::string BootSampleWalk(TestWorld& world, const SampleWalkOptions& options) {
   scenes.trasArranque = EscenaMapa;
   scenes.jugadorGuionado = true;
   scenes.minijuegoDeMuestra = true;
+  scenes.caminataHacia = options.caminataHacia;
   RegisterStartHooks(world.engine());
   KemuInicioDeConsola::RegistrarArranque(world.engine(), options.cuenta);
   RegisterScenes(world.engine().scenes().registry(), scenes);

@@ -18,6 +18,7 @@ struct SampleWalkOptions {
   double speed = 4;                           // track seconds per second; default 4
   KemuInicioDeConsola::Arranque cuenta = {};  // backend and sign-in; default none
   double lowMemoryAt = -1;                    // as `kemu --low-memory-at S`; default -1: never
+  int caminataHacia = -1;                     // the walk simulator's building; default -1: off
 };
 
 // What every memory sample of the walk reads, as a roomy Linux machine gives
