@@ -46,6 +46,7 @@
 #include "game/routes/route_host_character.h"
 #include "game/ui/connectivity_gate_ui.h"
 #include "game/ui/kemu_keyboard_dismiss.h"
+#include "game/ui/kemu_language_selector.h"
 #include "game/ui/kemu_language_selector_hooks.h"
 #include "game/ui/kemu_main_menu_hooks.h"
 #include "game/ui/kemu_modal_kit.h"
@@ -120,6 +121,7 @@ constexpr ProcessReset kProcessResets[] = {
     {"KemuUIHooks.Reset", KemuUIHooks::Reset},
     {"KemuMainMenuHooks.Reset", KemuMainMenuHooks::Reset},
     {"KemuLanguageSelectorHooks.Reset", KemuLanguageSelectorHooks::Reset},
+    {"KemuLanguageSelector.ReiniciarEstaticos", KemuLanguageSelector::ReiniciarEstaticos},
 };
 
 void RegisterResets(engine::StartHooks& h) {

@@ -3,8 +3,9 @@
 #include <utf8proc.h>
 
 namespace kemu {
+namespace {
 
-std::string ToLowerInvariant(std::string_view utf8) {
+std::string MapCodePoints(std::string_view utf8, utf8proc_int32_t (*map)(utf8proc_int32_t)) {
   std::string out;
   out.reserve(utf8.size());
   const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
@@ -18,11 +19,24 @@ std::string ToLowerInvariant(std::string_view utf8) {
       continue;
     }
     utf8proc_uint8_t encoded[4];
-    const utf8proc_ssize_t n = utf8proc_encode_char(utf8proc_tolower(cp), encoded);
+    const utf8proc_ssize_t n = utf8proc_encode_char(map(cp), encoded);
     out.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(n));
     at += static_cast<std::size_t>(used);
   }
   return out;
+}
+
+}  // namespace
+
+std::string ToLowerInvariant(std::string_view utf8) { return MapCodePoints(utf8, utf8proc_tolower); }
+
+std::string ToUpperInvariant(std::string_view utf8) {
+  return MapCodePoints(utf8, [](utf8proc_int32_t cp) {
+    // utf8proc gives "ß" the capital "ẞ", which Unicode's simple mapping (and
+    // so every invariant upper case) leaves out.
+    constexpr utf8proc_int32_t kSharpS = 0xDF;
+    return cp == kSharpS ? cp : utf8proc_toupper(cp);
+  });
 }
 
 }  // namespace kemu

@@ -1,8 +1,8 @@
 #pragma once
-// The language selector as back navigation sees it. The selector is not in
-// the game yet; when it comes it fills these probes while it is enabled and
-// clears them when it is disabled. Unset, there is no selector: its panel is
-// never open and no back press closed it.
+// The language selector as back navigation sees it. An enabled selector
+// points these probes at its shared state; the last one disabled clears them
+// (once the frame of a back press it took is over). Unset, there is no
+// selector: its panel is never open and no back press closed it.
 
 #include <functional>
 

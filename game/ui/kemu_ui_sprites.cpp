@@ -81,16 +81,29 @@ void AddXBar(engine::GameObject& button, float size, float angleDeg) {
 
 }  // namespace
 
+std::uint8_t KemuUISprites::AlphaByte(float coverage, AlphaRounding rounding) {
+  if (std::isnan(coverage)) return 0;  // a byte cast of NaN is undefined
+  const float v = engine::Clamp01(coverage) * 255.0f;
+  float whole = std::floor(v);
+  if (rounding == AlphaRounding::HalfToEven) {
+    const float rest = v - whole;
+    const bool odd = std::fmod(whole, 2.0f) != 0;
+    if (rest > 0.5f || (rest == 0.5f && odd)) whole += 1;
+  }
+  return static_cast<std::uint8_t>(whole);
+}
+
 std::shared_ptr<engine::Texture2D> KemuUISprites::CoverageTexture(int size, const char* name,
-                                                                  const std::function<float(float, float)>& coverage) {
+                                                                  const std::function<float(float, float)>& coverage,
+                                                                  AlphaRounding rounding) {
   auto tex = std::make_shared<engine::Texture2D>(size, size, engine::TextureFormat::RGBA32, 1);
   tex->SetName(name);
   tex->wrapMode = engine::TextureWrapMode::Clamp;
   tex->filterMode = engine::FilterMode::Bilinear;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      const float a = engine::Clamp01(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
-      tex->SetPixel32(x, y, {255, 255, 255, static_cast<std::uint8_t>(a * 255.0f)});
+      const float a = coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+      tex->SetPixel32(x, y, {255, 255, 255, AlphaByte(a, rounding)});
     }
   tex->Apply();
   return tex;

@@ -5,6 +5,7 @@
 // made on first use and shared for the rest of the process: screens compare
 // and reuse them, and rebuilding per screen would only churn memory.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -48,10 +49,19 @@ class KemuUISprites {
   // changes; nothing without a host or a target. Always ends at scale 1.
   static void PunchScale(engine::RectTransform* target);
 
+  // How a coverage in 0..1 becomes an alpha byte. Truncation is what the
+  // shared sprites were drawn with and must keep; rounding halves to even
+  // gives the icons that are specified by their exact pixel values.
+  enum class AlphaRounding { Truncate, HalfToEven };
+
   // A white texture whose alpha is `coverage(cx, cy)` at each pixel centre,
-  // truncated to a byte; clamped, bilinear, one mip level.
+  // clamped to 0..1 and turned into a byte by `rounding`; clamped, bilinear,
+  // one mip level.
   static std::shared_ptr<engine::Texture2D> CoverageTexture(int size, const char* name,
-                                                            const std::function<float(float, float)>& coverage);
+                                                            const std::function<float(float, float)>& coverage,
+                                                            AlphaRounding rounding = AlphaRounding::Truncate);
+  // The alpha byte of `coverage` (clamped to 0..1) by `rounding`.
+  static std::uint8_t AlphaByte(float coverage, AlphaRounding rounding);
 };
 
 }  // namespace kemu
