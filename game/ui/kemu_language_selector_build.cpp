@@ -28,9 +28,9 @@ constexpr float kBordeMarco = 4;  // how much of the orange frame shows around t
 constexpr float kTituloLado = 32;
 constexpr float kTituloArriba = Selector::PanelPad;
 constexpr float kPrimeraFila = kTituloArriba + Selector::TituloAlto + Selector::FilaSeparacion;  // 82
-constexpr float kPasoFila = Selector::FilaAlto + Selector::FilaSeparacion;                         // 116
-constexpr float kPanelAlto = kPrimeraFila + kPasoFila * (Selector::NumIdiomas - 1) + Selector::FilaAlto +
-                             Selector::PanelPad;  // 446
+constexpr float kPasoFila = Selector::FilaAlto + Selector::FilaSeparacion;                       // 116
+constexpr float kPanelAlto =
+    kPrimeraFila + kPasoFila * (Selector::NumIdiomas - 1) + Selector::FilaAlto + Selector::PanelPad;  // 446
 constexpr float kPanelArriba = 142;  // from the safe zone's top: just under the chip, with a small gap
 
 engine::RectTransform* Hijo(engine::Transform& padre, const std::string& nombre) {
@@ -81,11 +81,25 @@ engine::Text* Texto(engine::RectTransform& rt, const std::string& texto, int tam
   return t;
 }
 
+// A button on the image of `rt`, without any visual transition: only the
+// chip shows its state.
 engine::Button* Boton(engine::RectTransform& rt, std::function<void()> alPulsar) {
   auto* boton = rt.gameObject().AddComponent<engine::Button>();
   boton->targetGraphic = rt.gameObject().GetComponent<engine::Image>();
+  boton->transition = engine::Selectable::Transition::None;
   boton->onClick.Subscribe(std::move(alPulsar));
   return boton;
+}
+
+// The chip's tint: white at rest, greyed while pressed.
+engine::ColorBlock TinteDelChip() {
+  const engine::Color blanco = engine::Color::white();
+  engine::ColorBlock tinte;
+  tinte.normalColor = tinte.highlightedColor = tinte.selectedColor = blanco;
+  tinte.pressedColor = {0.82f, 0.82f, 0.82f, 1};
+  tinte.colorMultiplier = 1;
+  tinte.fadeDuration = 0.06f;
+  return tinte;
 }
 
 }  // namespace
@@ -128,9 +142,11 @@ void KemuLanguageSelector::ConstruirChip() {
   Fijar(*chip, {1, 1}, {-Margen, -Margen}, {ChipAncho, ChipAlto});
   Redondeada(*chip, NaranjaBorde, true);
   engine::Ref<KemuLanguageSelector> self(this);
-  Boton(*chip, [self] {
+  engine::Button* botonChip = Boton(*chip, [self] {
     if (KemuLanguageSelector* s = self.get()) s->Alternar();
   });
+  botonChip->transition = engine::Selectable::Transition::ColorTint;
+  botonChip->colors = TinteDelChip();
 
   engine::RectTransform* fondo = Hijo(chip->transform(), "Fondo");
   Estirar(*fondo, kBordeMarco);

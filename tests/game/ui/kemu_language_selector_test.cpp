@@ -12,6 +12,7 @@
 #include "engine/device/device_info.h"
 #include "engine/input/input.h"
 #include "engine/scene/engine.h"
+#include "engine/ui/canvas/button.h"
 #include "engine/ui/canvas/canvas_group.h"
 #include "engine/ui/canvas/graphic.h"
 #include "engine/ui/canvas/rect_transform.h"
@@ -33,7 +34,10 @@ using S = KemuLanguageSelector;
 
 TEST(KemuLanguageIconsTest, CoverageRoundsHalvesToEvenOnlyWhenAsked) {
   const auto alpha = [](float coverage, KemuUISprites::AlphaRounding r) {
-    return KemuUISprites::CoverageTexture(1, "t", [=](float, float) { return coverage; }, r)->GetPixel32(0, 0).a;
+    return KemuUISprites::CoverageTexture(
+               1, "t", [=](float, float) { return coverage; }, r)
+        ->GetPixel32(0, 0)
+        .a;
   };
   using R = KemuUISprites::AlphaRounding;
   EXPECT_EQ(alpha(0.5f, R::Truncate), 127) << "the default keeps the shared sprites as they were";
@@ -64,9 +68,9 @@ TEST(KemuLanguageIconsTest, GoldenPixels) {
       {"KemuLang_Globo", 80, 100, 88},    {"KemuLang_Globo", 88, 100, 59},   // the elliptic meridian
       {"KemuLang_Globo", 40, 93, 255},    {"KemuLang_Globo", 100, 64, 255},  // a parallel; the equator
       {"KemuLang_Palomita", 26, 20, 255}, {"KemuLang_Palomita", 56, 52, 0},
-      {"KemuLang_Palomita", 35, 24, 153},                                    // 153.13
-      {"KemuLang_Palomita", 30, 30, 166},                                    // 166.47
-      {"KemuLang_Palomita", 8, 34, 246},                                     // 245.94
+      {"KemuLang_Palomita", 35, 24, 153},  // 153.13
+      {"KemuLang_Palomita", 30, 30, 166},  // 166.47
+      {"KemuLang_Palomita", 8, 34, 246},   // 245.94
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(::testing::Message() << c.icono << " (" << c.x << ", " << c.y << ")");
@@ -222,6 +226,20 @@ TEST(KemuLanguageSelectorTest, ChipAndPanelSitInTheSafeAreasTopRight) {
   EXPECT_FLOAT_EQ(p.Pantallazo(kChip).yMax(), 2240 - 32);
 }
 
+TEST(KemuLanguageSelectorTest, OnlyTheChipShowsItsPressWithATint) {
+  Pantalla p;
+  const auto& chip = p.En<engine::Button>(kChip);
+  EXPECT_EQ(chip.transition, engine::Selectable::Transition::ColorTint);
+  EXPECT_EQ(chip.colors.normalColor, engine::Color::white());
+  EXPECT_EQ(chip.colors.highlightedColor, engine::Color::white());
+  EXPECT_EQ(chip.colors.selectedColor, engine::Color::white());
+  EXPECT_EQ(chip.colors.pressedColor, engine::Color(0.82f, 0.82f, 0.82f, 1));
+  EXPECT_FLOAT_EQ(chip.colors.colorMultiplier, 1);
+  EXPECT_FLOAT_EQ(chip.colors.fadeDuration, 0.06f);
+  EXPECT_EQ(p.En<engine::Button>("BloqueoIdioma").transition, engine::Selectable::Transition::None);
+  EXPECT_EQ(p.En<engine::Button>(std::string(kPanel) + "/Fila_DE").transition, engine::Selectable::Transition::None);
+}
+
 TEST(KemuLanguageSelectorTest, ChipTapsOpenAndCloseOutsideItsEcho) {
   Pantalla p;
   ASSERT_TRUE(p.Tocar(kChip));
@@ -291,7 +309,11 @@ TEST(KemuLanguageSelectorTest, RowsStoreTheLanguageAndEverySelectorFollows) {
   EXPECT_EQ(cambios, 1);
   EXPECT_EQ(LocalizationSettings::CurrentLanguage(), L::English);
   EXPECT_FALSE(p.selector->abierto());
-  EXPECT_EQ(otro->transform().Find("ZonaSegura")->Find("ChipIdioma")->Find("Codigo")->gameObject()
+  EXPECT_EQ(otro->transform()
+                .Find("ZonaSegura")
+                ->Find("ChipIdioma")
+                ->Find("Codigo")
+                ->gameObject()
                 .GetComponent<engine::Text>()
                 ->text,
             "EN");
