@@ -291,6 +291,19 @@ TEST_F(TourTest, WithoutAFarewellTheTourEndsOnceTheMenuIsClosedAndCalm) {
   EXPECT_FALSE(tour->EstaActivo());
 }
 
+TEST_F(TourTest, AWelcomeThatDoesNotRunLeavesTheTourGoingOnToTheMenuButton) {
+  // A start listener ends the welcome at once, so the manager reports it did
+  // not start: the tour must not wait for an end that already came.
+  m->OnDialogueStarted.Subscribe([this](const CharacterDialogueRef& d) {
+    if (d->id == "nubaro_bienvenida") m->ForceEndDialogue();
+  });
+  AddRoutes();
+  AddTour();
+  ASSERT_TRUE(w.StepUntil([&] { return tour->PasoActual() == Paso::PulsarBotonMenu; }, 600));
+  EXPECT_TRUE(Blinks("menu-fab"));
+  EXPECT_EQ(pasos, (std::vector<Paso>{Paso::Bienvenida, Paso::PulsarBotonMenu}));
+}
+
 TEST_F(TourTest, WithoutARouteManagerForTwentySecondsTheTourIsCancelledUnmarked) {
   AddTour();
   w.StepFor(19.9);
