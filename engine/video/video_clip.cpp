@@ -72,7 +72,7 @@ AnyAsset AssetLoader<VideoClip>::ParseAny(ResourceFolder& folder, const TextAsse
   std::string error;
   if (!ProbeVideo(*reader, file.path, info, error)) return {nullptr, error};
   const std::filesystem::path onDisk = std::filesystem::path(folder.root()) / file.path;
-  return {VideoClip::WithReader(FileReaders(onDisk), info, file.name), {}};
+  return {VideoClip::WithReader(FileReaders(onDisk), info, StemOf(file.path)), {}};
 }
 
 std::shared_ptr<const VideoClip> LoadVideoClip(std::string_view path) {

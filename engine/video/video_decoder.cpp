@@ -22,6 +22,10 @@ namespace {
 
 constexpr int kIoBufferBytes = 32 * 1024;
 constexpr int kMaxSoundTracks = 16;
+// The containers clips come in. FFmpeg would also take a still picture (or
+// a dozen other formats) as a one-frame "video"; only these are opened, so
+// hostile bytes meet no other demuxer either.
+constexpr const char* kContainers = "mov,mp4,matroska,webm";
 
 // FFmpeg would print its own complaints on stderr from the worker; every
 // failure the player cares about comes back as our own message instead.
@@ -171,11 +175,12 @@ bool VideoDecoder::Impl::OpenContainer() {
   ctx->pb = io.get();
   ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
   ctx->interrupt_callback = {&Interrupt, this};
+  ctx->format_whitelist = av_strdup(kContainers);
   // On failure FFmpeg frees the context itself (our I/O context stays ours).
   const int opened = avformat_open_input(&ctx, nullptr, nullptr, nullptr);
   if (opened < 0) {
     if (readFailed) return Fail("reading failed at byte " + std::to_string(position));
-    return Fail("not a video file we can read (" + ErrorText(opened) + ")");
+    return Fail("not a video file we can read");
   }
   format.reset(ctx);
   const int found = avformat_find_stream_info(ctx, nullptr);

@@ -29,8 +29,9 @@ VideoPlayer::~VideoPlayer() {
   RemoveHook();
 }
 
+// Code that already prepared, played or stopped the player drives it.
 void VideoPlayer::Start() {
-  if (playOnAwake && clip_) Play();
+  if (playOnAwake && clip_ && !driven_) Play();
 }
 
 void VideoPlayer::OnDestroy() {
@@ -40,7 +41,7 @@ void VideoPlayer::OnDestroy() {
 
 void VideoPlayer::setClip(std::shared_ptr<const VideoClip> clip) {
   if (clip == clip_) return;
-  Stop();
+  Reset();
   clip_ = std::move(clip);
 }
 
@@ -69,11 +70,16 @@ std::uint32_t VideoPlayer::width() const { return prepared_ ? info_.width : 0; }
 std::uint32_t VideoPlayer::height() const { return prepared_ ? info_.height : 0; }
 std::size_t VideoPlayer::queuedFrameCount() const { return session_ ? session_->queued() : 0; }
 
+bool VideoPlayer::WaitForDecoder(std::size_t frames, std::chrono::milliseconds within) const {
+  return session_ && session_->WaitForFrames(frames, within);
+}
+
 std::shared_ptr<AudioStream> VideoPlayer::audioStream(std::uint16_t track) const {
   return track < streams_.size() ? streams_[track] : nullptr;
 }
 
 void VideoPlayer::Prepare() {
+  driven_ = true;
   if (session_) return;
   if (!clip_) {
     Log::Warning("[Video] '" + gameObject().name() + "' has no clip to prepare.");
@@ -110,17 +116,23 @@ void VideoPlayer::OpenStreams(VideoSessionSettings& settings) {
 }
 
 void VideoPlayer::Play() {
+  driven_ = true;
   if (!clip_) {
     Log::Warning("[Video] '" + gameObject().name() + "' has no clip to play.");
     return;
   }
-  if (ended_) Stop();  // played to its end: from the start again
+  if (ended_) Reset();  // played to its end: from the start again
   if (!playing_) playAt_ = gameObject().engine().times().unscaledTime;
   playing_ = true;
   Prepare();
 }
 
 void VideoPlayer::Stop() {
+  driven_ = true;
+  Reset();
+}
+
+void VideoPlayer::Reset() {
   Release();
   prepared_ = false;
   playing_ = false;

@@ -10,6 +10,7 @@
 // thread. The worker owns its state through a shared pointer, so Stop and the
 // component's destruction let go of it at once, even while a read blocks.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,8 +68,13 @@ class VideoPlayer : public Component {
   std::shared_ptr<Texture2D> texture() const { return texture_; }
   // Frames dropped because they were late, since the last Prepare.
   std::int64_t droppedFrameCount() const { return dropped_; }
-  // Frames decoded ahead and waiting to show (a test waits for them before stepping the clock).
+  // Frames decoded ahead and waiting to show.
   std::size_t queuedFrameCount() const;
+  // Blocks until `frames` frames wait to show (at most the few the worker
+  // decodes ahead), the clip's last frame is decoded, or decoding failed;
+  // false when `within` passed first or nothing is being decoded. For tests
+  // and tools that step a manual clock: the worker runs at its own pace.
+  bool WaitForDecoder(std::size_t frames, std::chrono::milliseconds within) const;
   // The streamed voice of a sound track while it plays; null otherwise.
   std::shared_ptr<AudioStream> audioStream(std::uint16_t track) const;
 
@@ -96,6 +102,7 @@ class VideoPlayer : public Component {
   void ReachEnd();
   void Fail(const std::string& message);
   void Release();
+  void Reset();
   void OpenStreams(VideoSessionSettings& settings);
   void RemoveHook();
   TrackSetting& Track(std::uint16_t track);
@@ -109,6 +116,7 @@ class VideoPlayer : public Component {
   VideoClipInfo info_;  // as the decoder found it
   Engine* hookEngine_ = nullptr;
   PhaseHookId hook_ = 0;
+  bool driven_ = false;  // Prepare, Play or Stop was called
   bool prepared_ = false;
   bool playing_ = false;
   bool ended_ = false;  // a clip that does not loop played to its end

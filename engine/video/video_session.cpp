@@ -72,6 +72,7 @@ void VideoSession::Abandon() {
   // Taken so that a worker about to wait for a slot sees the flag first.
   { std::lock_guard lock(mutex_); }
   slotFreed_.notify_all();
+  news_.notify_all();
 }
 
 bool VideoSession::Opened(VideoClipInfo& info) {
@@ -113,11 +114,20 @@ bool VideoSession::Finished(double& endAt) {
   return finished_;
 }
 
+bool VideoSession::WaitForFrames(std::size_t frames, std::chrono::milliseconds within) {
+  std::unique_lock lock(mutex_);
+  const std::size_t wanted = std::min(frames, kQueueFrames);
+  return news_.wait_for(lock, within, [&] { return count_ >= wanted || failed_ || finished_ || cancelled(); });
+}
+
 void VideoSession::Fail(std::string message) {
-  std::lock_guard lock(mutex_);
-  if (failed_) return;
-  failed_ = true;
-  error_ = std::move(message);
+  {
+    std::lock_guard lock(mutex_);
+    if (failed_) return;
+    failed_ = true;
+    error_ = std::move(message);
+  }
+  news_.notify_all();
 }
 
 void VideoSession::Run() {
@@ -137,8 +147,11 @@ VideoFrame* VideoSession::WaitForSlot() {
 }
 
 void VideoSession::Push() {
-  std::lock_guard lock(mutex_);
-  ++count_;
+  {
+    std::lock_guard lock(mutex_);
+    ++count_;
+  }
+  news_.notify_all();
 }
 
 void VideoSession::Decode(VideoReader& reader) {
@@ -196,6 +209,7 @@ void VideoSession::Decode(VideoReader& reader) {
           finished_ = true;
           endAt_ = loopStart + loopEnd;
         }
+        news_.notify_all();
         return;
       case VideoDecoder::Step::Failed:
         return Fail(decoder.error());

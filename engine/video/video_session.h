@@ -64,6 +64,10 @@ class VideoSession {
   // Every frame of a clip that does not loop is queued; `endAt` is when the
   // last one's time is over, seconds from the start of playing.
   bool Finished(double& endAt);
+  // Blocks until `frames` frames wait (at most kQueueFrames), the worker has
+  // finished or failed, or `within` has passed; true unless it timed out.
+  // For tests and tools that step a manual clock.
+  bool WaitForFrames(std::size_t frames, std::chrono::milliseconds within);
 
   // Workers not yet gone, of every session; and a wait for them all to go,
   // for a test that released a stalled reader and wants a clean shutdown.
@@ -84,6 +88,7 @@ class VideoSession {
 
   std::mutex mutex_;  // held only to move the indices and flags below, never while reading or decoding
   std::condition_variable slotFreed_;
+  std::condition_variable news_;   // a frame queued, or the worker finished or failed
   std::vector<VideoFrame> slots_;  // made by the worker before `opened_`
   std::size_t head_ = 0;
   std::size_t count_ = 0;
