@@ -49,10 +49,10 @@ TEST(VideoFrameAllocTest, MixingAStreamedVoiceAllocatesNothing) {
   auto stream = std::make_shared<engine::AudioStream>(16 * 1024);
   ASSERT_TRUE(mixer.AddStream(stream));
   stream->SetPlaying(true);
-  stream->Write(std::vector<float>(2 * 6 * 1024, 0.1f));
+  stream->Write(std::vector<float>(std::size_t{2} * 6 * 1024, 0.1f));
   mixer.RenderForTest(1024);
   AllocationCount count;
-  mixer.RenderHereForTest(8 * 1024);  // runs dry part-way
+  mixer.RenderHereForTest(std::size_t{8} * 1024);  // runs dry part-way
   count.Stop();
   EXPECT_EQ(count.allocations(), 0u) << count.Where();
   EXPECT_GT(stream->underrunFrames(), 0u);
