@@ -80,8 +80,9 @@ class VideoPlayer : public Component {
   std::shared_ptr<AudioStream> audioStream(std::uint16_t track) const;
 
   Event<VideoPlayer&> prepareCompleted;
-  Event<VideoPlayer&, const std::string&> errorReceived;  // message names what went wrong
-  Event<VideoPlayer&> loopPointReached;                   // the end of a clip (each loop when looping)
+  // "Cannot play \"<clip>\": <what went wrong>"; the player is then stopped.
+  Event<VideoPlayer&, const std::string&> errorReceived;
+  Event<VideoPlayer&> loopPointReached;  // the end of a clip (each loop when looping)
 
  protected:
   void Start() override;
