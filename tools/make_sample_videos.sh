@@ -4,6 +4,7 @@
 #   resources/KeMuVideo/intro_kemu.mp4  the intro: portrait 270x480, 30 fps, 4 s,
 #                                       a little tune in stereo
 #   tests/data/video/paisaje_16x9.mp4   the 16:9 test clip: 192x108, 10 fps, 2 s, a tone
+#   tests/data/video/solo_sonido.mp4    an MP4 with sound and no picture, which the player refuses
 # Both are H.264 (libx264, one thread, so the bytes come out the same on every
 # run) with AAC sound, which FFmpeg's own decoders read. Needs the ffmpeg CLI.
 #
@@ -39,12 +40,17 @@ ffmpeg "${global[@]}" \
   -map "[v]" -map 1:a "${common[@]}" -crf 30 -g 30 -r 30 -t 4 \
   "$root/resources/KeMuVideo/intro_kemu.mp4"
 
-# The fixture: a green hill under a blue sky, a red ball crossing it, one tone.
+# The fixture: a green hill under a blue sky, a red ball crossing it in the
+# picture's upper half (so a picture upside down shows), one tone.
 ffmpeg "${global[@]}" \
   -f lavfi -i "gradients=s=192x108:r=10:d=2:c0=0x4f9fff:c1=0x5fd35f:speed=0.05:seed=3" \
   -f lavfi -i "aevalsrc='0.25*sin(2*PI*440*t)|0.25*sin(2*PI*660*t)':s=48000:d=2" \
-  -filter_complex "$(disc 0xff5050 24 10 2)[ball];[0:v][ball]overlay=x='10+70*t':y=42,format=yuv420p[v]" \
+  -filter_complex "$(disc 0xff5050 24 10 2)[ball];[0:v][ball]overlay=x='10+70*t':y=20,format=yuv420p[v]" \
   -map "[v]" -map 1:a "${common[@]}" -crf 28 -g 10 -r 10 -t 2 \
   "$root/tests/data/video/paisaje_16x9.mp4"
 
-ls -l "$root/resources/KeMuVideo/intro_kemu.mp4" "$root/tests/data/video/paisaje_16x9.mp4"
+ffmpeg "${global[@]}" \
+  -f lavfi -i "aevalsrc='0.25*sin(2*PI*440*t)':s=48000:d=0.5" \
+  -fflags +bitexact -map_metadata -1 -c:a aac -b:a 32k -flags:a +bitexact "$root/tests/data/video/solo_sonido.mp4"
+
+ls -l "$root/resources/KeMuVideo/intro_kemu.mp4" "$root/tests/data/video/"*.mp4

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/audio_filter.h"
+#include "engine/audio/audio_stream.h"
 
 namespace engine {
 
@@ -25,6 +26,7 @@ void AudioMixCore::RenderBuffer(std::span<float> out) {
     if (!voice.bypassEffects) RunFilters(slot, voice, voiceData);
     for (std::size_t i = 0; i < mix.size(); ++i) mix[i] += voiceData[i];
   }
+  MixStreams(mix);
   // Unheard, the voices still move on: only what reaches the output is silenced.
   if (!heard_.load(std::memory_order_relaxed)) std::fill(mix.begin(), mix.end(), 0.0f);
   reports_.Publish([&](VoiceReportBoard::Reports& r) {
@@ -56,6 +58,31 @@ void AudioMixCore::RemoveFilter(const AudioFilter* filter) {
     AudioFilter** end = std::remove(list.items, list.items + list.count, filter);
     list.count = static_cast<int>(end - list.items);
   }
+}
+
+void AudioMixCore::MixStreams(std::span<float> mix) {
+  const std::span<float> streamData(scratch_);
+  std::lock_guard lock(streamMutex_);
+  for (AudioStream* stream : streams_) {
+    if (stream == nullptr) continue;
+    stream->Render(streamData, bufferFrames_);
+    for (std::size_t i = 0; i < mix.size(); ++i) mix[i] += streamData[i];
+  }
+}
+
+bool AudioMixCore::AddStream(AudioStream* stream) {
+  std::lock_guard lock(streamMutex_);
+  if (std::find(streams_.begin(), streams_.end(), stream) != streams_.end()) return true;
+  const auto free = std::find(streams_.begin(), streams_.end(), nullptr);
+  if (free == streams_.end()) return false;
+  *free = stream;
+  return true;
+}
+
+void AudioMixCore::RemoveStream(const AudioStream* stream) {
+  std::lock_guard lock(streamMutex_);
+  for (AudioStream*& s : streams_)
+    if (s == stream) s = nullptr;
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 // The mixing side of the mixer: whatever thread the output renders on (the
 // mixer's own, or the sound device's) calls RenderBuffer, one buffer at a
 // time and never two at once. It takes the queued commands, mixes the
-// voices with their filters, gates the mix on the listener, publishes the
+// voices with their filters and the streamed voices, gates the mix on the listener, publishes the
 // reports and counts the sample clock. Everything it touches is made with it.
 
 #include <atomic>
@@ -18,10 +18,12 @@
 namespace engine {
 
 class AudioFilter;
+class AudioStream;
 
 class AudioMixCore {
  public:
   static constexpr int kMaxFilters = 8;  // per source object
+  static constexpr int kMaxStreams = 8;  // streamed voices heard at once
 
   explicit AudioMixCore(std::size_t bufferFrames);
 
@@ -42,6 +44,11 @@ class AudioMixCore {
   // that no filter is called once this returns without it.
   void SetFilters(int slot, std::uint32_t generation, std::span<AudioFilter* const> filters);
   void RemoveFilter(const AudioFilter* filter);
+  // Mixes `stream` from the next buffer on; false when kMaxStreams are mixed.
+  bool AddStream(AudioStream* stream);
+  // Waits at most for the buffer being mixed, so that the stream is not read
+  // once this returns.
+  void RemoveStream(const AudioStream* stream);
 
  private:
   struct FilterList {
@@ -50,6 +57,7 @@ class AudioMixCore {
     AudioFilter* items[kMaxFilters] = {};
   };
   void RunFilters(int slot, const MixVoice& voice, std::span<float> data);
+  void MixStreams(std::span<float> mix);
 
   std::size_t bufferFrames_;
   VoiceCommandQueue commands_;
@@ -58,6 +66,8 @@ class AudioMixCore {
   std::vector<float> scratch_;
   std::mutex filterMutex_;
   std::array<FilterList, kMaxAudioVoices> filters_{};
+  std::mutex streamMutex_;
+  std::array<AudioStream*, kMaxStreams> streams_{};
   std::atomic<bool> heard_{false};
   std::atomic<std::uint64_t> framesRendered_{0};
   std::atomic<std::uint64_t> appliedSeq_{0};

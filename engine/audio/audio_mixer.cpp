@@ -1,5 +1,6 @@
 #include "engine/audio/audio_mixer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/audio/audio_mix_core.h"
 #include "engine/audio/audio_mixer_voices.h"
 #include "engine/audio/audio_output.h"
+#include "engine/audio/audio_stream.h"
 #include "engine/audio/audio_wav_writer.h"
 #include "engine/base/log.h"
 #include "engine/scene/engine.h"
@@ -59,6 +61,7 @@ struct AudioMixer::Impl {
   std::vector<float> buffer;
   std::unique_ptr<AudioWavWriter> wav;
   std::unique_ptr<AudioOutput> output;
+  std::vector<std::shared_ptr<AudioStream>> streams;  // what the core's stream table points at
   bool manual;
 };
 
@@ -76,6 +79,23 @@ std::uint64_t AudioMixer::framesRendered() const { return impl_->core.framesRend
 std::size_t AudioMixer::bufferFrames() const { return impl_->core.bufferFrames(); }
 AudioMixerVoices& AudioMixer::voices() { return impl_->voices; }
 void AudioMixer::Close() { impl_->Close(); }
+
+bool AudioMixer::AddStream(std::shared_ptr<AudioStream> stream) {
+  if (!stream) return false;
+  if (!impl_->core.AddStream(stream.get())) {
+    Log::Warning("[Audio] More than " + std::to_string(AudioMixCore::kMaxStreams) +
+                 " streamed voices at once: the newest stays silent.");
+    return false;
+  }
+  if (std::find(impl_->streams.begin(), impl_->streams.end(), stream) == impl_->streams.end())
+    impl_->streams.push_back(std::move(stream));
+  return true;
+}
+
+void AudioMixer::RemoveStream(const AudioStream& stream) {
+  impl_->core.RemoveStream(&stream);
+  std::erase_if(impl_->streams, [&](const auto& s) { return s.get() == &stream; });
+}
 
 // One buffer at a time, so each buffer sees the commands and the reports of the one before.
 std::span<const float> AudioMixer::Impl::RenderForTest(std::size_t frames, bool here) {

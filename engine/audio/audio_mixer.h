@@ -21,6 +21,7 @@ namespace engine {
 
 class Engine;
 class AudioMixerVoices;
+class AudioStream;
 
 class AudioMixer {
  public:
@@ -47,6 +48,13 @@ class AudioMixer {
   // The same on the calling thread, while the mixer thread idles: for counting
   // the allocations of mixing and for benchmarks.
   std::span<const float> RenderHereForTest(std::size_t frames);
+
+  // Mixes `stream` (heard, like every voice, only through a listener) until
+  // RemoveStream; the mixer holds it meanwhile. False, logged, when the
+  // mixer already mixes as many streams as it can.
+  bool AddStream(std::shared_ptr<AudioStream> stream);
+  // Stops mixing `stream`: once this returns the mixer no longer reads it.
+  void RemoveStream(const AudioStream& stream);
 
   // Closes the output and joins its thread; later commands are dropped.
   void Close();

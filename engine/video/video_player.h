@@ -10,6 +10,7 @@
 // thread. The worker owns its state through a shared pointer, so Stop and the
 // component's destruction let go of it at once, even while a read blocks.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,8 +24,11 @@
 
 namespace engine {
 
-class VideoSession;
+class AudioMixer;
 class AudioStream;
+class VideoSession;
+struct VideoFrame;
+struct VideoSessionSettings;
 
 enum class VideoRenderMode { APIOnly };            // frames only as a texture for code to show
 enum class VideoAudioOutputMode { None, Direct };  // Direct: straight to the mixer's output
@@ -34,7 +38,8 @@ class VideoPlayer : public Component {
   VideoPlayer();
   ~VideoPlayer() override;
 
-  // Settings, read by Prepare.
+  // Settings, read by Prepare. playOnAwake plays the clip from the player's
+  // first frame (Start), so code may set the clip after adding the player.
   bool playOnAwake = true;
   bool isLooping = false;
   bool skipOnDrop = true;
@@ -63,6 +68,15 @@ class VideoPlayer : public Component {
   std::shared_ptr<Texture2D> texture() const { return texture_; }
   // Frames dropped because they were late, since the last Prepare.
   std::int64_t droppedFrameCount() const { return dropped_; }
+  // Frames decoded ahead and waiting to show.
+  std::size_t queuedFrameCount() const;
+  // Blocks until `frames` frames wait to show (at most the few the worker
+  // decodes ahead), the clip's last frame is decoded, or decoding failed;
+  // false when `within` passed first or nothing is being decoded. For tests
+  // and tools that step a manual clock: the worker runs at its own pace.
+  bool WaitForDecoder(std::size_t frames, std::chrono::milliseconds within) const;
+  // The streamed voice of a sound track while it plays; null otherwise.
+  std::shared_ptr<AudioStream> audioStream(std::uint16_t track) const;
 
   Event<VideoPlayer&> prepareCompleted;
   Event<VideoPlayer&, const std::string&> errorReceived;  // message names what went wrong
@@ -79,31 +93,40 @@ class VideoPlayer : public Component {
   };
 
   void Pump();
-  void TakeFrames();
-  void ShowDueFrame();
   void FinishPrepare();
+  void Advance();
+  bool StartClock(double now);
+  void ShowDueFrame(double now);
+  bool PassedLoopPoint(const VideoFrame& frame);
+  void Show(const VideoFrame& frame);
   void ReachEnd();
   void Fail(const std::string& message);
   void Release();
-  void EnsureHook();
+  void Reset();
+  void OpenStreams(VideoSessionSettings& settings);
+  void RemoveHook();
   TrackSetting& Track(std::uint16_t track);
 
   std::shared_ptr<const VideoClip> clip_;
   std::vector<TrackSetting> tracks_;
   std::shared_ptr<VideoSession> session_;
-  std::shared_ptr<AudioStream> stream_;
+  std::vector<std::shared_ptr<AudioStream>> streams_;  // by sound track; null when not played
+  AudioMixer* mixer_ = nullptr;                        // where the streams are mixed
   std::shared_ptr<Texture2D> texture_;
+  VideoClipInfo info_;  // as the decoder found it
   Engine* hookEngine_ = nullptr;
   PhaseHookId hook_ = 0;
+  bool driven_ = false;  // Prepare, Play or Stop was called
   bool prepared_ = false;
   bool playing_ = false;
-  bool playWhenPrepared_ = false;
+  bool ended_ = false;  // a clip that does not loop played to its end
   bool clockStarted_ = false;
-  double clockOrigin_ = 0;  // unscaled time at which the clip's time 0 shows
+  double playAt_ = 0;       // unscaled time of Play
+  double clockOrigin_ = 0;  // unscaled time at which playing time 0 shows
   std::int64_t frame_ = -1;
   double time_ = 0;
+  std::int64_t loop_ = 0;
   std::int64_t dropped_ = 0;
-  std::int64_t loopBase_ = 0;  // frames of the loops already played
 };
 
 }  // namespace engine

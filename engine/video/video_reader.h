@@ -28,5 +28,7 @@ using VideoReaderFactory = std::function<std::unique_ptr<VideoReader>()>;
 
 // A reader over a file; null when it cannot be opened.
 std::unique_ptr<VideoReader> OpenVideoFileReader(const std::filesystem::path& path);
+// A reader over bytes in memory, which must outlive it.
+std::unique_ptr<VideoReader> OpenVideoMemoryReader(std::span<const std::uint8_t> bytes);
 
 }  // namespace engine
