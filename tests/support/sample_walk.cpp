@@ -8,6 +8,7 @@
 #include "game/core/low_memory_rehearsal.h"
 #include "game/kemu_start_hooks.h"
 #include "game/map/gps_track_replay.h"
+#include "game/scenes/intro_video_controller.h"
 #include "game/scenes/kemu_scenes.h"
 
 namespace kemu::test {
@@ -53,6 +54,7 @@ std::string BootSampleWalk(TestWorld& world, const SampleWalkOptions& options) {
   KemuInicioDeConsola::RegistrarArranque(world.engine(), options.cuenta);
   RegisterScenes(world.engine().scenes().registry(), scenes);
   KeepSoundWithTheClock(world.engine());
+  IntroVideoController::SeguirAlDecodificador(world.engine(), std::chrono::seconds(10));
   world.engine().memorySampler().Script(SampleWalkMemory());
   if (options.lowMemoryAt > 0) InstallLowMemoryAt(world.engine(), options.lowMemoryAt);
   world.engine().Boot(PrimeraEscena);
