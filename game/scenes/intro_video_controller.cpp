@@ -1,7 +1,12 @@
 #include "game/scenes/intro_video_controller.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_stream.h"
 #include "engine/base/log.h"
 #include "engine/input/input.h"
 #include "engine/scene/engine.h"
@@ -16,6 +21,15 @@
 #include "game/core/kemu_scene_transition.h"
 
 namespace kemu {
+namespace {
+
+std::string Segundos(std::uint64_t fotogramasDeSonido) {
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%.1f s", static_cast<double>(fotogramasDeSonido) / engine::kMixerSampleRate);
+  return texto;
+}
+
+}  // namespace
 
 bool IntroVideoController::IntroYaVisto() { return engine::Prefs::GetInt(PrefIntroVisto, 0) == 1; }
 
@@ -111,6 +125,7 @@ engine::Routine IntroVideoController::Reproducir() {
   if (v.width() > 0 && v.height() > 0)
     _ajusteVideo->SetAspectRatio(static_cast<float>(v.width()) / static_cast<float>(v.height()));
   v.Play();
+  _sonido = v.audioStream(0);
 
   const double reproduccion = Ahora();
   while (v.frame() <= 0 && !_error && Ahora() - reproduccion < EsperaPrimerFotograma) co_await engine::NextFrame{};
@@ -125,6 +140,8 @@ engine::Routine IntroVideoController::Reproducir() {
   double congelado = 0;
   while (true) {
     if (_terminado) {
+      if (_sonido)
+        engine::Log::Info("[Intro] Sonido del video: " + Segundos(_sonido->framesPlayed()) + " por la mezcla.");
       engine::Log::Info("[Intro] Video terminado; se continua a " + escenaSiguiente + ".");
       Terminar(true);
       co_return;

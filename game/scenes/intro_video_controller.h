@@ -25,6 +25,7 @@
 
 namespace engine {
 class AspectRatioFitter;
+class AudioStream;
 class Engine;
 class GameObject;
 class RawImage;
@@ -92,6 +93,8 @@ class IntroVideoController : public engine::Component {
   engine::Ref<engine::AspectRatioFitter> _ajusteVideo;
   engine::Ref<engine::GameObject> _botonOmitir;
   engine::Ref<engine::Text> _txtOmitir;
+  // The video's sound as the mixer plays it; the player lets go of it at the end.
+  std::shared_ptr<engine::AudioStream> _sonido;
   bool _puedeOmitir = false;
   bool _terminado = false;
   bool _error = false;

@@ -79,6 +79,7 @@ TEST(IntroVideoControllerTest, FirstStartPlaysTheIntroWithItsSoundToTheEndThenHa
   KemuSceneOptions escenas;
   escenas.trasArranque = IntroWorld::Destino;
   RegisterScenes(w.engine().scenes().registry(), escenas);
+  w.w.world().RenderAudioWithTheClock();
   w.Boot(PrimeraEscena);
   IntroVideoController& c = *w.controller();
   ASSERT_NE(c.clip, nullptr) << "the boot scene holds the shipped intro";
@@ -99,7 +100,6 @@ TEST(IntroVideoControllerTest, FirstStartPlaysTheIntroWithItsSoundToTheEndThenHa
   const auto sonido = c.video()->audioStream(0);
   ASSERT_NE(sonido, nullptr);
   EXPECT_FLOAT_EQ(sonido->volume(), KemuAudioManager::GeneralVolume());
-  w.w.world().RenderAudio(0.5);
   EXPECT_GT(sonido->framesPlayed(), 0u);
 
   Escape(w);
@@ -125,6 +125,8 @@ TEST(IntroVideoControllerTest, FirstStartPlaysTheIntroWithItsSoundToTheEndThenHa
   EXPECT_EQ(w.llegadas, 1);
   EXPECT_GT(w.tarjeta, 0.3f) << "the loading card was asked for";
   EXPECT_EQ(log.count(engine::LogLevel::Info, "[Intro] Video terminado; se continua a Destino."), 1);
+  EXPECT_EQ(log.count(engine::LogLevel::Info, "[Intro] Sonido del video: 4.0 s por la mezcla."), 1)
+      << "the clip's sound, heard to its end";
   EXPECT_EQ(log.countContaining(kSePuedeOmitir), 0);
   EXPECT_EQ(log.count(engine::LogLevel::Warning, "[Intro]"), 0);
   EXPECT_TRUE(KemuMusicManager::EstaSonando()) << "the theme plays on in the next scene";
@@ -247,8 +249,8 @@ TEST(IntroVideoControllerTest, SecondStartOffersTheSkipWithThePictureAndLeavesOn
 // after playing began.
 TEST(IntroVideoControllerTest, SecondStartOffersTheSkipAfterTwoSecondsWithoutASecondPicture) {
   auto gate = std::make_shared<ByteGate>(0);
-  IntroWorld w(test::ClipConCompuerta(test::IntroPath(), gate, test::Probar(test::IntroPath())), {.core = {}, .yaVisto = true},
-               gate);
+  IntroWorld w(test::ClipConCompuerta(test::IntroPath(), gate, test::Probar(test::IntroPath())),
+               {.core = {}, .yaVisto = true}, gate);
   w.Boot();
   IntroVideoController& intro = *w.controller();
   w.Paso();  // the player comes at the start
