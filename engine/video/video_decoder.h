@@ -27,7 +27,7 @@ class VideoDecoder {
 
   // Sides above this are refused: nothing we play is larger, and a hostile
   // header must not make the player reserve gigabytes.
-  static constexpr int kMaxSide = 4096;
+  static constexpr int kMaxSide = 2048;
 
   VideoDecoder(VideoReader& reader, std::string_view name, const std::atomic<bool>* cancel = nullptr);
   ~VideoDecoder();

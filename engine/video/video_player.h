@@ -65,6 +65,7 @@ class VideoPlayer : public Component {
   std::uint32_t width() const;                   // 0 until prepared
   std::uint32_t height() const;
   // Null until prepared; the player keeps it alive as long as anyone holds it.
+  // It keeps the last frame shown after the end or a failure; Stop drops it.
   std::shared_ptr<Texture2D> texture() const { return texture_; }
   // Frames dropped because they were late, since the last Prepare.
   std::int64_t droppedFrameCount() const { return dropped_; }
@@ -79,8 +80,9 @@ class VideoPlayer : public Component {
   std::shared_ptr<AudioStream> audioStream(std::uint16_t track) const;
 
   Event<VideoPlayer&> prepareCompleted;
-  Event<VideoPlayer&, const std::string&> errorReceived;  // message names what went wrong
-  Event<VideoPlayer&> loopPointReached;                   // the end of a clip (each loop when looping)
+  // "Cannot play \"<clip>\": <what went wrong>"; the player is then stopped.
+  Event<VideoPlayer&, const std::string&> errorReceived;
+  Event<VideoPlayer&> loopPointReached;  // the end of a clip (each loop when looping)
 
  protected:
   void Start() override;

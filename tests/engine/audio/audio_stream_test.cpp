@@ -59,8 +59,8 @@ TEST_F(AudioStreamTest, FedFramesReachTheMixAtTheVolume) {
 TEST_F(AudioStreamTest, RunningDryPlaysSilenceAndCountsTheUnderrun) {
   stream->Write(Stereo(100, 0.5f, 0.5f));
   const std::span<const float> out = mixer.RenderForTest(kBuffer);
-  EXPECT_FLOAT_EQ(out[99 * 2], 0.5f);
-  for (std::size_t i = 100 * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << "sample " << i;
+  EXPECT_FLOAT_EQ(out[std::size_t{99} * 2], 0.5f);
+  for (std::size_t i = std::size_t{100} * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << "sample " << i;
   EXPECT_EQ(stream->underrunFrames(), kBuffer - 100);
   // Once the producer says it is done, running dry is the end, not an underrun.
   stream->Finish();
