@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
     engine::NetworkReachability::Force(engine::Reachability::NotReachable);
   }
   kemu::KemuSceneOptions scenes;
+  // The intro hands over to the map: the pre-login menu it is meant to lead
+  // to does not exist yet.
+  scenes.trasArranque = kemu::EscenaMapa;
   if (!args.options.trackPath.empty()) {
     kemu::GPSTrackReplayOptions replayOptions;
     replayOptions.speed = args.options.trackSpeed;
@@ -109,9 +112,7 @@ int main(int argc, char** argv) {
       engine::Log::Error(replay.error);
       return 2;
     }
-    // A recorded walk stands in for the device position; without a backend
-    // there is no sign-in, so the boot goes straight to the map.
-    scenes.trasArranque = kemu::EscenaMapa;
+    // A recorded walk stands in for the device position.
     scenes.jugadorGuionado = true;
     scenes.minijuegoDeMuestra = true;
   }

@@ -32,6 +32,7 @@
 #include "engine/scene/engine.h"
 #include "game/kemu_start_hooks.h"
 #include "game/map/gps_track_replay.h"
+#include "game/scenes/intro_video_controller.h"
 #include "game/scenes/kemu_scenes.h"
 
 namespace {
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
     scenes.jugadorGuionado = true;
     kemu::RegisterStartHooks(engine);
     kemu::RegisterScenes(engine.scenes().registry(), scenes);
+    kemu::IntroVideoController::SeguirAlDecodificador(engine, std::chrono::seconds(10));
     auto counter = std::make_shared<CountingFetcher>(engine::DefaultTileFetcher());
     // Before the map's first frame, so its very first downloads count too.
     engine.scenes().sceneLoaded.Subscribe([&](engine::Scene&, engine::LoadSceneMode) {

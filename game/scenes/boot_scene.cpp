@@ -2,20 +2,18 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/scene/engine.h"
-#include "game/core/kemu_music_manager.h"
-#include "game/core/kemu_scene_transition.h"
+#include "engine/video/video_clip.h"
+#include "game/scenes/intro_video_controller.h"
 
 namespace kemu {
 
 void KemuBootScene::Build(engine::Engine& engine, engine::Scene&, const std::string& siguiente) {
-  engine.CreateObject("Boot")->AddComponent<KemuBootScene>(siguiente);
-  // The menu theme starts here and, its manager surviving scene changes,
-  // plays on through the next screens (it is meant for the pre-login menu
-  // once that scene exists).
-  auto* musica = engine.CreateObject("KemuMusicManager")->AddComponent<KemuMusicManager>();
-  musica->temaAventura = engine::LoadAudioClip(TemaAventura);
+  auto* intro = engine.CreateObject(NombreObjeto)->AddComponent<IntroVideoController>();
+  intro->clip = engine::LoadVideoClip(Video);
+  intro->escenaSiguiente = siguiente;
+  // The menu theme (meant for the pre-login menu) starts once the video is
+  // over and plays on through the next screens.
+  intro->musicaAlSalir = engine::LoadAudioClip(TemaAventura);
 }
-
-void KemuBootScene::Start() { KemuSceneTransition::CargarEscena(siguiente_, true); }
 
 }  // namespace kemu

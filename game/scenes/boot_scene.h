@@ -1,11 +1,9 @@
 #pragma once
-// The first scene: hands over at once, through the scene transition and with
-// the loading card, to the pre-login menu (or to the scene the build names).
-// It also holds the menu music's manager, which outlives it.
+// The first scene: the intro video, which then hands over, through the scene
+// transition and with the loading card, to the pre-login menu (or to the
+// scene the build names) and starts the menu music there.
 
 #include <string>
-
-#include "engine/scene/component.h"
 
 namespace engine {
 class Engine;
@@ -14,18 +12,13 @@ class Scene;
 
 namespace kemu {
 
-class KemuBootScene : public engine::Component {
+class KemuBootScene {
  public:
   static constexpr const char* Siguiente = "MainMenu";
+  static constexpr const char* Video = "KeMuVideo/intro_kemu";
   static constexpr const char* TemaAventura = "KeMuAudio/Musica/tema_aventura";
-  explicit KemuBootScene(std::string siguiente = Siguiente) : siguiente_(std::move(siguiente)) {}
+  static constexpr const char* NombreObjeto = "IntroVideo";
   static void Build(engine::Engine& engine, engine::Scene& scene, const std::string& siguiente);
-
- protected:
-  void Start() override;
-
- private:
-  std::string siguiente_;
 };
 
 }  // namespace kemu

@@ -11,13 +11,13 @@ class SceneRegistry;
 
 namespace kemu {
 
-// Until the intro video and menu scenes exist, the build starts in "Boot".
+// The build starts in "Boot", the intro video.
 inline constexpr const char* PrimeraEscena = "Boot";
 // The map scene.
 inline constexpr const char* EscenaMapa = "GeoLocalization";
 
 struct KemuSceneOptions {
-  std::string trasArranque = KemuBootScene::Siguiente;  // where the boot scene goes; default the pre-login menu
+  std::string trasArranque = KemuBootScene::Siguiente;  // where the intro hands over; default the pre-login menu
   bool jugadorGuionado = false;  // a scripted player walks the tour and the map scene reports it; default off
   // The stand-in minigame scene, opened at the sample route's cathedral; default off
   bool minijuegoDeMuestra = false;

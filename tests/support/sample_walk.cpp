@@ -2,30 +2,14 @@
 
 #include <cstdint>
 
-#include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_mixer.h"
 #include "engine/net/network_reachability.h"
 #include "game/core/low_memory_rehearsal.h"
 #include "game/kemu_start_hooks.h"
 #include "game/map/gps_track_replay.h"
+#include "game/scenes/intro_video_controller.h"
 #include "game/scenes/kemu_scenes.h"
 
 namespace kemu::test {
-
-namespace {
-
-// The hosts speak and hold their dialogues' ends until the voice is over:
-// each frame renders the sound its time takes (within one mixer buffer), as a
-// sound device would, so voices end on the walk's clock.
-void KeepSoundWithTheClock(engine::Engine& engine) {
-  engine.AddPhaseHook(engine::FramePhase::Input, [&engine] {
-    engine::AudioMixer& mixer = engine::AudioMixer::Of(engine);
-    const auto due = static_cast<std::uint64_t>(engine.times().unscaledTime * engine::kMixerSampleRate);
-    if (due > mixer.framesRendered()) mixer.RenderForTest(due - mixer.framesRendered());
-  });
-}
-
-}  // namespace
 
 engine::MemorySample SampleWalkMemory() {
   engine::MemorySample sample;
@@ -52,7 +36,10 @@ std::string BootSampleWalk(TestWorld& world, const SampleWalkOptions& options) {
   RegisterStartHooks(world.engine());
   KemuInicioDeConsola::RegistrarArranque(world.engine(), options.cuenta);
   RegisterScenes(world.engine().scenes().registry(), scenes);
-  KeepSoundWithTheClock(world.engine());
+  // The hosts speak and hold their dialogues' ends until the voice is over,
+  // so voices end on the walk's clock.
+  world.RenderAudioWithTheClock();
+  IntroVideoController::SeguirAlDecodificador(world.engine(), std::chrono::seconds(10));
   world.engine().memorySampler().Script(SampleWalkMemory());
   if (options.lowMemoryAt > 0) InstallLowMemoryAt(world.engine(), options.lowMemoryAt);
   world.engine().Boot(PrimeraEscena);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/engine.h"
@@ -71,6 +72,16 @@ class TestWorld {
   // Renders `seconds` of sound (whole mixer buffers) on the Manual output and
   // applies the mixer's reports: sound moves only when a test renders it.
   void RenderAudio(double seconds) { engine::AudioMixer::Of(engine_).RenderSecondsForTest(seconds); }
+  // From the next frame on, each frame first renders the sound its time
+  // takes (within one mixer buffer), as a sound device would, so voices and
+  // streams play on the clock.
+  void RenderAudioWithTheClock() {
+    engine_.AddPhaseHook(engine::FramePhase::Input, [this] {
+      engine::AudioMixer& mixer = engine::AudioMixer::Of(engine_);
+      const auto due = static_cast<std::uint64_t>(engine_.times().unscaledTime * engine::kMixerSampleRate);
+      if (due > mixer.framesRendered()) mixer.RenderForTest(due - mixer.framesRendered());
+    });
+  }
   // Steps until `done` holds or `maxFrames` frames went by; returns whether it held.
   template <typename Pred>
   bool StepUntil(Pred done, int maxFrames, double dt = 1.0 / 60.0) {

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The main job against the backend program, twice on one data folder. The
-# first run signs the sample player in, starts the route, plays the
-# cathedral's minigame and is stopped once the guide leads on to the third
-# building; the second resumes the guide where it was, visits the other two
-# buildings and ends the tour. Every visit's score reaches the
-# server, and the password shows nowhere (output, backend log, data folder).
+# The main job against the backend program, twice on one data folder. Each
+# run starts on the intro video, which the second may skip. The first run
+# signs the sample player in, starts the route, plays the cathedral's
+# minigame and is stopped once the guide leads on to the third building; the
+# second resumes the guide where it was, visits the other two buildings and
+# ends the tour. Every visit's score reaches the server, and the password
+# shows nowhere (output, backend log, data folder).
 #   main_job_backend_test.sh KEMU KEMU_BACKEND TRACK WORK_DIR
 set -euo pipefail
 kemu=$1 backend=$2 track=$3 work=$4
@@ -28,6 +29,7 @@ expect() {  # expect OUTPUT TEXT
 }
 count() { grep -cF -- "$2" "$1" 2>/dev/null || true; }
 
+# Each run starts on the intro video, which hands over to the map.
 # The first run, stopped (as a phone's app is closed) once the guide leads on
 # from the second building, whose minigame has closed.
 # Started as a plain command, so the pid is timeout's own, which hands the
@@ -44,6 +46,20 @@ kill -TERM "$kemu_pid" 2>/dev/null || true
 wait "$kemu_pid" || true
 kemu_pid=
 first=$work/first.txt
+# A first start plays the sample to its end with its sound, offers no skip,
+# stores that the intro was seen, and only then starts the menu theme, as the
+# transition goes on to the map.
+heard=$(sed -n 's/^\[Intro\] Sonido del video: \([0-9.]*\) s por la mezcla\.$/\1/p' "$first")
+[[ -n "$heard" ]] && awk -v s="$heard" 'BEGIN { exit !(s >= 3.5) }' || {
+  echo "the intro's 4 s of sound were to go through the mix, not '$heard' s"; cat "$first"; exit 1; }
+expect "$first" "[Intro] Video terminado; se continua a GeoLocalization."
+if grep -qF "[Intro] Se puede omitir." "$first"; then echo "a first start was to offer no skip"; cat "$first"; exit 1; fi
+if grep -F "[Intro]" "$first" | grep -q "^WARNING"; then echo "the intro was to play without trouble"; cat "$first"; exit 1; fi
+grep -qF '"kemu_intro_visto_v1": {"int":1}' "$work/data/prefs.json" || {
+  echo "the intro was to be stored as seen"; cat "$work/data/prefs.json"; exit 1; }
+ended=$(grep -nF "[Intro] Video terminado" "$first" | head -1 | cut -d: -f1)
+theme=$(grep -nF "[Audio] Musica de menu: tema_aventura" "$first" | head -1 | cut -d: -f1)
+[[ -n "$theme" && "$theme" -gt "$ended" ]] || { echo "the theme was to start after the video"; cat "$first"; exit 1; }
 expect "$first" "[Cuenta] Sesion iniciada: jugador 1"
 expect "$first" "; la sesion vence el 20"
 expect "$first" "[Ruta] La ruta Monaco-Ville, la roca (ruta_monaco_ville) tiene 4 edificios."
@@ -94,6 +110,9 @@ done
 # The second run resumes the guide towards the third building and ends the tour.
 second=$work/second.txt
 run "$second"
+# Seen before: the intro offers the skip (nobody takes it) and plays on to the map.
+expect "$second" "[Intro] Se puede omitir."
+expect "$second" "[Intro] Video terminado; se continua a GeoLocalization."
 expect "$second" "[RouteManager] Retomando la guia que estaba activa antes de cerrarse la app."
 expect "$second" "[Ruta] La guia lleva a Museo Oceanográfico (3/4)."
 expect "$second" "[Ruta] Visita guardada: Museo Oceanográfico (3/4) para el jugador 1."
@@ -115,4 +134,4 @@ if grep -rqF -- "$KEMU_PASSWORD" "$work/first.txt" "$work/second.txt" "$work/bac
   echo "the password was written out"
   exit 1
 fi
-echo "signed in, two visits (one by its minigame), stopped, resumed, two more visits, the tour ended"
+echo "the intro played, signed in, two visits (one by its minigame), stopped, resumed (the intro skippable), two more visits, the tour ended"

@@ -48,9 +48,13 @@ RectTransform* RectTransform::parentRect() const {
 
 Rect RectTransform::CanvasRect() const {
   if (auto* own = gameObject().GetComponent<Canvas>(); own && !parentRect()) return own->rootRect();
-  if (RectTransform* parent = parentRect()) return RectInParent(parent->CanvasRect());
+  return RectInParent(ParentCanvasRect());
+}
+
+Rect RectTransform::ParentCanvasRect() const {
+  if (RectTransform* parent = parentRect()) return parent->CanvasRect();
   Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
-  return RectInParent(canvas ? canvas->rootRect() : Rect{0, 0, Canvas::screenSize().x, Canvas::screenSize().y});
+  return canvas ? canvas->rootRect() : Rect{0, 0, Canvas::screenSize().x, Canvas::screenSize().y};
 }
 
 Rect RectTransform::ScreenRect() const {

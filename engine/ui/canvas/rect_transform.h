@@ -36,6 +36,9 @@ class RectTransform : public Component {
   Rect RectInParent(const Rect& parentRect) const;
   // The rect in canvas units, origin at the canvas's lower left.
   Rect CanvasRect() const;
+  // The rect this one is placed in, in canvas units: the parent element's,
+  // else the canvas's (the screen's without a canvas).
+  Rect ParentCanvasRect() const;
   // The rect in screen pixels (origin bottom left).
   Rect ScreenRect() const;
   RectTransform* parentRect() const;

@@ -216,7 +216,9 @@ TEST_F(RouteWalkTest, TheGuardianWatchesTheWalkAndAnswersALowMemoryNotification)
   EXPECT_LE(nivel2, notified + 14 + kDt) << "at the first measurement after 12 s (every 2 s)";
   const double restored = When(g + "Memoria sana 20s -> recorte nivel 2 restaurado (tiles nuevos vuelven a ", 800);
   EXPECT_GE(restored, notified + 15 + 20 - 1e-6);
-  EXPECT_LE(restored, notified + 15 + 20 + 2 + kDt) << "20 s after the first healthy measurement";
+  // The checks come every 2 s of a frame clock, each in the first frame at
+  // least 2 s after the last, so each may slip by a frame.
+  EXPECT_LE(restored, notified + 15 + 2 + kDt + 20 + 10 * kDt) << "20 s after the first healthy measurement";
   EXPECT_EQ(log.count(engine::LogLevel::Info, "recibido -> purga fuerte"), 1);
 
   const int breadcrumbs = log.count(engine::LogLevel::Info, "MEM " + figures);
